@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cnf/cnf_file.h"
+#include "conferences/hub_list.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "platform/file_system.h"
+
+namespace quillset {
+
+// The nine answers, each the typed line unchanged.
+struct CnfAnswers {
+  std::string workDir;
+  std::string sfPath;
+  std::string qwkPath;
+  std::string repPath;
+  std::string sysopName;
+  std::string bbsPhone;
+  std::string bbsName;
+  std::string bbsNode;
+  std::string bbsLocation;
+};
+
+// The explanation and the Y/N wait. True on Y; false on N (the run then ends, the
+// explanation left on the screen).
+bool offerCnfFile(TextScreen& screen, Keyboard& keyboard);
+
+std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard);
+
+// Deletes an older "<hub>.cnf", opens it as file 3 (created empty), then the hub list as file 4.
+void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
+                  std::optional<CnfFile>& file3, std::optional<HubListFile>& file4);
+
+void drawQuestionBox(TextScreen& screen);
+void clearAnswerLine(TextScreen& screen);
+CnfAnswers askCnfAnswers(TextScreen& screen, Keyboard& keyboard);
+
+}  // namespace quillset

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quillset {
+
+inline constexpr std::size_t recordSize = 128;
+inline constexpr std::size_t nameFieldSize = 40;
+inline constexpr std::size_t tagFieldSize = 16;
+
+// One 128-byte record of the BBS's message-conference file SFMCONF.DAT:
+//   bytes 0-1 and 64-65  security level, unsigned 16-bit little-endian (high byte 0)
+//   bytes 3-42           name field: length byte, the name, 0x2E fill (at most 39 characters)
+//   bytes 112-127        tag field: length byte, the tag, blank fill (at most 15 characters)
+// Every other byte of a record this program builds is a fixed constant.
+struct ConferenceRecord {
+  std::array<std::uint8_t, recordSize> bytes{};
+
+  std::span<const std::uint8_t, nameFieldSize> nameField() const {
+    return std::span<const std::uint8_t, nameFieldSize>(bytes.data() + 3, nameFieldSize);
+  }
+};
+
+using NameField = std::array<std::uint8_t, nameFieldSize>;
+
+// A record moves between memory and the file as seventeen consecutive pieces. Records are cut
+// by the read layout until a record has been built in the run, by the written layout after.
+class RecordPieces {
+ public:
+  enum class Layout { read, written };
+  static constexpr int count = 17;
+
+  RecordPieces();  // read layout, every piece 0x00
+
+  Layout layout() const { return layout_; }
+  // Piece 1-17 as it stands.
+  const std::string& piece(int number) const { return pieces_[number - 1]; }
+  // The piece lengths of a layout, in piece order (they add up to 128).
+  static const std::array<std::size_t, count>& lengths(Layout layout);
+
+  // Cuts `record` by the current layout into the pieces.
+  void split(const ConferenceRecord& record);
+  // Takes over a built record's written pieces (and from now on the written layout).
+  void adoptWritten(const ConferenceRecord& record);
+
+ private:
+  Layout layout_ = Layout::read;
+  std::array<std::string, count> pieces_;
+};
+
+// Name field for a name: throws RunFailure when the name is longer than 255 characters.
+// Names of 40-255 characters keep their first 39, with length byte 39.
+NameField buildNameField(std::string_view name);
+
+// The written record. Throws RunFailure for a level outside 0-255 or a tag longer than 255
+// characters (tags of 16-255 characters keep their first 15, with length byte 15).
+ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
+                             std::string_view tag);
+
+// The open SFMCONF.DAT: read record by record from byte 0 (in whole blocks, sliced in
+// memory), appended at the end.
+class ConferenceFile {
+ public:
+  // Refuses (RunFailure) a file whose length is not a multiple of 128 when `forAppending`.
+  ConferenceFile(FileHandle file, bool forAppending);
+
+  // The next record from the current position: a short read fills the rest with 0x00 and
+  // sets the end state. The pieces are refreshed from it.
+  const ConferenceRecord& readRecord(RecordPieces& pieces);
+  // True exactly when the latest readRecord obtained fewer than 128 bytes.
+  bool atEnd() const { return atEnd_; }
+  // Writes the record at the current position in one write; a short write is undone by
+  // truncating the file back, then raises RunFailure. The file never holds a torn record.
+  void appendRecord(const ConferenceRecord& record);
+  std::uint64_t position() const { return position_; }
+  // Flushes to disk (when records were appended) and closes.
+  void close();
+
+ private:
+  FileHandle file_;
+  ConferenceRecord record_;
+  std::vector<std::uint8_t> block_;
+  std::size_t blockStart_ = 0;  // offset in block_ of the byte at position_
+  std::size_t blockEnd_ = 0;
+  std::uint64_t position_ = 0;
+  bool atEnd_ = false;
+  bool appended_ = false;
+};
+
+// Opens SFMCONF.DAT (under any letter case) for reading and writing, creating it empty.
+ConferenceFile openConferenceFile(const BbsDirectory& directory, std::string_view name,
+                                  bool forAppending);
+
+}  // namespace quillset

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "console/key_source.h"
+#include "console/text_screen.h"
+
+namespace quillset {
+
+// Where the emulated screen is shown and keys come from: the terminal, or redirected
+// standard input and output.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Where the shell left the cursor, for the model's first print position.
+  virtual int startRow() const = 0;
+  virtual int startColumn() const = 0;
+
+  virtual KeySource& keys() = 0;
+
+  // From now on the console shows this screen.
+  virtual void attach(TextScreen& screen) = 0;
+
+  // The run has ended: show the final screen and give the terminal back.
+  virtual void finish() = 0;
+};
+
+// The console for standard input and output. Returns nullptr after writing the reason to
+// `errors` when the program cannot run there (a terminal smaller than 80 x 24).
+std::unique_ptr<Console> openConsole(std::ostream& errors);
+
+}  // namespace quillset

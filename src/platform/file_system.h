@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillset {
+
+// An open file. Every failure is raised as RunFailure naming the file; the destructor closes
+// quietly, close() reports.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(int descriptor, std::string name);
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  bool isOpen() const { return descriptor_ >= 0; }
+  const std::string& name() const { return name_; }
+  int descriptor() const { return descriptor_; }
+
+  // Reads from the current position as many bytes as the file still holds, up to `size`.
+  std::size_t read(void* buffer, std::size_t size);
+  // Writes everything at the current position; a short write raises "Disk full" after the
+  // bytes that did fit were written (callers that must not leave them undo with truncate).
+  void writeAll(const void* data, std::size_t size);
+  std::uint64_t position() const;
+  void seek(std::uint64_t position);
+  std::uint64_t size() const;
+  void truncate(std::uint64_t size);
+  // Flushes the file's data to the disk.
+  void sync();
+  // Closes and reports a failure of the close itself.
+  void close();
+
+ private:
+  int descriptor_ = -1;
+  std::string name_;
+};
+
+// The BBS's home directory. Names are matched without regard to letter case: a name resolves
+// to the entry that matches it exactly, else to one that matches ignoring case (the first in
+// byte order). Only where nothing resolves is a file created under the name as spelled.
+class BbsDirectory {
+ public:
+  explicit BbsDirectory(std::string path = ".");
+
+  // A name that is empty or holds '/' or a NUL byte names no file.
+  static bool namesAFile(std::string_view name);
+
+  // The entry's name as spelled on disk; nullopt when nothing matches or the name names no
+  // file.
+  std::optional<std::string> resolve(std::string_view name) const;
+  bool exists(std::string_view name) const { return resolve(name).has_value(); }
+
+  // Missing: "File not found". A directory or an unreadable file: "Path/File access error".
+  FileHandle openForReading(std::string_view name) const;
+  // Read and write at byte positions; a missing file is created empty.
+  FileHandle openForUpdate(std::string_view name) const;
+
+  // Deletes the file the name resolves to. Returns true when no such file is left afterwards.
+  bool removeFile(std::string_view name) const;
+
+  // Copies `from` byte for byte to `to` through a temporary file in this directory, flushed to
+  // disk and renamed over the file `to` resolves to (keeping its owner and mode where it can).
+  // On failure the temporary is removed, `to` is as it was, and RunFailure is raised.
+  void copyFile(std::string_view from, std::string_view to) const;
+
+  // Removes temporaries that a killed run left behind.
+  void removeStaleTemporaries() const;
+
+  const std::string& path() const { return path_; }
+  // The path of an entry of this directory, for opening it.
+  std::string pathOf(std::string_view entry) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quillset
