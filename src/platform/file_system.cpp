@@ -1,0 +1,260 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+// Temporaries carry this prefix so that a later run can recognise and remove what a killed
+// run left behind.
+constexpr std::string_view temporaryPrefix = ".quillset-tmp-";
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+// The standard message for an operating-system failure.
+const char* messageFor(int error) {
+  switch (error) {
+    case ENOENT:
+      return failure::fileNotFound;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return failure::diskFull;
+    case ENOMEM:
+      return failure::outOfMemory;
+    case EIO:
+      return failure::deviceIoError;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return failure::badFileName;
+    default:
+      return failure::pathFileAccessError;
+  }
+}
+
+[[noreturn]] void fail(int error, const std::string& place) {
+  throw RunFailure(messageFor(error), place, systemReason(error));
+}
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return foldCase(x) == foldCase(y);
+         });
+}
+
+}  // namespace
+
+FileHandle::FileHandle(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), name_(std::move(other.name_)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::size_t FileHandle::read(void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(descriptor_, out + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "reading " + name_);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+void FileHandle::writeAll(const void* data, std::size_t size) {
+  const auto* in = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(descriptor_, in + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "writing " + name_);
+    }
+    if (n == 0) fail(ENOSPC, "writing " + name_);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::uint64_t FileHandle::position() const {
+  off_t at = ::lseek(descriptor_, 0, SEEK_CUR);
+  if (at < 0) fail(errno, "positioning in " + name_);
+  return static_cast<std::uint64_t>(at);
+}
+
+void FileHandle::seek(std::uint64_t position) {
+  if (::lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    fail(errno, "positioning in " + name_);
+  }
+}
+
+std::uint64_t FileHandle::size() const {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) fail(errno, "examining " + name_);
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+void FileHandle::truncate(std::uint64_t size) {
+  while (::ftruncate(descriptor_, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) fail(errno, "truncating " + name_);
+  }
+}
+
+void FileHandle::sync() {
+  if (::fsync(descriptor_) != 0) fail(errno, "flushing " + name_ + " to disk");
+}
+
+void FileHandle::close() {
+  if (descriptor_ < 0) return;
+  int descriptor = std::exchange(descriptor_, -1);
+  // Linux releases the descriptor even when close reports an error, so it is never retried.
+  if (::close(descriptor) != 0 && errno != EINTR) fail(errno, "closing " + name_);
+}
+
+BbsDirectory::BbsDirectory(std::string path) : path_(std::move(path)) {}
+
+bool BbsDirectory::namesAFile(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos && name != "." && name != "..";
+}
+
+std::string BbsDirectory::pathOf(std::string_view entry) const {
+  return path_ + "/" + std::string(entry);
+}
+
+std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
+  if (!namesAFile(name)) return std::nullopt;
+  struct stat status {};
+  if (::lstat(pathOf(name).c_str(), &status) == 0) return std::string(name);
+  DIR* directory = ::opendir(path_.c_str());
+  if (directory == nullptr) return std::nullopt;
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(directory)) {
+    if (sameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(directory);
+  if (matches.empty()) return std::nullopt;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+FileHandle BbsDirectory::openForReading(std::string_view name) const {
+  std::string place = "opening " + std::string(name);
+  if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
+  auto entry = resolve(name);
+  if (!entry) throw RunFailure(failure::fileNotFound, place);
+  int descriptor = ::open(pathOf(*entry).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) fail(errno, place);
+  FileHandle file(descriptor, *entry);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) fail(errno, place);
+  if (!S_ISREG(status.st_mode)) throw RunFailure(failure::pathFileAccessError, place,
+                                                 "not a regular file");
+  return file;
+}
+
+FileHandle BbsDirectory::openForUpdate(std::string_view name) const {
+  std::string place = "opening " + std::string(name);
+  if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
+  std::string entry = resolve(name).value_or(std::string(name));
+  int descriptor = ::open(pathOf(entry).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) fail(errno, place);
+  FileHandle file(descriptor, entry);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) fail(errno, place);
+  if (!S_ISREG(status.st_mode)) throw RunFailure(failure::pathFileAccessError, place,
+                                                 "not a regular file");
+  return file;
+}
+
+bool BbsDirectory::removeFile(std::string_view name) const {
+  auto entry = resolve(name);
+  if (!entry) return true;
+  struct stat status {};
+  if (::lstat(pathOf(*entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return false;
+  return ::unlink(pathOf(*entry).c_str()) == 0 || errno == ENOENT;
+}
+
+void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
+  std::string place = "copying " + std::string(from) + " to " + std::string(to);
+  if (!namesAFile(to)) throw RunFailure(failure::badFileName, place);
+  FileHandle source = openForReading(from);
+  std::string target = resolve(to).value_or(std::string(to));
+
+  struct stat targetStatus {};
+  bool targetExists = ::stat(pathOf(target).c_str(), &targetStatus) == 0;
+  if (targetExists && S_ISDIR(targetStatus.st_mode)) {
+    throw RunFailure(failure::pathFileAccessError, place, "target is a directory");
+  }
+
+  std::string temporaryName = std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" +
+                              std::string(target);
+  std::string temporaryPath = pathOf(temporaryName);
+  int descriptor =
+      ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) fail(errno, place);
+  FileHandle temporary(descriptor, temporaryName);
+  try {
+    std::vector<char> block(1 << 20);
+    for (;;) {
+      std::size_t got = source.read(block.data(), block.size());
+      if (got == 0) break;
+      temporary.writeAll(block.data(), got);
+    }
+    if (targetExists) {
+      // A replaced file keeps its owner and mode where the process may set them.
+      (void)::fchown(temporary.descriptor(), targetStatus.st_uid, targetStatus.st_gid);
+      (void)::fchmod(temporary.descriptor(), targetStatus.st_mode & 07777);
+    }
+    temporary.sync();
+    temporary.close();
+    if (::rename(temporaryPath.c_str(), pathOf(target).c_str()) != 0) fail(errno, place);
+  } catch (...) {
+    ::unlink(temporaryPath.c_str());
+    throw;
+  }
+}
+
+void BbsDirectory::removeStaleTemporaries() const {
+  DIR* directory = ::opendir(path_.c_str());
+  if (directory == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(directory)) {
+    if (std::string_view(entry->d_name).starts_with(temporaryPrefix)) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(directory);
+  for (const auto& name : stale) ::unlink(pathOf(name).c_str());
+}
+
+}  // namespace quillset

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/key_source.h"
+#include "console/text_screen.h"
+#include "platform/console.h"
+
+namespace quillset {
+
+// Keys from redirected standard input: each byte is one key.
+class PipeKeySource : public KeySource {
+ public:
+  explicit PipeKeySource(int descriptor) : descriptor_(descriptor) {}
+
+  std::optional<Key> nextKey() override;
+  Key awaitKey() override;
+  void discardKeys() override;
+  void pause() override;
+  bool interactive() const override { return false; }
+
+ private:
+  // Reads what is there (waiting up to `timeoutMs`, -1 for ever); false at the end of input.
+  bool fill(int timeoutMs);
+
+  int descriptor_;
+  std::string buffer_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+};
+
+// The final screen as text: rows 1-25 without trailing blanks, each ended by "\n", trailing
+// empty rows left out. No escape sequence is ever written.
+std::string screenAsText(const TextScreen& screen);
+
+// Standard input and output both redirected.
+class PipeConsole : public Console {
+ public:
+  PipeConsole(int input, int output) : keys_(input), output_(output) {}
+
+  int startRow() const override { return 1; }
+  int startColumn() const override { return 1; }
+  KeySource& keys() override { return keys_; }
+  void attach(TextScreen& screen) override { screen_ = &screen; }
+  void finish() override;
+
+ private:
+  PipeKeySource keys_;
+  int output_;
+  TextScreen* screen_ = nullptr;
+};
+
+}  // namespace quillset

@@ -1,0 +1,238 @@
+#include "run/program.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "cnf/cnf_writer.h"
+#include "cnf/questionnaire.h"
+#include "conferences/conference_file.h"
+#include "conferences/hub_list.h"
+#include "conferences/review.h"
+#include "console/failure.h"
+#include "console/keyboard.h"
+#include "run/file_table.h"
+#include "run/final_screens.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
+constexpr std::string_view workCopyName = "TOLVANE.ADD";
+constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
+constexpr std::string_view searchFileName = "sfmconf.dat";
+constexpr std::string_view backupName = "SFMCONF.TLV";
+constexpr std::string_view reviewingLabel = "Reviewing";
+constexpr std::string_view breakText = "*Break*";
+constexpr std::string_view hitAnyKey = "Hit any key to return to system";
+
+// The state of one run, shared by its phases.
+struct RunState {
+  std::string importHubName;
+  std::string cnfHubName;
+  HubHeader header;
+  ScanState scan;
+  CnfAnswers answers;
+  FileTable files;
+  bool handlingFailure = false;
+};
+
+class Run {
+ public:
+  Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
+      const Settings& settings, std::ostream* diagnostics)
+      : screen_(screen),
+        keyboard_(screen, keys),
+        directory_(directory),
+        settings_(settings),
+        diagnostics_(diagnostics) {}
+
+  int execute();
+
+ private:
+  void steps();
+  void prepare();
+  void importConferences();
+  bool configure();
+  void writeCnf();
+
+  void trap(const RunFailure& failure);
+  void breakSequence();
+  void plainReport(const RunFailure& failure);
+  void waitForAnyKey();
+  void report(const RunFailure& failure);
+
+  TextScreen& screen_;
+  Keyboard keyboard_;
+  const BbsDirectory& directory_;
+  const Settings& settings_;
+  std::ostream* diagnostics_;
+  RunState state_;
+};
+
+int Run::execute() {
+  try {
+    try {
+      steps();
+    } catch (const RunFailure& failure) {
+      trap(failure);
+    } catch (const std::bad_alloc&) {
+      trap(RunFailure(failure::outOfMemory, "running"));
+    }
+  } catch (const BreakKey&) {
+    breakSequence();
+  } catch (const InputEnded&) {
+    // Redirected input ran out at a key poll: a quiet end with every file closed.
+    try {
+      state_.files.closeAll();
+    } catch (const RunFailure& failure) {
+      plainReport(failure);
+    }
+  }
+  return 0;
+}
+
+void Run::steps() {
+  prepare();
+  importConferences();
+  if (!configure()) {
+    endRun(state_.files);
+    return;
+  }
+  writeCnf();
+  screen_.setColour(15, 0);
+  showClosingScreen(screen_, state_.files, settings_);
+}
+
+void Run::prepare() {
+  directory_.removeStaleTemporaries();
+  // An old work copy must never be read again: if it cannot be removed and this run's copy does
+  // not replace it, the run fails as for a missing work copy.
+  bool oldCopyGone = directory_.removeFile(workCopyName);
+
+  state_.importHubName = keyboard_.readLine(hubNamePrompt);
+
+  bool workCopyMade = false;
+  try {
+    directory_.copyFile(state_.importHubName, workCopyName);
+    workCopyMade = true;
+  } catch (const RunFailure&) {
+    // A hub list that cannot be copied shows when the work copy is opened.
+  }
+
+  // The backup must be complete before SFMCONF.DAT may change.
+  if (directory_.exists(conferenceFileName)) directory_.copyFile(conferenceFileName, backupName);
+
+  state_.files.conferences = openConferenceFile(directory_, conferenceFileName, true);
+  if (!workCopyMade && !oldCopyGone) {
+    throw RunFailure(failure::fileNotFound, "opening " + std::string(workCopyName),
+                     "the old work copy could not be removed");
+  }
+  state_.files.workCopy = openHubList(directory_, workCopyName);
+  state_.header = readHubHeader(*state_.files.workCopy);
+  state_.scan.pieces = RecordPieces();
+}
+
+void Run::importConferences() {
+  screen_.clearScreen();
+  screen_.drawStatusBox();
+  state_.scan.statusLabel = reviewingLabel;
+  reviewConferences(state_.scan, *state_.files.conferences, screen_);
+
+  screen_.setColour(15, 0);
+  screen_.clearScreen();
+  offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
+                      keyboard_);
+  state_.files.close(1);
+  state_.files.close(2);
+}
+
+bool Run::configure() {
+  if (!offerCnfFile(screen_, keyboard_)) return false;
+  state_.cnfHubName = askCnfHubName(screen_, keyboard_);
+  openCnfFiles(directory_, state_.cnfHubName, state_.files.cnf, state_.files.hubList);
+  drawQuestionBox(screen_);
+  state_.answers = askCnfAnswers(screen_, keyboard_);
+  return true;
+}
+
+void Run::writeCnf() {
+  FileTable& files = state_.files;
+  writeCnfHeader(*files.cnf, *files.hubList, state_.answers, state_.header);
+  searchHubConferences(
+      state_.scan, *files.hubList, *files.cnf, files.conferences,
+      [this] { return openConferenceFile(directory_, searchFileName, false); }, screen_);
+  writeCnfTrailer(files.cnf, files.conferences, files.hubList);
+}
+
+void Run::trap(const RunFailure& failure) {
+  state_.handlingFailure = true;
+  report(failure);
+  try {
+    showErrorScreen(screen_, state_.files);
+  } catch (const RunFailure& second) {
+    report(second);
+    plainReport(second);
+  }
+}
+
+void Run::report(const RunFailure& failure) {
+  if (diagnostics_ == nullptr) return;
+  *diagnostics_ << "quillset: " << failure.place() << ": "
+                << (failure.cause().empty() ? failure.message() : failure.cause()) << '\n';
+  diagnostics_->flush();
+}
+
+// A failure that cannot be trapped (one while the error screen is handled) stops the run with
+// the failure's own message instead.
+void Run::plainReport(const RunFailure& failure) {
+  if (screen_.column() != 1) screen_.printLine();
+  screen_.printText(failure.message() + " in " + failure.place());
+  try {
+    state_.files.closeAll();
+  } catch (const RunFailure&) {
+    // Closed what could be closed; nothing more to say.
+  }
+  waitForAnyKey();
+}
+
+void Run::breakSequence() {
+  KeySource& keys = keyboard_.source();
+  keys.discardKeys();
+  screen_.printText(breakText);
+  try {
+    state_.files.closeAll();
+  } catch (const RunFailure& failure) {
+    report(failure);
+    plainReport(failure);
+    return;
+  }
+  waitForAnyKey();
+}
+
+void Run::waitForAnyKey() {
+  KeySource& keys = keyboard_.source();
+  if (keys.interactive()) {
+    screen_.printLine();
+    screen_.printText(hitAnyKey);
+    keys.pause();
+    keys.discardKeys();
+    try {
+      keyboard_.waitKey();
+    } catch (const InputEnded&) {
+    } catch (const InputExhausted&) {
+    }
+  }
+  screen_.printLine();
+}
+
+}  // namespace
+
+int runProgram(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
+               const Settings& settings, std::ostream* diagnostics) {
+  Run run(screen, keys, directory, settings, diagnostics);
+  return run.execute();
+}
+
+}  // namespace quillset
