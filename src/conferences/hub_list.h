@@ -43,6 +43,8 @@ class FileByteSource : public ByteSource {
 struct HubHeader {
   std::string hostSystemName;
   std::string hostTag;
+
+  bool operator==(const HubHeader&) const = default;
 };
 
 struct HubEntry {
@@ -50,6 +52,8 @@ struct HubEntry {
   std::string name;
   std::string hubConferenceId;
   std::string tag;
+
+  bool operator==(const HubEntry&) const = default;
 };
 
 // A hub's conference list, read strictly forward with one byte of push-back. The data ends at

@@ -26,11 +26,10 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
 // Offers every entry of the work copy; appends the accepted ones to the file.
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
                          TextScreen& screen, Keyboard& keyboard);
-void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                TextScreen& screen, Keyboard& keyboard);
+void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
+                Keyboard& keyboard);
 
 // 200 for a non-zero choice; otherwise the sysop's answer to "Conference Security".
-std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard,
-                              TextScreen& screen);
+std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen);
 
 }  // namespace quillset

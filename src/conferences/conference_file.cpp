@@ -1,0 +1,198 @@
+#include "conferences/conference_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::size_t maxFieldText = 255;
+constexpr std::size_t nameCapacity = nameFieldSize - 1;
+constexpr std::size_t tagCapacity = tagFieldSize - 1;
+// Whole records per block, so a block never ends inside a record of a well-formed file.
+constexpr std::size_t blockSize = 512 * recordSize;
+
+using Lengths = std::array<std::size_t, RecordPieces::count>;
+
+constexpr Lengths readLengths = {2, 1, 40, 1, 1, 1, 1, 2, 1, 2, 1, 10, 2, 46, 1, 1, 15};
+constexpr Lengths writtenLengths = {2, 1, 40, 1, 1, 1, 1, 1, 1, 1, 14, 0, 2, 44, 1, 1, 16};
+
+constexpr auto sum(const Lengths& lengths) {
+  std::size_t total = 0;
+  for (std::size_t length : lengths) total += length;
+  return total;
+}
+static_assert(sum(readLengths) == recordSize && sum(writtenLengths) == recordSize);
+
+constexpr const char* buildingPlace = "building a conference record";
+
+constexpr Lengths offsetsOf(const Lengths& lengths) {
+  Lengths offsets{};
+  for (std::size_t i = 1; i < lengths.size(); ++i) offsets[i] = offsets[i - 1] + lengths[i - 1];
+  return offsets;
+}
+
+template <std::size_t length>
+void copyPiece(std::string& piece, const std::uint8_t* from) {
+  if constexpr (length != 0) std::memcpy(piece.data(), from, length);
+}
+
+// Every cut is a constant, so the copies compile to a few moves each: this runs once per
+// record of every pass over the file.
+template <const Lengths& lengths, std::size_t... i>
+void cut(std::array<std::string, RecordPieces::count>& pieces, const std::uint8_t* from,
+         std::index_sequence<i...>) {
+  constexpr Lengths offsets = offsetsOf(lengths);
+  (copyPiece<lengths[i]>(pieces[i], from + offsets[i]), ...);
+}
+
+}  // namespace
+
+RecordPieces::RecordPieces() {
+  for (int i = 0; i < count; ++i) pieces_[i].assign(readLengths[i], '\0');
+}
+
+const std::array<std::size_t, RecordPieces::count>& RecordPieces::lengths(Layout layout) {
+  return layout == Layout::read ? readLengths : writtenLengths;
+}
+
+void RecordPieces::split(const ConferenceRecord& record) {
+  // Every piece already has its layout's length, so copying in place never allocates.
+  constexpr auto all = std::make_index_sequence<count>();
+  if (layout_ == Layout::read) {
+    cut<readLengths>(pieces_, record.bytes.data(), all);
+  } else {
+    cut<writtenLengths>(pieces_, record.bytes.data(), all);
+  }
+}
+
+void RecordPieces::adoptWritten(const ConferenceRecord& record) {
+  if (layout_ != Layout::written) {
+    layout_ = Layout::written;
+    for (int i = 0; i < count; ++i) pieces_[i].assign(writtenLengths[i], '\0');
+  }
+  split(record);
+}
+
+NameField buildNameField(std::string_view name) {
+  if (name.size() > maxFieldText) {
+    throw RunFailure(failure::illegalFunctionCall, buildingPlace,
+                     "a conference name longer than 255 characters");
+  }
+  // A length byte above 39 would claim bytes the field does not have; keep what fits.
+  std::size_t kept = std::min(name.size(), nameCapacity);
+  NameField field;
+  field.fill(0x2E);
+  field[0] = static_cast<std::uint8_t>(kept);
+  std::memcpy(field.data() + 1, name.data(), kept);
+  return field;
+}
+
+ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
+                             std::string_view tag) {
+  if (securityLevel < 0 || securityLevel > 255) {
+    throw RunFailure(failure::illegalFunctionCall, buildingPlace, "a security level outside 0-255");
+  }
+  if (tag.size() > maxFieldText) {
+    throw RunFailure(failure::illegalFunctionCall, buildingPlace,
+                     "a conference tag longer than 255 characters");
+  }
+  ConferenceRecord record;
+  auto& b = record.bytes;
+  b.fill(0x00);
+  auto level = static_cast<std::uint8_t>(securityLevel);
+  b[0] = level;
+  b[2] = 0x01;
+  std::copy(name.begin(), name.end(), b.begin() + 3);
+  b[43] = '>';
+  b[46] = 0x01;
+  b[47] = 0x01;
+  b[48] = '<';
+  b[51] = 'c';
+  b[64] = level;
+  std::fill(b.begin() + 66, b.begin() + 110, 0x20);
+  std::size_t kept = std::min(tag.size(), tagCapacity);
+  b[112] = static_cast<std::uint8_t>(kept);
+  std::fill(b.begin() + 113, b.end(), 0x20);
+  std::memcpy(b.data() + 113, tag.data(), kept);
+  return record;
+}
+
+ConferenceFile::ConferenceFile(FileHandle file, bool forAppending)
+    : file_(std::move(file)), block_(blockSize) {
+  if (forAppending) {
+    // Appending after a partial record would shift every later record off its boundary.
+    std::uint64_t length = file_.size();
+    if (length % recordSize != 0) {
+      throw RunFailure(failure::pathFileAccessError, "opening " + file_.name(),
+                       "its length of " + std::to_string(length) +
+                           " bytes is not a whole number of 128-byte records");
+    }
+  }
+}
+
+const ConferenceRecord& ConferenceFile::readRecord(RecordPieces& pieces) {
+  std::size_t obtained = 0;
+  if (blockEnd_ - blockStart_ >= recordSize) {
+    std::memcpy(record_.bytes.data(), block_.data() + blockStart_, recordSize);
+    blockStart_ += recordSize;
+    obtained = recordSize;
+  } else {
+    for (;;) {
+      std::size_t take = std::min(recordSize - obtained, blockEnd_ - blockStart_);
+      std::memcpy(record_.bytes.data() + obtained, block_.data() + blockStart_, take);
+      blockStart_ += take;
+      obtained += take;
+      if (obtained == recordSize) break;
+      blockStart_ = 0;
+      blockEnd_ = file_.read(block_.data(), block_.size());
+      if (blockEnd_ == 0) break;
+    }
+    std::memset(record_.bytes.data() + obtained, 0, recordSize - obtained);
+  }
+  position_ += obtained;
+  atEnd_ = obtained < recordSize;
+  pieces.split(record_);
+  return record_;
+}
+
+void ConferenceFile::appendRecord(const ConferenceRecord& record) {
+  // Whatever was read ahead lies beyond the current position and is no longer what follows.
+  blockStart_ = blockEnd_ = 0;
+  std::uint64_t lengthBefore = file_.size();
+  file_.seek(position_);
+  try {
+    file_.writeAll(record.bytes.data(), recordSize);
+  } catch (const RunFailure&) {
+    // A torn record would shift every record after it; take the fragment back out.
+    try {
+      file_.truncate(lengthBefore);
+      file_.seek(position_);
+    } catch (const RunFailure&) {
+      // The write's failure is the one to report.
+    }
+    throw;
+  }
+  position_ += recordSize;
+  atEnd_ = false;
+  appended_ = true;
+}
+
+void ConferenceFile::close() {
+  if (!file_.isOpen()) return;
+  if (appended_) file_.sync();
+  appended_ = false;
+  file_.close();
+}
+
+ConferenceFile openConferenceFile(const BbsDirectory& directory, std::string_view name,
+                                  bool forAppending) {
+  return ConferenceFile(directory.openForUpdate(name), forAppending);
+}
+
+}  // namespace quillset

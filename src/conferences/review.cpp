@@ -1,0 +1,127 @@
+#include "conferences/review.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "console/number_reader.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::string_view conferenceHash = " Conference #";
+constexpr std::string_view offerStart = "Do you wish to add ";
+constexpr std::string_view offerMiddle = " as conference #";
+constexpr std::string_view offerEnd = "? (y/n)";
+constexpr std::string_view enterYOrN = " Enter Y or N only";
+constexpr std::string_view acceptedEcho = " Y";
+constexpr std::string_view securityPrompt = "Conference Security";
+constexpr std::int32_t defaultSecurityLevel = 200;
+
+// Formats without allocating; returns the length written.
+std::size_t digits(std::int64_t value, char (&buffer)[24]) {
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return static_cast<std::size_t>(result.ptr - buffer);
+}
+
+// A number as printed after other text: a blank or a minus sign, the digits, a blank.
+std::string printedNumber(std::int64_t value) {
+  char buffer[24];
+  std::size_t length = digits(value < 0 ? -value : value, buffer);
+  std::string text(value < 0 ? "-" : " ");
+  text.append(buffer, length);
+  text.push_back(' ');
+  return text;
+}
+
+Key lowerCased(Key key) {
+  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') key[0] = static_cast<char>(key[0] + 32);
+  return key;
+}
+
+// Asks until the sysop answers y or n; true for y.
+bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
+              Keyboard& keyboard) {
+  const std::string numberText = printedNumber(number);
+  for (;;) {
+    screen.setColour(15, 0);
+    screen.printText(offerStart);
+    screen.printText(name);
+    screen.printText(offerMiddle);
+    screen.printText(numberText);
+    screen.printText(offerEnd);
+    Key key = lowerCased(keyboard.waitKey());
+    if (key == "n") return false;
+    if (key == "y") return true;
+    screen.setColour(28, 0);
+    screen.printLine(enterYOrN);
+  }
+}
+
+}  // namespace
+
+void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
+  state.conferenceCounter += 1;
+  file.readRecord(state.pieces);
+  screen.setColour(14, 1);
+  screen.moveCursor(2, 3);
+  // This runs once per record of every search pass: reuse one buffer instead of building a
+  // new text each time.
+  static thread_local std::string label;
+  label.assign(state.statusLabel);
+  label.append(conferenceHash);
+  screen.printText(label);
+  char buffer[24];
+  std::size_t length = digits(state.conferenceCounter, buffer);
+  screen.printLine(std::string_view(buffer, length));
+}
+
+void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen) {
+  do {
+    scanStep(state, file, screen);
+  } while (!file.atEnd());
+}
+
+void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
+                         TextScreen& screen, Keyboard& keyboard) {
+  do {
+    offerEntry(state, file, workCopy, screen, keyboard);
+  } while (!workCopy.atEndOfData());
+}
+
+void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
+                Keyboard& keyboard) {
+  // The choice is converted before the other items are read, so an unusable choice fails
+  // even when the entry is cut short after it.
+  std::int32_t securityChoice = securityChoiceValue(workCopy.readItem());
+  std::string name = workCopy.readItem();
+  workCopy.readItem();  // the hub's conference id matters only to the .cnf file
+  std::string tag = workCopy.readItem();
+
+  state.conferenceCounter += 1;
+  if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
+    screen.setColour(4, 0);
+    screen.blankCurrentLine();
+    state.conferenceCounter -= 1;
+    return;
+  }
+  screen.setColour(12, 0);
+  screen.printLine(acceptedEcho);
+  screen.setColour(15, 0);
+
+  // Name, level, tag: each is refused before the sysop is asked anything more about the
+  // record, and before any of it reaches the file.
+  NameField nameField = buildNameField(name);
+  std::int32_t level = askSecurityLevel(securityChoice, keyboard, screen);
+  ConferenceRecord record = buildRecord(nameField, level, tag);
+  state.pieces.adoptWritten(record);
+  file.appendRecord(record);
+}
+
+std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {
+  if (securityChoice != 0) return defaultSecurityLevel;
+  screen.setColour(15, 0);
+  return keyboard.readNumber(securityPrompt);
+}
+
+}  // namespace quillset

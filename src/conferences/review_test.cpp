@@ -1,0 +1,388 @@
+#include "conferences/review.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conferences/test_directory.h"
+#include "console/failure.h"
+#include "console/scripted_key_source.h"
+
+namespace quillset {
+namespace {
+
+using testsupport::TestDirectory;
+
+constexpr const char* conferencesName = "SFMCONF.DAT";
+constexpr const char* workCopyName = "TOLVANE.ADD";
+const std::string hubHeader = "RIVULET\r\nRiverbank BBS, hub node\r\n";
+
+constexpr std::uint8_t white = 0x0F;     // 15 on 0
+constexpr std::uint8_t red = 0x04;       // 4 on 0
+constexpr std::uint8_t lightRed = 0x0C;  // 12 on 0
+constexpr std::uint8_t blinkRed = 0x8C;  // 28 on 0
+constexpr std::uint8_t status = 0x1E;    // 14 on 1
+
+std::string existingRecords(std::size_t count) {
+  std::string bytes;
+  for (std::size_t k = 0; k < count; ++k) bytes += std::string(recordSize, char('a' + k));
+  return bytes;
+}
+
+std::string question(const std::string& name, int number) {
+  return "Do you wish to add " + name + " as conference # " + std::to_string(number) + " ? (y/n)";
+}
+
+// What stood on the screen each time the program waited for the y/n key.
+struct Wait {
+  std::string row;
+  int rowNumber;
+  std::int32_t counter;
+};
+
+class WatchedKeys : public ScriptedKeySource {
+ public:
+  WatchedKeys(const TextScreen& screen, const ScanState& state) : screen_(screen), state_(state) {}
+  Key awaitKey() override {
+    std::string row = screen_.rowText(screen_.row());
+    if (row.find("? (y/n)") != std::string::npos) {
+      waits.push_back({trimmed(row), screen_.row(), state_.conferenceCounter});
+    }
+    return ScriptedKeySource::awaitKey();
+  }
+  static std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+  }
+  std::vector<Wait> waits;
+
+ private:
+  const TextScreen& screen_;
+  const ScanState& state_;
+};
+
+class Import : public ::testing::Test {
+ protected:
+  void writeFiles(std::size_t records, const std::string& entries) {
+    original = existingRecords(records);
+    directory.write(conferencesName, original);
+    directory.write(workCopyName, hubHeader + entries);
+  }
+
+  // Review and offers as the run makes them; the failure's message, if one struck.
+  std::optional<std::string> runImport() {
+    std::optional<ConferenceFile> file;
+    try {
+      file = openConferenceFile(bbs, conferencesName, true);
+      HubListFile workCopy = openHubList(bbs, workCopyName);
+      readHubHeader(workCopy);
+      screen.clearScreen();
+      screen.drawStatusBox();
+      state.statusLabel = "Reviewing";
+      reviewConferences(state, *file, screen);
+      counterAfterReview = state.conferenceCounter;
+      statusRow = screen.rowText(2);
+      positionAfterReview = file->position();
+      screen.setColour(15, 0);
+      screen.clearScreen();
+      offerHubConferences(state, *file, workCopy, screen, keyboard);
+      file->close();
+    } catch (const RunFailure& failure) {
+      if (file) file->close();
+      return failure.message();
+    }
+    return std::nullopt;
+  }
+
+  std::string appended() const { return directory.read(conferencesName).substr(original.size()); }
+
+  std::string row(int number) const { return WatchedKeys::trimmed(screen.rowText(number)); }
+
+  void expectAttribute(int rowNumber, int from, int to, std::uint8_t attribute) const {
+    for (int column = from; column <= to; ++column) {
+      EXPECT_EQ(screen.cell(rowNumber, column).attribute, attribute)
+          << "row " << rowNumber << ", column " << column;
+    }
+  }
+
+  TestDirectory directory;
+  BbsDirectory bbs{directory.path()};
+  TextScreen screen;
+  ScanState state;
+  WatchedKeys keys{screen, state};
+  Keyboard keyboard{screen, keys};
+  std::string original;
+  std::int32_t counterAfterReview = -1;
+  std::uint64_t positionAfterReview = 0;
+  std::string statusRow;
+};
+
+std::string recordOf(const std::string& name, int level, const std::string& tag) {
+  ConferenceRecord record = buildRecord(buildNameField(name), level, tag);
+  return std::string(record.bytes.begin(), record.bytes.end());
+}
+
+TEST_F(Import, NumbersAndAppendsAsInTheWorkedExample) {
+  writeFiles(3, "1,Main Lobby Annex,201,FIRST\r\n1,GENERAL,202,GEN\r\n");
+  keys.type("n").type("y");
+  ASSERT_EQ(runImport(), std::nullopt);
+
+  EXPECT_EQ(counterAfterReview, 4);
+  EXPECT_EQ(positionAfterReview, 384u);
+  EXPECT_EQ(statusRow.substr(2, 23), "Reviewing Conference #4");
+
+  ASSERT_EQ(keys.waits.size(), 2u);
+  EXPECT_EQ(keys.waits[0].row, question("Main Lobby Annex", 4));
+  EXPECT_EQ(keys.waits[0].counter, 5);
+  EXPECT_EQ(keys.waits[1].row, question("GENERAL", 4));
+  EXPECT_EQ(keys.waits[1].counter, 5);
+  EXPECT_EQ(keys.waits[1].rowNumber, keys.waits[0].rowNumber);
+  EXPECT_EQ(state.conferenceCounter, 5);
+
+  std::string file = directory.read(conferencesName);
+  ASSERT_EQ(file.size(), 512u);
+  EXPECT_EQ(file.substr(0, 384), original);
+  EXPECT_EQ(file.substr(384), recordOf("GENERAL", 200, "GEN"));
+
+  // The declined question was blanked in red over columns 1-75; the new one stands on it.
+  const std::string accepted = question("GENERAL", 4) + " Y";
+  EXPECT_EQ(row(1), accepted);
+  expectAttribute(1, 1, 52, white);
+  expectAttribute(1, 53, 54, lightRed);
+  expectAttribute(1, 55, 75, red);
+  expectAttribute(1, 76, 80, white);
+  EXPECT_EQ(row(2), "");
+  EXPECT_EQ(screen.row(), 2);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_EQ(screen.attribute(), white);
+}
+
+struct NumberingCase {
+  const char* what;
+  std::size_t records;
+  std::vector<std::string> names;
+  std::string keys;
+  std::vector<int> offeredNumbers;
+  std::vector<std::string> accepted;
+};
+
+class Numbering : public Import, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(Numbering, OffersTheNumberTheRecordGets) {
+  const NumberingCase& c = GetParam();
+  std::string entries;
+  for (const std::string& name : c.names) entries += "1," + name + ",100," + name + "\r\n";
+  writeFiles(c.records, entries);
+  for (char key : c.keys) keys.type(std::string(1, key));
+  ASSERT_EQ(runImport(), std::nullopt) << c.what;
+
+  EXPECT_EQ(counterAfterReview, static_cast<std::int32_t>(c.records + 1)) << c.what;
+  ASSERT_EQ(keys.waits.size(), c.names.size()) << c.what;
+  for (std::size_t i = 0; i < c.names.size(); ++i) {
+    EXPECT_EQ(keys.waits[i].row, question(c.names[i], c.offeredNumbers[i])) << c.what;
+  }
+  std::string expected;
+  for (const std::string& name : c.accepted) expected += recordOf(name, 200, name);
+  EXPECT_EQ(appended(), expected) << c.what;
+  // Once a record is built, later passes cut records by the written layout.
+  EXPECT_EQ(state.pieces.layout(),
+            c.accepted.empty() ? RecordPieces::Layout::read : RecordPieces::Layout::written)
+      << c.what;
+  EXPECT_EQ(state.conferenceCounter, static_cast<std::int32_t>(c.records + 1 + c.accepted.size()))
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, Numbering,
+    ::testing::Values(
+        NumberingCase{"an empty file", 0, {"Alpha"}, "y", {1}, {"Alpha"}},
+        NumberingCase{"declines keep the number", 2, {"A", "B", "C"}, "nny", {3, 3, 3}, {"C"}},
+        NumberingCase{"all declined", 1, {"A", "B"}, "nn", {2, 2}, {}},
+        NumberingCase{"all accepted", 1, {"A", "B", "C"}, "yyy", {2, 3, 4}, {"A", "B", "C"}},
+        NumberingCase{"upper-case keys", 0, {"A", "B"}, "NY", {1, 1}, {"B"}},
+        NumberingCase{"mixed", 3, {"A", "B", "C", "D"}, "ynYN", {4, 5, 5, 6}, {"A", "C"}}));
+
+struct StatusCase {
+  const char* label;
+  std::size_t records;
+  std::int32_t counterBefore;
+  std::string expected;  // row 2 from column 3
+};
+
+class StatusLine : public Import, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusLine, ShowsLabelAndCounterInYellowOnBlue) {
+  const StatusCase& c = GetParam();
+  directory.write(conferencesName, existingRecords(c.records));
+  ConferenceFile file = openConferenceFile(bbs, conferencesName, false);
+  screen.clearScreen();
+  screen.drawStatusBox();
+  state.statusLabel = c.label;
+  state.conferenceCounter = c.counterBefore;
+  reviewConferences(state, file, screen);
+
+  EXPECT_EQ(state.conferenceCounter, c.counterBefore + static_cast<std::int32_t>(c.records) + 1);
+  EXPECT_EQ(screen.rowText(2).substr(2, c.expected.size()), c.expected);
+  expectAttribute(2, 3, 2 + static_cast<int>(c.expected.size()), status);
+  // The box's left edge stays; a long counter runs over the right edge.
+  EXPECT_EQ(screen.cell(2, 1).character, 0xB3);
+  EXPECT_EQ(screen.row(), 3);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_EQ(screen.attribute(), status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Review, StatusLine,
+                         ::testing::Values(StatusCase{"Reviewing", 0, 0, "Reviewing Conference #1"},
+                                           StatusCase{"Reviewing", 3, 0, "Reviewing Conference #4"},
+                                           StatusCase{"Searching", 2, 12344,
+                                                      "Searching Conference #12347"}));
+
+TEST_F(Import, OtherKeysAskAgainWithTheSameNumber) {
+  writeFiles(0, "1,X,1,T\r\n");
+  keys.press(extendedKey(scan::f1)).type("x").press(extendedKey(scan::up)).type("y");
+  ASSERT_EQ(runImport(), std::nullopt);
+
+  const std::string again = question("X", 1) + " Enter Y or N only";
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(row(r), again) << "row " << r;
+    expectAttribute(r, 47, 64, blinkRed);
+  }
+  EXPECT_EQ(row(4), question("X", 1) + " Y");
+  ASSERT_EQ(keys.waits.size(), 4u);
+  for (const Wait& wait : keys.waits) EXPECT_EQ(wait.counter, 2);
+  EXPECT_EQ(appended(), recordOf("X", 200, "T"));
+}
+
+struct SecurityCase {
+  const char* what;
+  std::string choice;  // item 1 as it stands in the list
+  std::string answer;  // typed at "Conference Security", empty when not asked
+  int level;           // -1: the record is refused
+};
+
+class SecurityLevel : public Import, public ::testing::WithParamInterface<SecurityCase> {};
+
+TEST_P(SecurityLevel, IsTwoHundredOrTheSysopsAnswer) {
+  const SecurityCase& c = GetParam();
+  writeFiles(3, c.choice + ",Chat,7,CH\r\n");
+  keys.type("y");
+  if (!c.answer.empty()) keys.type(c.answer + "\r");
+  std::optional<std::string> failed = runImport();
+  EXPECT_TRUE(keys.exhausted()) << c.what;
+
+  std::string asked = c.answer.empty() ? "" : "Conference Security? " + c.answer;
+  EXPECT_EQ(row(2), asked) << c.what;
+  if (c.level < 0) {
+    EXPECT_EQ(failed, std::optional<std::string>(failure::illegalFunctionCall)) << c.what;
+    EXPECT_EQ(appended(), "") << c.what;
+    return;
+  }
+  ASSERT_EQ(failed, std::nullopt) << c.what;
+  std::string record = appended();
+  ASSERT_EQ(record.size(), recordSize) << c.what;
+  EXPECT_EQ(static_cast<unsigned char>(record[0]), c.level) << c.what;
+  EXPECT_EQ(static_cast<unsigned char>(record[64]), c.level) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
+                         ::testing::Values(SecurityCase{"choice 1", "1", "", 200},
+                                           SecurityCase{"choice -3", "-3", "", 200},
+                                           SecurityCase{"choice 0.6 rounds to 1", "0.6", "", 200},
+                                           SecurityCase{"choice 0", "0", "255", 255},
+                                           SecurityCase{"choice 0.5 rounds to 0", "0.5", "17", 17},
+                                           SecurityCase{"empty choice", "", "17", 17},
+                                           SecurityCase{"a word", "word", "0", 0},
+                                           SecurityCase{"answer 256", "0", "256", -1},
+                                           SecurityCase{"answer -1", "0", "-1", -1}));
+
+struct EntryFailureCase {
+  const char* what;
+  std::string entries;
+  std::string keys;
+  std::string message;
+  std::vector<std::string> accepted;  // records in the file afterwards, after the original ones
+  bool keysLeft;                      // the failure struck before every key was taken
+};
+
+class EntryFailure : public Import, public ::testing::WithParamInterface<EntryFailureCase> {};
+
+TEST_P(EntryFailure, KeepsTheRecordsAcceptedBefore) {
+  const EntryFailureCase& c = GetParam();
+  writeFiles(2, c.entries);
+  for (char key : c.keys) keys.type(std::string(1, key));
+  EXPECT_EQ(runImport(), std::optional<std::string>(c.message)) << c.what;
+  std::string expected;
+  for (const std::string& name : c.accepted) expected += recordOf(name, 200, "T");
+  EXPECT_EQ(appended(), expected) << c.what;
+  EXPECT_EQ(!keys.exhausted(), c.keysLeft) << c.what;
+}
+
+const std::string threeEntries = "1,One,1,T\r\n1,Two,2,T\r\n1,Three,3,T\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, EntryFailure,
+    ::testing::Values(EntryFailureCase{"an empty line after the list",
+                                       threeEntries + "\r\n",
+                                       "yyy",
+                                       failure::inputPastEnd,
+                                       {"One", "Two", "Three"},
+                                       false},
+                      EntryFailureCase{
+                          "a list without entries", "", "y", failure::inputPastEnd, {}, true},
+                      // Item 1 is converted before the rest of the entry is read.
+                      EntryFailureCase{"an item 1 too large, the entry cut after it",
+                                       "1,One,1,T\r\n1E10",
+                                       "yy",
+                                       failure::overflow,
+                                       {"One"},
+                                       true},
+                      EntryFailureCase{"a name of 256 characters, before any question",
+                                       "1,One,1,T\r\n0," + std::string(256, 'n') + ",2,T\r\n",
+                                       "yy5\r",
+                                       failure::illegalFunctionCall,
+                                       {"One"},
+                                       true},
+                      EntryFailureCase{"a tag of 256 characters, after the level",
+                                       "0,Two,2," + std::string(256, 't') + "\r\n",
+                                       "y5\r",
+                                       failure::illegalFunctionCall,
+                                       {},
+                                       false}));
+
+TEST_F(Import, ALongQuestionWrapsAndADeclineBlanksOnlyItsLastRow) {
+  const std::string longName(70, 'L');
+  writeFiles(0, "1," + longName + ",1,T\r\n1,S,2,T\r\n");
+  keys.type("n").type("y");
+  ASSERT_EQ(runImport(), std::nullopt);
+
+  ASSERT_EQ(keys.waits.size(), 2u);
+  EXPECT_EQ(keys.waits[0].rowNumber, 3);
+  EXPECT_EQ(keys.waits[0].row, " as conference # 1 ? (y/n)");
+  EXPECT_EQ(row(1), "Do you wish to add");
+  EXPECT_EQ(row(2), longName);
+  expectAttribute(2, 1, 70, white);
+  EXPECT_EQ(row(3), question("S", 1) + " Y");
+  expectAttribute(3, 49, 75, red);
+  EXPECT_EQ(appended(), recordOf("S", 200, "T"));
+}
+
+TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
+  TextScreen screen;
+  screen.clearScreen();
+  ScriptedKeySource keys;
+  keys.type("42\r");
+  Keyboard keyboard(screen, keys);
+  EXPECT_EQ(askSecurityLevel(7, keyboard, screen), 200);
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_EQ(screen.rowText(1), std::string(80, ' '));
+  EXPECT_EQ(askSecurityLevel(0, keyboard, screen), 42);
+  EXPECT_TRUE(keys.exhausted());
+  EXPECT_EQ(screen.rowText(1).substr(0, 23), "Conference Security? 42");
+  EXPECT_EQ(screen.cell(1, 1).attribute, white);
+  EXPECT_EQ(screen.row(), 2);
+}
+
+}  // namespace
+}  // namespace quillset

@@ -1,0 +1,57 @@
+#pragma once
+
+// Test support: a fresh directory per test, removed afterwards.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quillset::testsupport {
+
+class TestDirectory {
+ public:
+  TestDirectory() {
+    // Memory-backed where there is one: closing after an append syncs to disk, which costs
+    // milliseconds per test on a real disk.
+    std::error_code ignored;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "quillset-conferences-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      pattern = (std::filesystem::temp_directory_path() / "quillset-conferences-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+  }
+  ~TestDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TestDirectory(const TestDirectory&) = delete;
+  TestDirectory& operator=(const TestDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string pathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  void write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + std::string(name));
+  }
+  std::string read(std::string_view name) const {
+    std::ifstream in(pathOf(name), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + std::string(name));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quillset::testsupport
