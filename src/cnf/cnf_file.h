@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -14,15 +16,33 @@ namespace quillset {
 // disk.
 class CnfFile {
  public:
-  CnfFile(FileHandle file);
+  // Lines are gathered up to this many bytes before they go to the file.
+  static constexpr std::size_t bufferLimit = 64 * 1024;
+  // How far back from the end an older file's end-of-file byte is looked for.
+  static constexpr std::size_t endMarkWindow = 128;
 
+  // Positions the file by the append rule (cutting off an end-of-file byte and what follows).
+  CnfFile(FileHandle file);
+  CnfFile(CnfFile&& other) noexcept;
+  CnfFile& operator=(CnfFile&& other) noexcept;
+  CnfFile(const CnfFile&) = delete;
+  CnfFile& operator=(const CnfFile&) = delete;
+  // Writes out what is still buffered, quietly; close() is the way that reports.
+  ~CnfFile();
+
+  // The text and CR LF. A full disk raises "Disk full"; the whole lines written before it stay.
   void writeLine(std::string_view text);
+  // Writes out the buffer, flushes to disk and closes. Closing a closed file does nothing.
   void close();
   const std::string& name() const { return file_.name(); }
 
  private:
+  void flush();
+
   FileHandle file_;
   std::string buffer_;
+  std::vector<std::size_t> lineEnds_;  // offsets in buffer_ just past each line's CR LF
+  std::uint64_t written_ = 0;          // the file's length once the buffer has been written
 };
 
 // Opens (creating it empty) the file `name` of the directory for appending.

@@ -1,0 +1,203 @@
+#include "cnf/cnf_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cnf/cnf_test_support.h"
+#include "console/failure.h"
+
+namespace quillset {
+namespace {
+
+using cnftest::crlfLines;
+using cnftest::TemporaryDirectory;
+
+struct AppendCase {
+  const char* what;
+  std::string older;  // empty: no older file
+  std::string expectedBefore;
+};
+
+// Older content followed by `count` filler bytes.
+std::string withFiller(std::string head, std::size_t count, std::string tail = {}) {
+  return head + std::string(count, 'y') + tail;
+}
+
+void PrintTo(const AppendCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class AppendRule : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendRule, NewLinesStartWhereTheRuleSays) {
+  const AppendCase& c = GetParam();
+  TemporaryDirectory dir;
+  if (!c.older.empty()) dir.write("RIVULET.cnf", c.older);
+  BbsDirectory bbs(dir.path());
+
+  CnfFile file = openCnfFile(bbs, "RIVULET.cnf");
+  file.writeLine("ANSI=ALL");
+  file.writeLine("");
+  file.close();
+
+  EXPECT_EQ(dir.read("RIVULET.cnf"), c.expectedBefore + "ANSI=ALL\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderFiles, AppendRule,
+    ::testing::Values(
+        AppendCase{"none", "", ""}, AppendCase{"no end mark", "OLD=1\r\n", "OLD=1\r\n"},
+        AppendCase{"end mark at the end", "OLD=1\r\n\x1A", "OLD=1\r\n"},
+        // The mark and everything after it is replaced, also when the new lines are shorter.
+        AppendCase{"end mark then junk", "OLD=1\r\n\x1Ajunk after the mark\r\n", "OLD=1\r\n"},
+        AppendCase{"first of two marks",
+                   "A\x1A"
+                   "B\x1A"
+                   "C",
+                   "A"},
+        AppendCase{"only a mark", "\x1A", ""},
+        // 200 filler bytes follow the mark: it lies outside the last 128 and stays.
+        AppendCase{"mark before the last 128 bytes", withFiller("X\x1A", 200),
+                   withFiller("X\x1A", 200)},
+        AppendCase{"mark exactly 128 bytes from the end", withFiller("X\x1A", 127), "X"},
+        AppendCase{"mark 129 bytes from the end", withFiller("X\x1A", 128),
+                   withFiller("X\x1A", 128)},
+        AppendCase{"a long file with a mark near its end", withFiller("", 5000, "\x1Atail"),
+                   withFiller("", 5000)}),
+    [](const auto& info) { return cnftest::caseName(info.param.what); });
+
+TEST(CnfFileTest, WritesEveryByteAsGivenAndOnlyCrLfAfterIt) {
+  TemporaryDirectory dir;
+  BbsDirectory bbs(dir.path());
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+
+  CnfFile file = openCnfFile(bbs, "x.cnf");
+  file.writeLine(allBytes);
+  file.writeLine("LAST");
+  file.close();
+
+  EXPECT_EQ(dir.read("x.cnf"), allBytes + "\r\nLAST\r\n");
+}
+
+TEST(CnfFileTest, ManyLinesAndOneHugeLineArriveWholeAndInOrder) {
+  TemporaryDirectory dir;
+  BbsDirectory bbs(dir.path());
+  std::string expected;
+  CnfFile file = openCnfFile(bbs, "big.cnf");
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "CONF= " + std::to_string(i + 1) + ",id" + std::to_string(i);
+    file.writeLine(line);
+    expected += line + "\r\n";
+  }
+  const std::string huge(3 * CnfFile::bufferLimit + 17, 'h');
+  file.writeLine(huge);
+  expected += huge + "\r\n";
+  file.close();
+
+  EXPECT_EQ(dir.read("big.cnf"), expected);
+}
+
+TEST(CnfFileTest, ClosingTwiceDoesNothingAndWritingAfterCloseFails) {
+  TemporaryDirectory dir;
+  BbsDirectory bbs(dir.path());
+  CnfFile file = openCnfFile(bbs, "x.cnf");
+  file.writeLine("A");
+  file.close();
+  EXPECT_NO_THROW(file.close());
+  EXPECT_THROW(file.writeLine("B"), RunFailure);
+  EXPECT_EQ(dir.read("x.cnf"), "A\r\n");
+}
+
+TEST(CnfFileTest, AFileLeftWithoutCloseStillGetsItsLines) {
+  TemporaryDirectory dir;
+  BbsDirectory bbs(dir.path());
+  {
+    CnfFile file = openCnfFile(bbs, "x.cnf");
+    CnfFile moved = std::move(file);
+    moved.writeLine("A");
+  }
+  EXPECT_EQ(dir.read("x.cnf"), "A\r\n");
+}
+
+// Caps the size of every file this process writes, for the length of a test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_;
+};
+
+struct DiskFullCase {
+  const char* what;
+  std::size_t limit;
+  int lines;
+};
+
+void PrintTo(const DiskFullCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class CnfFileDiskFull : public ::testing::TestWithParam<DiskFullCase> {};
+
+// Every line is 30 bytes with its CR LF; the file keeps the whole lines that fit, never a torn
+// one, and the failure says "Disk full".
+TEST_P(CnfFileDiskFull, KeepsTheWholeLinesWrittenBeforeIt) {
+  const DiskFullCase& c = GetParam();
+  TemporaryDirectory dir;
+  BbsDirectory bbs(dir.path());
+  std::string allLines;
+  for (int i = 0; i < c.lines; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "CONF= %08d,%013d", i, i);
+    allLines += std::string(line) + "\r\n";
+  }
+
+  std::optional<CnfFile> file;
+  std::string message;
+  {
+    FileSizeLimit limit(c.limit);
+    try {
+      file.emplace(openCnfFile(bbs, "full.cnf"));
+      for (std::size_t at = 0; at < allLines.size(); at += 30) {
+        file->writeLine(std::string_view(allLines).substr(at, 28));
+      }
+      file->close();
+    } catch (const RunFailure& failure) {
+      message = failure.message();
+    }
+    // The error trap closes the file again; nothing is left to fail a second time.
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NO_THROW(file->close());
+  }
+
+  EXPECT_EQ(message, failure::diskFull);
+  std::size_t whole = c.limit / 30 * 30;
+  EXPECT_EQ(dir.read("full.cnf"), allLines.substr(0, whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CnfFileDiskFull,
+    ::testing::Values(DiskFullCase{"at close", 100, 10}, DiskFullCase{"at the first byte", 0, 3},
+                      DiskFullCase{"while lines are written", 3 * CnfFile::bufferLimit + 7, 20000}),
+    [](const auto& info) { return cnftest::caseName(info.param.what); });
+
+}  // namespace
+}  // namespace quillset

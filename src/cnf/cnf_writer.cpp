@@ -1,0 +1,155 @@
+#include "cnf/cnf_writer.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::string_view createdLine =
+    "; This CNF file was created with QUILLSET v1.0 for TOLVANE";
+constexpr std::string_view workDirKey = "WORKDIR=";
+constexpr std::string_view sfPathKey = "SFPATH=";
+constexpr std::string_view qwkPathKey = "QWKPATH=";
+constexpr std::string_view repPathKey = "REPPATH=";
+constexpr std::string_view packLine = "PACK=PKZIP -A";
+constexpr std::string_view unpackLine = "UNPACK=PKUNZIP -O";
+constexpr std::string_view hostSystemKey = "HOSTSYSN=";
+constexpr std::string_view sysopKey = "SYSOP=";
+constexpr std::string_view hostTagKey = "HOSTTAG=TOLVANE \xFE ";
+constexpr std::string_view orgTagKey = "ORGTAG=TOLVANE \xFE ";
+constexpr std::string_view commentLine = ";";
+constexpr std::string_view noticeLine1 =
+    "; Please note that QUILLSET does not make sure that the information you";
+constexpr std::string_view noticeLine2 =
+    "; entered is correct. It just presumes that everything is correct.";
+constexpr std::string_view confKey = "CONF=";
+constexpr std::string_view exportLine = "EXPORTRO=ALL";
+constexpr std::string_view reportLine = "REPORT=JNET.LOG";
+constexpr std::string_view ansiLine = "ANSI=ALL";
+constexpr std::string_view searchingLabel = "Searching";
+constexpr const char* badFileNumber = "Bad file number";
+
+constexpr int entryNameRow = 5;
+
+template <typename File>
+void closeSlot(std::optional<File>& slot) {
+  if (!slot) return;
+  // Emptied first, so a close that fails is never tried again.
+  File file = std::move(*slot);
+  slot.reset();
+  file.close();
+}
+
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  std::string text;
+  text.reserve(length);
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pieces) {
+  const std::string& field = pieces.piece(3);
+  return std::span<const std::uint8_t, nameFieldSize>(
+      reinterpret_cast<const std::uint8_t*>(field.data()), nameFieldSize);
+}
+
+}  // namespace
+
+void writeCnfHeader(CnfFile& file3, HubListFile& file4, const CnfAnswers& answers,
+                    HubHeader& header) {
+  header = readHubHeader(file4);
+  file3.writeLine(createdLine);
+  file3.writeLine(joined({workDirKey, answers.workDir}));
+  file3.writeLine(joined({sfPathKey, answers.sfPath}));
+  file3.writeLine(joined({qwkPathKey, answers.qwkPath}));
+  file3.writeLine(joined({repPathKey, answers.repPath}));
+  file3.writeLine(packLine);
+  file3.writeLine(unpackLine);
+  file3.writeLine(joined({hostSystemKey, header.hostSystemName}));
+  file3.writeLine(joined({sysopKey, answers.sysopName}));
+  file3.writeLine(joined({hostTagKey, header.hostTag}));
+  // The board's pieces go in this order, not in the order they were asked.
+  file3.writeLine(joined({orgTagKey, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
+                          answers.bbsNode, "  ", answers.bbsLocation}));
+  file3.writeLine(commentLine);
+  file3.writeLine(noticeLine1);
+  file3.writeLine(noticeLine2);
+}
+
+void searchHubConferences(ScanState& state, HubListFile& file4, CnfFile& file3,
+                          std::optional<ConferenceFile>& file1,
+                          const std::function<ConferenceFile()>& openConferences,
+                          TextScreen& screen) {
+  do {
+    state.conferenceCounter = 0;
+    screen.setColour(15, 0);
+    screen.clearScreen();
+    state.statusLabel = searchingLabel;
+    screen.drawStatusBox();
+    screen.setColour(15, 0);
+    HubEntry entry = readHubEntry(file4);
+    screen.moveCursor(entryNameRow, 1);
+    screen.printLine(entry.name);
+
+    file1.emplace(openConferences());
+    // The test runs after every step, the one past the last record included.
+    do {
+      scanStep(state, *file1, screen);
+      if (nameFound(entry.name, nameFieldOf(state.pieces))) {
+        writeConfLine(file3, state.conferenceCounter, entry.hubConferenceId);
+      }
+    } while (!file1->atEnd());
+    closeSlot(file1);
+  } while (!file4.atEndOfData());
+}
+
+void writeConfLine(CnfFile& file3, std::int32_t conferenceCounter,
+                   std::string_view hubConferenceId) {
+  // A number in text: a blank before zero or a positive one, a minus sign before a negative.
+  std::array<char, 16> digits{};
+  auto magnitude = conferenceCounter < 0 ? -static_cast<std::int64_t>(conferenceCounter)
+                                         : static_cast<std::int64_t>(conferenceCounter);
+  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
+  std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
+  file3.writeLine(
+      joined({confKey, conferenceCounter < 0 ? "-" : " ", number, ",", hubConferenceId}));
+}
+
+void writeCnfTrailer(std::optional<CnfFile>& file3, std::optional<ConferenceFile>& file1,
+                     std::optional<HubListFile>& file4) {
+  if (!file3) throw RunFailure(badFileNumber, "writing the configuration file's last lines");
+  file3->writeLine(exportLine);
+  file3->writeLine(reportLine);
+  file3->writeLine(ansiLine);
+  closeSlot(file1);
+  closeSlot(file3);
+  closeSlot(file4);
+}
+
+bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField) {
+  // An empty name would match every record and the empty read past the last one.
+  if (name.empty() || name.size() > nameFieldSize) return false;
+  const auto* field = reinterpret_cast<const char*>(nameField.data());
+  const char first = name.front();
+  const std::size_t lastStart = nameFieldSize - name.size();
+  std::size_t at = 0;
+  while (at <= lastStart) {
+    const void* hit = std::memchr(field + at, first, lastStart - at + 1);
+    if (hit == nullptr) return false;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - field);
+    if (std::memcmp(field + at + 1, name.data() + 1, name.size() - 1) == 0) return true;
+    ++at;
+  }
+  return false;
+}
+
+}  // namespace quillset

@@ -1,0 +1,125 @@
+#include "cnf/questionnaire.h"
+
+#include <array>
+#include <string>
+
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> explanation = {
+    "Please note that this may take up to 5 minutes depending on how many",
+    "Different message areas you have on your BBS",
+    "",
+    "This program also allows you, if you use JNet, to automatically create",
+    "a .CNF file for your specific hub with very little questions. This way",
+    "is much faster than manually doing it. Do you wish to make a .CNF file?",
+    "",
+};
+
+constexpr std::string_view hubNamePrompt =
+    "Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): ";
+constexpr std::string_view cnfExtension = ".cnf";
+constexpr std::string_view closingLine = "             OK, That's all the questions for now! ";
+
+struct Question {
+  std::string_view prompt;
+  std::string CnfAnswers::*field;
+};
+
+constexpr std::array<Question, 9> questions = {{
+    {"Enter your JNet work directory (e.g. E:\\TMP): ", &CnfAnswers::workDir},
+    {"Enter your spitfire home directory (e.g. D:\\SF): ", &CnfAnswers::sfPath},
+    {"Enter the Path where .QWK 's will be received: ", &CnfAnswers::qwkPath},
+    {"Enter the Path where .REP 's will be created: ", &CnfAnswers::repPath},
+    {"What is your name? (the sysops name): ", &CnfAnswers::sysopName},
+    {"BBS Phone Number: ", &CnfAnswers::bbsPhone},
+    {"BBS Name: ", &CnfAnswers::bbsName},
+    {"BBS Node Number: ", &CnfAnswers::bbsNode},
+    {"BBS Location (City): ", &CnfAnswers::bbsLocation},
+}};
+
+// The box: 72 columns over rows 1-3; its inside is 70 columns wide.
+constexpr int boxInside = 70;
+constexpr int answerRow = 2;
+constexpr int answerColumn = 3;
+constexpr int answerBlanks = 67;
+
+Key upperCased(Key key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+}  // namespace
+
+bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
+  screen.clearScreen();
+  screen.setColour(15, 0);
+  for (;;) {
+    for (std::string_view line : explanation) screen.printLine(line);
+    Key key = upperCased(keyboard.waitKey());
+    if (key == "N") return false;
+    if (key == "Y") return true;
+  }
+}
+
+std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard) {
+  std::string name = keyboard.readLine(hubNamePrompt);
+  screen.setColour(15, 0);
+  screen.clearScreen();
+  return name;
+}
+
+void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
+                  std::optional<CnfFile>& file3, std::optional<HubListFile>& file4) {
+  // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
+  if (!BbsDirectory::namesAFile(cnfHubName)) {
+    throw RunFailure(failure::badFileName,
+                     "opening " + std::string(cnfHubName) + std::string(cnfExtension));
+  }
+  std::string cnfName = std::string(cnfHubName) + std::string(cnfExtension);
+  // A deletion that fails is not reported; the append rule then takes the older file.
+  (void)directory.removeFile(cnfName);
+  file3.emplace(openCnfFile(directory, cnfName));
+  file4.emplace(openHubList(directory, cnfHubName));
+}
+
+void drawQuestionBox(TextScreen& screen) {
+  const std::string edge(boxInside, glyph::horizontal);
+  screen.moveCursor(1, 1);
+  screen.setColour(15, 1);
+  screen.printLine(glyph::topLeft + edge);
+  screen.printLine(std::string(1, glyph::vertical));
+  screen.printLine(std::string(1, glyph::bottomLeft));
+  screen.moveCursor(1, 72);
+  screen.setColour(0, 1);
+  screen.printLine(std::string(1, glyph::topRight));
+  screen.moveCursor(2, 2);
+  screen.printLine(std::string(boxInside, ' ') + glyph::vertical);
+  screen.moveCursor(3, 2);
+  screen.printLine(edge + glyph::bottomRight);
+  screen.setColour(13, 1);
+  screen.moveCursor(answerRow, answerColumn);
+}
+
+void clearAnswerLine(TextScreen& screen) {
+  screen.moveCursor(answerRow, answerColumn);
+  screen.setColour(13, 1);
+  screen.printLine(std::string(answerBlanks, ' '));
+  screen.moveCursor(answerRow, answerColumn);
+}
+
+CnfAnswers askCnfAnswers(TextScreen& screen, Keyboard& keyboard) {
+  CnfAnswers answers;
+  for (const Question& question : questions) {
+    answers.*question.field = keyboard.readLine(question.prompt);
+    clearAnswerLine(screen);
+  }
+  screen.setColour(30, 1);
+  screen.printLine(closingLine);
+  return answers;
+}
+
+}  // namespace quillset
