@@ -54,13 +54,13 @@ void PipeKeySource::pause() {
   ::nanosleep(&pause, nullptr);
 }
 
-std::string screenAsText(const TextScreen& screen) {
+std::string screenAsText(const TextScreen& screen, GlyphMode mode) {
   std::string text;
   std::size_t lastNonEmpty = 0;
   for (int row = 1; row <= TextScreen::rows; ++row) {
     std::string line = screen.rowText(row);
     line.erase(line.find_last_not_of(' ') + 1);
-    text += line;
+    for (char c : line) text += glyphBytes(static_cast<std::uint8_t>(c), mode);
     text += '\n';
     if (!line.empty()) lastNonEmpty = text.size();
   }
@@ -70,7 +70,7 @@ std::string screenAsText(const TextScreen& screen) {
 
 void PipeConsole::finish() {
   if (screen_ == nullptr) return;
-  std::string text = screenAsText(*screen_);
+  std::string text = screenAsText(*screen_, glyphs_);
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(output_, text.data() + done, text.size() - done);

@@ -6,6 +6,7 @@
 #include "console/key_source.h"
 #include "console/text_screen.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace quillset {
 
@@ -31,13 +32,14 @@ class PipeKeySource : public KeySource {
 };
 
 // The final screen as text: rows 1-25 without trailing blanks, each ended by "\n", trailing
-// empty rows left out. No escape sequence is ever written.
-std::string screenAsText(const TextScreen& screen);
+// empty rows left out, every cell as its glyph. No control byte is ever written.
+std::string screenAsText(const TextScreen& screen, GlyphMode mode);
 
 // Standard input and output both redirected.
 class PipeConsole : public Console {
  public:
-  PipeConsole(int input, int output) : keys_(input), output_(output) {}
+  PipeConsole(int input, int output, GlyphMode glyphs = GlyphMode::utf8)
+      : keys_(input), output_(output), glyphs_(glyphs) {}
 
   int startRow() const override { return 1; }
   int startColumn() const override { return 1; }
@@ -48,6 +50,7 @@ class PipeConsole : public Console {
  private:
   PipeKeySource keys_;
   int output_;
+  GlyphMode glyphs_;
   TextScreen* screen_ = nullptr;
 };
 
