@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quillset {
+
+// How code page 437 bytes reach the terminal: as UTF-8, or as the bytes themselves when the
+// locale's codeset is code page 437.
+enum class GlyphMode { utf8, cp437 };
+
+// The bytes that show `character`. Never a control byte: in UTF-8 the control range has its
+// own glyphs, in code page 437 mode it shows a stand-in.
+std::string_view glyphBytes(std::uint8_t character, GlyphMode mode);
+
+// The code point shown for a byte (0x00 shows as a blank).
+char32_t unicodeFromCp437(std::uint8_t character);
+
+// The byte for a character typed at a UTF-8 terminal. Glyphs of the control range are left
+// out (nullopt): typed, they would act as editing keys.
+std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
+
+// Whether a locale's codeset name means code page 437 ("CP437", "IBM437", "437"; any case,
+// '-' and '_' ignored).
+bool isCp437Codeset(std::string_view codeset);
+
+}  // namespace quillset
