@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbs_directory.h"
+#include "process.h"
+
+namespace e2e {
+
+struct PipeOptions {
+  std::vector<std::string> arguments;
+  std::string lang = "C.UTF-8";
+  Environment extraEnvironment;
+};
+
+struct PipeResult {
+  ExitStatus status;
+  bool timedOut = false;
+  std::string output;  // standard output, written to a file as `quillset > out.txt` would
+  std::string errors;  // standard error, likewise
+};
+
+// Runs the program in `directory` with standard input fed from `input` through a pipe (as
+// `printf ... | quillset`) and no terminal anywhere: the child has no controlling terminal.
+PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
+                    const PipeOptions& options = {});
+
+}  // namespace e2e

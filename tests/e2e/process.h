@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The program under test, built beside this binary.
+inline constexpr const char* quillsetBinary = QUILLSET_BINARY;
+
+using namespace std::chrono_literals;
+inline constexpr std::chrono::milliseconds defaultBound = 5s;
+
+struct ExitStatus {
+  bool exited = false;
+  int code = 0;    // when exited
+  int signal = 0;  // when killed by a signal
+  bool operator==(const ExitStatus&) const = default;
+
+  static ExitStatus fromWaitStatus(int status);
+};
+ExitStatus exitedWith(int code);
+ExitStatus killedBy(int signal);
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+// The whole environment a child sees: nothing of the test runner's leaks in.
+using Environment = std::map<std::string, std::string>;
+Environment baseEnvironment(const std::string& home, const std::string& lang);
+
+// For the child between fork and exec: default dispositions and an empty signal mask, so
+// the test runner's settings never change how the program reacts to signals.
+void resetSignalsForChild();
+
+// execve with `environment`; returns only on failure.
+void execWith(const std::string& program, const std::vector<std::string>& arguments,
+              const Environment& environment);
+
+}  // namespace e2e

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program's own texts, as the sysop sees them, and the files a BBS directory holds.
+// Every text is code page 437 bytes.
+namespace e2e::texts {
+
+inline const std::string hubPrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
+inline const std::string cnfHubPrompt =
+    "Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): ";
+inline const std::string breakText = "*Break*";
+inline const std::string hitAnyKey = "Hit any key to return to system";
+inline const std::string securityPrompt = "Conference Security? ";
+inline const std::string enterYOrN = " Enter Y or N only";
+inline const std::string acceptedEcho = " Y";
+inline const std::string allQuestionsDone = "             OK, That's all the questions for now! ";
+
+// "Do you wish to add <name> as conference # <number> ? (y/n)"
+std::string offer(std::string_view name, int number);
+
+// Rows 1-10 of the error screen.
+const std::vector<std::string>& errorScreen();
+// Rows 1-13 of the closing screen for the two dial-up numbers.
+std::vector<std::string> closingScreen(std::string_view dialUp1, std::string_view dialUp2);
+// The seven lines before the configuration question.
+const std::vector<std::string>& cnfExplanation();
+// The nine questions, in the order asked.
+const std::vector<std::string>& cnfQuestions();
+
+}  // namespace e2e::texts
+
+namespace e2e::files {
+
+// One 128-byte record of the conference file, laid out as the BBS package writes it.
+std::string conferenceRecord(std::string_view name, std::string_view tag, int level);
+// Records of the given names, tag "TAG", level 10.
+std::string conferenceFile(const std::vector<std::string>& names);
+
+// The RIVULET hub list: host RIVULET, three entries in three layouts, CR LF line ends.
+extern const std::string rivuletList;
+
+struct HubEntry {
+  std::string securityChoice;
+  std::string name;
+  std::string hubConferenceId;
+  std::string tag;
+};
+// A hub list with one entry per line, items separated by commas, CR LF line ends.
+std::string hubList(std::string_view host, std::string_view tag,
+                    const std::vector<HubEntry>& entries);
+
+}  // namespace e2e::files
+
+namespace e2e::files {
+
+// A conference file of `count` records named "Local 1", "Local 2", ...
+std::string manyRecords(int count);
+// A hub list of `count` entries named "Hub conference 1", ... that match no local record.
+std::string manyEntries(int count);
+
+}  // namespace e2e::files

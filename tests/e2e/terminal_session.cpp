@@ -1,0 +1,317 @@
+#include "terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+#include <stdexcept>
+
+#include "cp437.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The settings a fresh pseudo-terminal starts with: what an interactive shell leaves.
+termios freshSettings(const winsize& size) {
+  int master = -1;
+  int slave = -1;
+  winsize copy = size;
+  if (openpty(&master, &slave, nullptr, nullptr, &copy) != 0)
+    throw std::runtime_error("openpty failed");
+  termios settings{};
+  tcgetattr(slave, &settings);
+  close(slave);
+  close(master);
+  return settings;
+}
+
+// ANSI colour numbers count red as 1; the PC palette counts blue as 1.
+int pcFromAnsi(int ansi) {
+  int low = ansi & 7;
+  return (ansi & 8) | ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+}
+
+// The shell prints its text, then the program replaces it in the same process, so the
+// program's pid is the one forkpty gave and its exit status reaches waitpid directly.
+constexpr const char* startScript = R"(printf '%s' "$1"; shift; exec "$0" "$@")";
+
+}  // namespace
+
+TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions options)
+    : rows_(options.rows), columns_(options.columns), answersQueries_(options.answersQueries) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  shellSettings_ = freshSettings(size);
+
+  terminal_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(terminal_, 1);
+  vterm_output_set_callback(terminal_, onReply, this);
+  state_ = vterm_obtain_state(terminal_);
+  screen_ = vterm_obtain_screen(terminal_);
+  callbacks_.settermprop = onTermProp;
+  callbacks_.bell = onBell;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_reset(screen_, 1);
+
+  Environment environment = baseEnvironment(directory.path().string(), options.lang);
+  environment["TERM"] = options.term;
+  for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
+  std::vector<std::string> arguments{"-c", startScript, options.program, options.shellOutput};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+
+  termios settings = shellSettings_;
+  pid_ = forkpty(&master_, nullptr, &settings, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    resetSignalsForChild();
+    if (chdir(directory.path().c_str()) != 0) _exit(126);
+    execWith("/bin/sh", arguments, environment);
+    _exit(127);
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+TerminalSession::~TerminalSession() {
+  if (pid_ > 0 && !exit_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+  vterm_free(terminal_);
+}
+
+void TerminalSession::onReply(const char* bytes, size_t length, void* user) {
+  // Sent once the emulator has finished with the chunk, never from inside it.
+  auto* self = static_cast<TerminalSession*>(user);
+  if (self->answersQueries_) self->replies_.append(bytes, length);
+}
+
+int TerminalSession::onTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<TerminalSession*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+  return 1;
+}
+
+int TerminalSession::onBell(void* user) {
+  ++static_cast<TerminalSession*>(user)->bells_;
+  return 1;
+}
+
+void TerminalSession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // The program is not reading; take its output meanwhile so neither side blocks.
+      readAvailable();
+      pollfd wait{master_, POLLOUT, 0};
+      poll(&wait, 1, 10);
+    } else {
+      throw std::runtime_error("write to the terminal failed");
+    }
+  }
+}
+
+void TerminalSession::press(const std::vector<std::string>& keys) {
+  for (const auto& key : keys) {
+    send(key);
+    readAvailable();
+    if (key == "\x1b") pump(std::chrono::milliseconds(150));
+  }
+}
+
+void TerminalSession::signal(int number) {
+  if (!exit_) kill(pid_, number);
+}
+
+bool TerminalSession::readAvailable() {
+  bool any = false;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    any = true;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    vterm_input_write(terminal_, buffer, static_cast<std::size_t>(n));
+    if (!replies_.empty()) {
+      std::string replies;
+      replies.swap(replies_);
+      send(replies);
+    }
+  }
+  return any;
+}
+
+void TerminalSession::reap() {
+  if (exit_) return;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) exit_ = ExitStatus::fromWaitStatus(status);
+}
+
+void TerminalSession::pump(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  do {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd wait{master_, POLLIN, 0};
+    poll(&wait, 1, static_cast<int>(std::clamp<long>(left.count(), 0, 20)));
+    readAvailable();
+    reap();
+  } while (Clock::now() < deadline);
+}
+
+bool TerminalSession::waitFor(const std::function<bool()>& condition,
+                              std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    pollfd wait{master_, POLLIN, 0};
+    poll(&wait, 1, 10);
+    bool got = readAvailable();
+    reap();
+    // Once the program is gone and its last output is in, nothing more can change.
+    if (exit_ && !got && !readAvailable()) return condition();
+  }
+}
+
+bool TerminalSession::waitForText(int row, int column, std::string_view text,
+                                  std::chrono::milliseconds bound) {
+  return waitFor([&] { return showsText(row, column, text); }, bound);
+}
+
+std::optional<ExitStatus> TerminalSession::waitForExit(std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  while (!exit_ && Clock::now() < deadline) pump(std::chrono::milliseconds(10));
+  while (readAvailable()) {
+  }
+  return exit_;
+}
+
+int TerminalSession::pcColour(VTermColor colour) const {
+  if (VTERM_COLOR_IS_INDEXED(&colour))
+    return colour.indexed.idx < 16 ? pcFromAnsi(colour.indexed.idx) : -1;
+  vterm_state_convert_color_to_rgb(state_, &colour);
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    VTermColor entry;
+    vterm_state_get_palette_color(state_, ansi, &entry);
+    vterm_state_convert_color_to_rgb(state_, &entry);
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
+        entry.rgb.blue == colour.rgb.blue)
+      return pcFromAnsi(ansi);
+  }
+  return -1;
+}
+
+CellLook TerminalSession::cell(int row, int column) const {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_)
+    throw std::out_of_range("cell outside the terminal");
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  CellLook look;
+  look.glyph = cp437FromUnicode(raw.chars[0]).value_or('?');
+  look.blink = raw.attrs.blink != 0;
+  look.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
+  look.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
+  look.foreground = look.defaultForeground ? 7 : pcColour(raw.fg);
+  look.background = look.defaultBackground ? 0 : pcColour(raw.bg);
+  return look;
+}
+
+std::string TerminalSession::text(int row, int column, int length) const {
+  std::string result;
+  for (int c = column; c < column + length && c <= columns_; ++c)
+    result += static_cast<char>(cell(row, c).glyph);
+  return result;
+}
+
+std::string TerminalSession::rowText(int row) const {
+  std::string result = text(row, 1, columns_);
+  result.erase(result.find_last_not_of(' ') + 1);
+  return result;
+}
+
+bool TerminalSession::showsText(int row, int column, std::string_view expected) const {
+  if (column + static_cast<int>(expected.size()) - 1 > columns_) return false;
+  return text(row, column, static_cast<int>(expected.size())) == expected;
+}
+
+int TerminalSession::cursorRow() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(state_, &position);
+  return position.row + 1;
+}
+
+int TerminalSession::cursorColumn() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(state_, &position);
+  return position.col + 1;
+}
+
+std::string TerminalSession::describe() const {
+  std::ostringstream out;
+  out << "terminal " << columns_ << " x " << rows_ << ", cursor at row " << cursorRow()
+      << " column " << cursorColumn() << (cursorVisible_ ? " (visible)" : " (hidden)");
+  if (exit_) out << ", " << *exit_;
+  out << "\n";
+  for (int row = 1; row <= rows_; ++row) {
+    out << (row < 10 ? " " : "") << row << "|" << utf8FromCp437(rowText(row)) << "\n";
+  }
+  return out.str();
+}
+
+termios TerminalSession::terminalSettings() const {
+  termios settings{};
+  if (tcgetattr(slave_, &settings) != 0) throw std::runtime_error("tcgetattr failed");
+  return settings;
+}
+
+void TerminalSession::shellWrites(std::string_view bytes) {
+  vterm_input_write(terminal_, bytes.data(), bytes.size());
+  replies_.clear();  // nobody is left to read them
+}
+
+::testing::AssertionResult sameTerminalSettings(const termios& expected, const termios& actual) {
+  struct Flag {
+    const char* name;
+    tcflag_t termios::*field;
+    tcflag_t bit;
+  };
+  static const Flag flags[] = {
+      {"icanon", &termios::c_lflag, ICANON}, {"echo", &termios::c_lflag, ECHO},
+      {"isig", &termios::c_lflag, ISIG},     {"iexten", &termios::c_lflag, IEXTEN},
+      {"icrnl", &termios::c_iflag, ICRNL},   {"ixon", &termios::c_iflag, IXON},
+      {"opost", &termios::c_oflag, OPOST},   {"onlcr", &termios::c_oflag, ONLCR},
+  };
+  std::ostringstream differences;
+  for (const auto& flag : flags) {
+    bool want = (expected.*flag.field & flag.bit) != 0;
+    bool have = (actual.*flag.field & flag.bit) != 0;
+    if (want != have) differences << " " << (have ? "" : "-") << flag.name;
+  }
+  bool same =
+      expected.c_iflag == actual.c_iflag && expected.c_oflag == actual.c_oflag &&
+      expected.c_cflag == actual.c_cflag && expected.c_lflag == actual.c_lflag &&
+      std::equal(std::begin(expected.c_cc), std::end(expected.c_cc), std::begin(actual.c_cc));
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "terminal settings differ from the shell's:" << differences.str()
+         << (differences.str().empty() ? " (other flags or control characters)" : "");
+}
+
+}  // namespace e2e

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbs_directory.h"
+#include "process.h"
+
+namespace e2e {
+
+struct TerminalOptions {
+  int rows = 25;
+  int columns = 80;
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  // What the shell printed before it started the program; the cursor stays where this ends.
+  std::string shellOutput = "sysop@bbs:~$ cd /bbs\r\nsysop@bbs:/bbs$ ls\r\nquillset\r\n";
+  std::vector<std::string> arguments;
+  Environment extraEnvironment;
+  std::string program = quillsetBinary;
+  // A terminal that never answers the cursor and device queries.
+  bool answersQueries = true;
+};
+
+// One cell as the emulator shows it, mapped back to the program's terms.
+struct CellLook {
+  std::uint8_t glyph = ' ';  // code page 437; '?' for a glyph outside it
+  int foreground = 7;        // 0-15 in the PC palette; -1 for a colour outside it
+  int background = 0;
+  bool blink = false;
+  // The terminal's own colours (SGR 39/49), which the harness counts as 7 on 0.
+  bool defaultForeground = true;
+  bool defaultBackground = true;
+};
+
+// The program in a pseudo-terminal of its own, started the way a shell starts it, with
+// everything it writes fed into a terminal emulator that answers its queries.
+class TerminalSession {
+ public:
+  TerminalSession(const BbsDirectory& directory, TerminalOptions options = {});
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Keys and signals.
+  void send(std::string_view bytes);
+  // One write per key press. After a lone Escape the harness pauses as a typist would, since
+  // Escape followed at once by a letter is what a terminal sends for Alt and that letter.
+  void press(const std::vector<std::string>& keys);
+  void signal(int number);
+
+  // Waiting, always bounded. A condition is checked after every chunk of output, so short
+  // lived screen states are seen too.
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds bound = defaultBound);
+  bool waitForText(int row, int column, std::string_view text,
+                   std::chrono::milliseconds bound = defaultBound);
+  std::optional<ExitStatus> waitForExit(std::chrono::milliseconds bound = defaultBound);
+  // Keeps reading the program's output for a while.
+  void pump(std::chrono::milliseconds duration);
+  bool running() const { return !exit_.has_value(); }
+  pid_t pid() const { return pid_; }
+
+  // The screen; rows and columns count from 1.
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  CellLook cell(int row, int column) const;
+  std::string text(int row, int column, int length) const;  // code page 437 bytes
+  std::string rowText(int row) const;                       // trailing blanks removed
+  bool showsText(int row, int column, std::string_view text) const;
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }
+  int bells() const { return bells_; }
+  // Every byte the program (and the shell before it) wrote.
+  const std::string& output() const { return output_; }
+  // The screen as text, for failure messages.
+  std::string describe() const;
+
+  // The terminal settings on the slave side now, and as the shell had them before.
+  termios terminalSettings() const;
+  const termios& shellSettings() const { return shellSettings_; }
+
+  // Output that reaches the emulator after the program, as from the shell or the next
+  // program; used to probe what state the program left the terminal in.
+  void shellWrites(std::string_view bytes);
+
+ private:
+  static void onReply(const char* bytes, size_t length, void* user);
+  static int onTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int onBell(void* user);
+  bool readAvailable();
+  int pcColour(VTermColor colour) const;
+  void reap();
+
+  int rows_;
+  int columns_;
+  VTerm* terminal_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  int master_ = -1;
+  int slave_ = -1;  // held open so the settings stay readable after the program is gone
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> exit_;
+  termios shellSettings_{};
+  std::string output_;
+  std::string replies_;  // the emulator's answers to the program's queries
+  bool answersQueries_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int bells_ = 0;
+};
+
+// Whether the settings a shell relies on came back: line editing, echo, signals, CR/NL
+// translation, output processing; the whole of the settings is compared.
+::testing::AssertionResult sameTerminalSettings(const termios& expected, const termios& actual);
+
+}  // namespace e2e

@@ -1,0 +1,61 @@
+// Keys typed ahead in one burst, as a fast typist or a paste delivers them: every one is
+// taken, in order, by whichever input comes next.
+#include <gtest/gtest.h>
+
+#include "key_encoder.h"
+#include "scenario_data.h"
+#include "screen_checks.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
+  BbsDirectory directory;
+  const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+  directory.write("SFMCONF.DAT", threeRecords);
+  directory.write("RIVULET", files::rivuletList);
+  TerminalSession session(directory);
+  KeyEncoder keys;
+  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+
+  // F1 and x at the first offer ask again; n declines it; the second asks for a level.
+  std::string burst;
+  for (const auto& key :
+       keys.script({"rivulet", "<Enter>", "<F1>", "x", "n", "y", "255", "<Enter>", "Y", "N"}))
+    burst += key;
+  session.send(burst);
+
+  ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
+  EXPECT_EQ(directory.read("SFMCONF.DAT"),
+            threeRecords + files::conferenceRecord("Sysops, Only", "SYSOPS", 255) +
+                files::conferenceRecord("Programmers Corner", "CODING", 200));
+  // N declined the configuration question: its explanation stays.
+  const auto& explanation = texts::cnfExplanation();
+  for (std::size_t i = 0; i < explanation.size(); ++i)
+    EXPECT_EQ(session.rowText(static_cast<int>(i) + 1), explanation[i]);
+  EXPECT_FALSE(directory.exists("RIVULET.cnf"));
+  EXPECT_TRUE(leftTerminalSane(session));
+}
+
+TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
+  BbsDirectory directory;
+  directory.write("RIVULET", files::rivuletList);
+  TerminalSession session(directory);
+  KeyEncoder keys;
+  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  session.press(keys.script({"RIVULET", "<Enter>"}));
+  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 1))) << session.describe();
+  session.press(keys.script({"<F1>", "<Up>"}));
+
+  const std::string offer = texts::offer("General Chat", 1);
+  ASSERT_TRUE(session.waitForText(3, 1, offer)) << session.describe();
+  for (int row : {1, 2}) {
+    EXPECT_TRUE(shows(session, row, 1, offer, {15, 0}));
+    EXPECT_TRUE(shows(session, row, static_cast<int>(offer.size()) + 1, texts::enterYOrN, {28, 0}));
+  }
+  EXPECT_TRUE(showsRow(session, 3, offer, {15, 0}));
+}
+
+}  // namespace
+}  // namespace e2e
