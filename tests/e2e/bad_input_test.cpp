@@ -1,0 +1,118 @@
+// Broken and unusual files in the BBS directory: each run ends as the reading rules say or on
+// the error screen, with exit status 0 and the conference file whole, never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "bbs_directory.h"
+#include "pipe_run.h"
+#include "scenario_data.h"
+
+namespace e2e {
+namespace {
+
+std::string dump(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const auto& row : rows) text += row + "\n";
+  return text;
+}
+
+// Deterministic noise: every byte value, NUL and 26 included, in no useful order.
+std::string binaryNoise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (auto& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oneEntry = files::hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
+
+struct BadInputCase {
+  const char* name;
+  std::function<void(const BbsDirectory&)> prepare;
+  std::string keys;
+  bool errorScreen;           // the run must end on the error screen
+  std::optional<std::string> conferenceFile;  // SFMCONF.DAT afterwards; nullopt: no file
+  friend std::ostream& operator<<(std::ostream& out, const BadInputCase& c) {
+    return out << c.name;
+  }
+};
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, EndsCleanlyWithTheConferenceFileWhole) {
+  const BadInputCase& c = GetParam();
+  BbsDirectory directory;
+  c.prepare(directory);
+  PipeResult result = runPiped(directory, c.keys);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.status, exitedWith(0));
+  if (c.errorScreen) {
+    EXPECT_EQ(result.output, dump(texts::errorScreen()));
+  }
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), c.conferenceFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    ::testing::Values(
+        BadInputCase{"HubListIsADirectory",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", threeRecords);
+                       std::filesystem::create_directory(d.path() / "HUB");
+                     },
+                     "HUB\r", true, threeRecords},
+        BadInputCase{"BinaryHubList",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", threeRecords);
+                       d.write("HUB", binaryNoise(4096));
+                     },
+                     "HUB\r" + std::string(200, 'n') + "N", false, threeRecords},
+        BadInputCase{"TenMegabyteOneLineHubList",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", threeRecords);
+                       d.write("HUB", std::string(10 << 20, 'x') + "\r\n");
+                     },
+                     "HUB\r", true, threeRecords},
+        BadInputCase{"OneByteConferenceFileIsRefusedUnchanged",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", "x");
+                       d.write("HUB", oneEntry);
+                     },
+                     "HUB\ry", true, "x"},
+        BadInputCase{"PartialLastRecordIsRefusedUnchanged",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", threeRecords + "half");
+                       d.write("HUB", oneEntry);
+                     },
+                     "HUB\ry", true, threeRecords + "half"},
+        BadInputCase{"EmptyConferenceFileGetsConferenceOne",
+                     [](const BbsDirectory& d) {
+                       d.write("SFMCONF.DAT", "");
+                       d.write("HUB", oneEntry);
+                     },
+                     "HUB\ryN", false, files::conferenceRecord("Files", "FILES", 200)},
+        BadInputCase{"ConferenceFileIsADirectory",
+                     [](const BbsDirectory& d) {
+                       std::filesystem::create_directory(d.path() / "SFMCONF.DAT");
+                       d.write("HUB", oneEntry);
+                     },
+                     "HUB\r", true, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadInput, OneByteConferenceFileStillGetsItsBackup) {
+  BbsDirectory directory;
+  directory.write("SFMCONF.DAT", "x");
+  directory.write("HUB", oneEntry);
+  runPiped(directory, "HUB\r");
+  EXPECT_EQ(directory.read("SFMCONF.TLV"), "x");
+}
+
+}  // namespace
+}  // namespace e2e
