@@ -1,0 +1,90 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace quillset {
+namespace {
+
+struct GlyphCase {
+  std::uint8_t byte;
+  std::string utf8;  // as written out by hand from the code chart
+  std::string raw;   // under a code page 437 locale
+};
+
+class Cp437Glyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(Cp437Glyphs, ShownAsTheChartSays) {
+  EXPECT_EQ(glyphBytes(GetParam().byte, GlyphMode::utf8), GetParam().utf8);
+  EXPECT_EQ(glyphBytes(GetParam().byte, GlyphMode::cp437), GetParam().raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chart, Cp437Glyphs,
+    ::testing::Values(GlyphCase{0x00, " ", " "}, GlyphCase{0x01, "\xE2\x98\xBA", "."},
+                      GlyphCase{0x07, "\xE2\x80\xA2", "."}, GlyphCase{0x0D, "\xE2\x99\xAA", "."},
+                      GlyphCase{0x1B, "\xE2\x86\x90", "."}, GlyphCase{0x1F, "\xE2\x96\xBC", "."},
+                      GlyphCase{0x20, " ", " "}, GlyphCase{0x41, "A", "A"},
+                      GlyphCase{0x7E, "~", "~"}, GlyphCase{0x7F, "\xE2\x8C\x82", "."},
+                      GlyphCase{0x80, "\xC3\x87", "\x80"}, GlyphCase{0x9B, "\xC2\xA2", "\x9B"},
+                      GlyphCase{0xB3, "\xE2\x94\x82", "\xB3"},
+                      GlyphCase{0xC4, "\xE2\x94\x80", "\xC4"},
+                      GlyphCase{0xDA, "\xE2\x94\x8C", "\xDA"},
+                      GlyphCase{0xD9, "\xE2\x94\x98", "\xD9"}, GlyphCase{0xE1, "\xC3\x9F", "\xE1"},
+                      GlyphCase{0xE6, "\xC2\xB5", "\xE6"}, GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"},
+                      GlyphCase{0xFF, "\xC2\xA0", "\xFF"}));
+
+TEST(Cp437Table, NoGlyphHoldsAControlByte) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (GlyphMode mode : {GlyphMode::utf8, GlyphMode::cp437}) {
+      for (char c : glyphBytes(static_cast<std::uint8_t>(byte), mode)) {
+        auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << byte;
+      }
+    }
+  }
+}
+
+TEST(Cp437Table, EveryByteHasItsOwnGlyphAndTypedCharactersComeBack) {
+  std::set<char32_t> seen;
+  for (int byte = 1; byte < 256; ++byte) {
+    char32_t shown = unicodeFromCp437(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(seen.insert(shown).second) << "byte " << byte << " shares its glyph";
+    bool control = byte < 0x20 || byte == 0x7F;
+    auto back = cp437FromUnicode(shown);
+    if (control) {
+      EXPECT_FALSE(back.has_value()) << "typing glyph of " << byte << " would be an editing key";
+    } else {
+      EXPECT_EQ(back, std::optional<std::uint8_t>(static_cast<std::uint8_t>(byte)));
+    }
+  }
+}
+
+TEST(Cp437Table, CharactersOutsideThePageHaveNoByte) {
+  for (char32_t c : {U'\u20AC', U'\u00E3', U'\U0001F600', U'\u0000', U'\u0085', U'\uFFFD'})
+    EXPECT_FALSE(cp437FromUnicode(c).has_value()) << static_cast<long>(c);
+}
+
+struct CodesetCase {
+  const char* name;
+  bool cp437;
+};
+
+class Cp437Codesets : public ::testing::TestWithParam<CodesetCase> {};
+
+TEST_P(Cp437Codesets, Recognised) {
+  EXPECT_EQ(isCp437Codeset(GetParam().name), GetParam().cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Cp437Codesets,
+                         ::testing::Values(CodesetCase{"CP437", true}, CodesetCase{"cp437", true},
+                                           CodesetCase{"IBM437", true},
+                                           CodesetCase{"ibm-437", true}, CodesetCase{"437", true},
+                                           CodesetCase{"UTF-8", false},
+                                           CodesetCase{"ISO-8859-1", false},
+                                           CodesetCase{"CP4370", false}, CodesetCase{"", false}));
+
+}  // namespace
+}  // namespace quillset

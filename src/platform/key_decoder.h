@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/key.h"
+
+namespace quillset {
+
+// How the terminal encodes characters above 127.
+enum class InputEncoding { utf8, cp437 };
+
+struct CursorReport {
+  int row;
+  int column;
+};
+
+// Turns the bytes a terminal sends into the keys of the PC keyboard (one byte, or 0 and an
+// extended code). Keys without a PC equivalent are dropped. Pure: the caller reads the
+// terminal and says when the Escape gap has passed, so the same bytes give the same keys
+// however they are split into reads.
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(InputEncoding encoding = InputEncoding::utf8) : encoding_(encoding) {}
+
+  void feed(std::string_view bytes);
+
+  // True while the bytes so far may still grow into a longer sequence (an Escape, or a
+  // sequence without its final byte): the caller calls timeout() when nothing follows soon.
+  bool pending() const { return state_ != State::ground; }
+  // Nothing followed: a lone ESC is Escape; an unfinished sequence is resolved or dropped.
+  void timeout();
+
+  bool hasKey() const { return !keys_.empty(); }
+  std::optional<Key> takeKey();
+  void clearKeys() { keys_.clear(); }
+
+  // While expected, "CSI row ; column R" is the answer to the cursor position query (the
+  // same bytes are Shift/Ctrl/Alt+F3 otherwise). The first answer ends the expectation, and
+  // so does the device-attributes answer, which a terminal sends after it.
+  void expectCursorReport() { expectingReport_ = true; }
+  std::optional<CursorReport> takeCursorReport();
+  bool attributesAnswered() const { return attributesAnswered_; }
+
+ private:
+  enum class State { ground, escape, csi, ss3, linuxFunction };
+
+  void feedByte(std::uint8_t byte);
+  void ground(std::uint8_t byte);
+  void utf8Byte(std::uint8_t byte);
+  void finishCsi(std::uint8_t final);
+  void finishSs3(std::uint8_t final);
+  void push(Key key) { keys_.push_back(std::move(key)); }
+
+  InputEncoding encoding_;
+  State state_ = State::ground;
+  std::string parameters_;  // parameter and intermediate bytes of the sequence so far
+  bool overlong_ = false;   // more of them than any key has: dropped at the final byte
+  char32_t utf8Value_ = 0;
+  int utf8Left_ = 0;
+  char32_t utf8Minimum_ = 0;
+  std::deque<Key> keys_;
+  bool expectingReport_ = false;
+  std::optional<CursorReport> report_;
+  bool attributesAnswered_ = false;
+};
+
+}  // namespace quillset

@@ -1,0 +1,213 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+
+namespace quillset {
+
+namespace {
+
+constexpr const char* frameStart = "\x1b[?2026h\x1b[?7l\x1b[?25l";
+// Autowrap comes back after every frame, so a program killed outright leaves it on.
+constexpr const char* frameEnd = "\x1b[?7h";
+constexpr const char* synchronizedEnd = "\x1b[?2026l";
+constexpr std::uint64_t mostBellsPerFrame = 3;
+
+void csi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  out += std::to_string(n);
+  out += final;
+}
+
+// CGA numbers blue as 1, ANSI numbers red as 1.
+int ansiColour(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+
+int foregroundSgr(std::uint8_t attribute) {
+  int colour = attribute & 15;
+  return (colour >= 8 ? 90 : 30) + ansiColour(colour & 7);
+}
+
+int backgroundSgr(std::uint8_t attribute) {
+  return 40 + ansiColour((attribute >> 4) & 7);
+}
+
+bool blinks(std::uint8_t attribute) {
+  return (attribute & 0x80) != 0;
+}
+
+}  // namespace
+
+void Renderer::setGeometry(int terminalRows, int terminalColumns, int windowTop) {
+  terminalRows_ = terminalRows;
+  terminalColumns_ = terminalColumns;
+  top_ = windowTop;
+  shadowValid_.fill(false);
+  cursorAt_.reset();
+  lastCursor_.reset();
+}
+
+void Renderer::invalidate() {
+  shadowValid_.fill(false);
+  pen_.reset();
+  cursorAt_.reset();
+  shape_.reset();
+  lastCursor_.reset();
+}
+
+std::string Renderer::frame(const TextScreen& screen) {
+  std::string body;
+  std::uint64_t scrolls = screen.scrollCount() - scrolls_;
+  scrolls_ = screen.scrollCount();
+  if (scrolls > 0) replayScrolls(body, scrolls);
+  paintCells(body, screen);
+
+  std::uint64_t bells = std::min(screen.bellCount() - bells_, mostBellsPerFrame);
+  bells_ = screen.bellCount();
+  body.append(bells, '\a');
+
+  int row = std::min(top_ + screen.row() - 1, terminalRows_);
+  int column = std::min({screen.column(), TextScreen::columns, terminalColumns_});
+  CursorState cursor{screen.cursorVisible(), screen.cursorShape(), row, column};
+  // A hidden cursor's place and shape do not show, so they never call for a frame.
+  if (!cursor.visible) cursor = CursorState{false, CursorShape::underline, 0, 0};
+  lastRow_ = screen.row();
+  lastColumn_ = screen.column();
+  if (body.empty() && lastCursor_ == cursor) return {};
+  lastCursor_ = cursor;
+
+  std::string out = frameStart;
+  out += body;
+  out += frameEnd;
+  if (cursor.visible) {
+    if (shape_ != cursor.shape) {
+      out += shapeSequence(cursor.shape);
+      shape_ = cursor.shape;
+    }
+    moveTo(out, row, column);
+    out += "\x1b[?25h";
+  }
+  out += synchronizedEnd;
+  return out;
+}
+
+void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
+  int bottom = std::min(top_ + TextScreen::printRows - 1, terminalRows_);
+  int height = bottom - top_ + 1;
+  if (scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) || height < 2 ||
+      scrolls >= static_cast<std::uint64_t>(height)) {
+    // Nothing that was shown is still in view: painting the rows anew says it all.
+    std::fill(shadowValid_.begin(), shadowValid_.begin() + index(TextScreen::printRows + 1, 1),
+              false);
+    return;
+  }
+  int n = static_cast<int>(scrolls);
+  out += "\x1b[" + std::to_string(top_) + ';' + std::to_string(bottom) + 'r';
+  out += "\x1b[" + std::to_string(top_) + ";1H";
+  csi(out, n, 'M');
+  out += "\x1b[r";
+  cursorAt_.reset();  // setting and resetting the region homes the cursor
+
+  int keep = index(TextScreen::printRows - n + 1, 1);
+  std::copy(shadow_.begin() + index(1 + n, 1),
+            shadow_.begin() + index(TextScreen::printRows + 1, 1), shadow_.begin());
+  std::copy(shadowValid_.begin() + index(1 + n, 1),
+            shadowValid_.begin() + index(TextScreen::printRows + 1, 1), shadowValid_.begin());
+  // The rows the terminal blanked took the pen's background, not necessarily the model's.
+  std::fill(shadowValid_.begin() + keep, shadowValid_.begin() + index(TextScreen::printRows + 1, 1),
+            false);
+}
+
+void Renderer::paintCells(std::string& out, const TextScreen& screen) {
+  for (int row = 1; row <= TextScreen::rows; ++row) {
+    for (int column = 1; column <= TextScreen::columns; ++column) {
+      if (!visible(row, column) || !screen.known(row, column)) continue;
+      int at = index(row, column);
+      const Cell& cell = screen.cell(row, column);
+      if (shadowValid_[at] && shadow_[at] == cell) continue;
+      moveTo(out, top_ + row - 1, column);
+      setPen(out, cell.attribute);
+      out += glyphBytes(cell.character, glyphs_);
+      shadow_[at] = cell;
+      shadowValid_[at] = true;
+      // With autowrap off the cursor stays put at the right margin.
+      if (column < terminalColumns_) {
+        cursorAt_->second = column + 1;
+      } else {
+        cursorAt_.reset();
+      }
+    }
+  }
+}
+
+void Renderer::moveTo(std::string& out, int terminalRow, int terminalColumn) {
+  if (cursorAt_ && cursorAt_->first == terminalRow) {
+    int ahead = terminalColumn - cursorAt_->second;
+    if (ahead == 0) return;
+    if (ahead > 0) {
+      if (ahead == 1) {
+        out += "\x1b[C";
+      } else {
+        csi(out, ahead, 'C');
+      }
+      cursorAt_->second = terminalColumn;
+      return;
+    }
+  }
+  out += "\x1b[" + std::to_string(terminalRow) + ';' + std::to_string(terminalColumn) + 'H';
+  cursorAt_ = std::pair{terminalRow, terminalColumn};
+}
+
+void Renderer::setPen(std::string& out, std::uint8_t attribute) {
+  if (pen_ == attribute) return;
+  std::string parts;
+  auto add = [&parts](int n) {
+    if (!parts.empty()) parts += ';';
+    parts += std::to_string(n);
+  };
+  if (!pen_) {
+    add(0);
+    if (blinks(attribute)) add(5);
+    add(foregroundSgr(attribute));
+    add(backgroundSgr(attribute));
+  } else {
+    if (blinks(*pen_) != blinks(attribute)) add(blinks(attribute) ? 5 : 25);
+    if ((*pen_ & 15) != (attribute & 15)) add(foregroundSgr(attribute));
+    if ((*pen_ & 0x70) != (attribute & 0x70)) add(backgroundSgr(attribute));
+  }
+  out += "\x1b[" + parts + 'm';
+  pen_ = attribute;
+}
+
+std::string Renderer::shapeSequence(std::optional<CursorShape> shape) const {
+  if (cursorStyle_ == CursorStyle::linuxConsole) {
+    // 2 underline, 4 lower half: the console can show the insert mode's half cell.
+    if (!shape) return "\x1b[?0c";
+    return *shape == CursorShape::underline ? "\x1b[?2c" : "\x1b[?4c";
+  }
+  if (!shape) return "\x1b[0 q";
+  return *shape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
+}
+
+std::string Renderer::leave(int row, int column, bool freshLine) const {
+  std::string out = "\x1b[0m\x1b[r\x1b[?7h";
+  out += shapeSequence(std::nullopt);
+  int terminalRow = std::clamp(top_ + row - 1, 1, terminalRows_);
+  int terminalColumn = std::clamp(column, 1, std::min(TextScreen::columns, terminalColumns_));
+  out += "\x1b[" + std::to_string(terminalRow) + ';' + std::to_string(terminalColumn) + 'H';
+  // Column 81: the row is full and not yet left, so the shell goes on at the next one.
+  if (column > TextScreen::columns || (freshLine && column != 1)) out += "\r\n";
+  out += "\x1b[?25h";
+  return out;
+}
+
+std::string Renderer::farewell(const TextScreen& screen) const {
+  return leave(screen.row(), screen.column(), false);
+}
+
+std::string Renderer::abruptFarewell() const {
+  // CAN cancels any sequence a torn frame broke off.
+  return std::string("\x18") + synchronizedEnd + leave(lastRow_, lastColumn_, true);
+}
+
+}  // namespace quillset

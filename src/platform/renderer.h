@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/text_screen.h"
+#include "platform/cp437.h"
+
+namespace quillset {
+
+// How the cursor's shape is set: DECSCUSR, or the Linux console's own "CSI ? N c".
+enum class CursorStyle { decscusr, linuxConsole };
+
+// Turns the model into escape sequences. It keeps a shadow of what the terminal shows, so a
+// frame carries only what changed since the last one. Pure: the caller writes the bytes.
+//
+// The emulated screen is a window of 25 terminal rows whose row 1 is terminal row `top`;
+// rows and columns beyond the terminal's size are not shown.
+class Renderer {
+ public:
+  Renderer(GlyphMode glyphs, CursorStyle cursorStyle)
+      : glyphs_(glyphs), cursorStyle_(cursorStyle) {}
+
+  // The terminal's size and the window's place; what the terminal shows is forgotten, so
+  // the next frame paints every known cell again.
+  void setGeometry(int terminalRows, int terminalColumns, int windowTop);
+  // The terminal's content and state can no longer be trusted (back from a stop).
+  void invalidate();
+
+  // One frame: pending scrolls, changed cells, bells, the cursor; empty when nothing changed.
+  std::string frame(const TextScreen& screen);
+
+  // Hands the terminal back with the cursor at the model's print position: default colours,
+  // cursor shown in its default shape, autowrap on, no scroll region.
+  std::string farewell(const TextScreen& screen) const;
+  // The same for a program stopped at any moment (a signal), possibly in the middle of a
+  // frame: cancels a broken-off sequence, ends the synchronized update and puts the shell
+  // on a fresh line; the print position is that of the last frame.
+  std::string abruptFarewell() const;
+
+  int windowTop() const { return top_; }
+
+ private:
+  static constexpr int shadowCells = TextScreen::rows * TextScreen::columns;
+  static int index(int row, int column) { return (row - 1) * TextScreen::columns + column - 1; }
+
+  bool visible(int row, int column) const {
+    return top_ + row - 1 <= terminalRows_ && column <= terminalColumns_;
+  }
+  void replayScrolls(std::string& out, std::uint64_t scrolls);
+  void paintCells(std::string& out, const TextScreen& screen);
+  void moveTo(std::string& out, int terminalRow, int terminalColumn);
+  void setPen(std::string& out, std::uint8_t attribute);
+  std::string leave(int row, int column, bool freshLine) const;
+  std::string shapeSequence(std::optional<CursorShape> shape) const;
+
+  GlyphMode glyphs_;
+  CursorStyle cursorStyle_;
+  int terminalRows_ = TextScreen::rows;
+  int terminalColumns_ = TextScreen::columns;
+  int top_ = 1;
+
+  std::array<Cell, shadowCells> shadow_{};
+  std::array<bool, shadowCells> shadowValid_{};  // false: the terminal's cell is not known
+  // The model's counters as far as the terminal has shown them. A model that scrolled
+  // before it was shown gets those scrolls replayed too.
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t bells_ = 0;
+
+  // The terminal's state where known.
+  std::optional<std::uint8_t> pen_;
+  std::optional<std::pair<int, int>> cursorAt_;
+  std::optional<CursorShape> shape_;
+  struct CursorState {
+    bool visible;
+    CursorShape shape;
+    int row;
+    int column;
+    bool operator==(const CursorState&) const = default;
+  };
+  std::optional<CursorState> lastCursor_;
+  int lastRow_ = 1;
+  int lastColumn_ = 1;
+};
+
+}  // namespace quillset

@@ -1,0 +1,216 @@
+#include "platform/terminal_console.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quillset {
+
+namespace {
+
+constexpr int escapeGapMs = 50;
+constexpr int frameIntervalMs = 33;
+// screenChanged comes after every change of the model, millions of times in a long search:
+// the clock is looked at only every so many calls.
+constexpr int changesPerClockLook = 64;
+constexpr long breakPauseNs = 300'000'000;
+
+long long clockMs(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+long long coarseMs() {
+  return clockMs(CLOCK_MONOTONIC_COARSE);
+}
+long long preciseMs() {
+  return clockMs(CLOCK_MONOTONIC);
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(const Setup& setup)
+    : setup_(setup),
+      terminal_(setup.modes, setup.displayOnTerminal ? setup.output : -1),
+      decoder_(setup.glyphs == GlyphMode::cp437 ? InputEncoding::cp437 : InputEncoding::utf8) {
+  if (!setup_.keysFromTerminal) pipeKeys_ = std::make_unique<PipeKeySource>(setup_.input);
+  // A terminal that is only the display keeps its signal keys: Ctrl+C there is the one way
+  // to stop a run whose keys come from elsewhere.
+  terminal_.enterRawMode(!setup_.keysFromTerminal);
+  if (!setup_.displayOnTerminal) return;
+
+  renderer_.emplace(setup_.glyphs, setup_.cursorStyle);
+  std::optional<CursorReport> cursor;
+  if (setup_.replies >= 0) {
+    // Keys typed ahead on the terminal are keys only when the keys come from it.
+    KeyDecoder elsewhere;
+    KeyDecoder& decoder = setup_.keysFromTerminal ? decoder_ : elsewhere;
+    cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs);
+    lastInputMs_ = preciseMs();
+  }
+  if (setup_.ownsReplies) ::close(setup_.replies);
+  // Without an answer the shell's cursor is taken to be on the bottom row.
+  int rows = setup_.size.rows;
+  int cursorRow = cursor ? std::clamp(cursor->row, 1, rows) : rows;
+  int top = windowTopFor(rows, cursorRow);
+  startRow_ = cursorRow - top + 1;
+  startColumn_ = cursor ? std::clamp(cursor->column, 1, TextScreen::columns) : 1;
+  renderer_->setGeometry(rows, setup_.size.columns, top);
+}
+
+// The screen may be gone already (it is made after the console); the terminal's own
+// destructor restores it if finish() was never reached.
+TerminalConsole::~TerminalConsole() = default;
+
+void TerminalConsole::attach(TextScreen& screen) {
+  screen_ = &screen;
+  screen.setObserver(this);
+  flush();
+}
+
+void TerminalConsole::screenChanged() {
+  if (--changesUntilClockLook_ > 0) return;
+  changesUntilClockLook_ = changesPerClockLook;
+  if (coarseMs() - lastFlushMs_ >= frameIntervalMs) flush();
+}
+
+void TerminalConsole::flush() {
+  if (finished_) return;
+  handleEvents();
+  drainInput();
+  if (renderer_ && screen_ != nullptr && !outputGone_) {
+    std::string frame = renderer_->frame(*screen_);
+    if (!frame.empty() && !writeAll(setup_.output, frame)) outputGone_ = true;
+    terminal_.setFarewell(renderer_->abruptFarewell());
+  }
+  lastFlushMs_ = coarseMs();
+  changesUntilClockLook_ = changesPerClockLook;
+}
+
+void TerminalConsole::finish() {
+  if (finished_) return;
+  handleEvents();
+  std::string last;
+  if (renderer_ && !outputGone_) {
+    if (screen_ != nullptr) {
+      last = renderer_->frame(*screen_);
+      last += renderer_->farewell(*screen_);
+    } else {
+      last = renderer_->abruptFarewell();
+    }
+  }
+  finished_ = true;
+  terminal_.restore(last);
+  if (screen_ == nullptr) return;
+  screen_->setObserver(nullptr);
+  if (!setup_.displayOnTerminal) writeAll(setup_.output, screenAsText(*screen_, setup_.glyphs));
+  screen_ = nullptr;
+}
+
+void TerminalConsole::handleEvents() {
+  TerminalEvents events = terminal_.takeEvents();
+  if (events.resumed) {
+    terminal_.enterRawMode(!setup_.keysFromTerminal);
+    if (renderer_) renderer_->invalidate();
+  }
+  if ((events.resumed || events.resized) && renderer_) {
+    TerminalSize size = terminalSize(setup_.output).value_or(setup_.size);
+    setup_.size = size;
+    int top = windowTopAfterResize(renderer_->windowTop(), size.rows);
+    renderer_->setGeometry(size.rows, size.columns, top);
+  }
+}
+
+bool TerminalConsole::readInput() {
+  char buffer[4096];
+  ssize_t n = ::read(setup_.input, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    lastInputMs_ = preciseMs();
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  inputEnded_ = true;  // end of file, or the terminal hung up
+  decoder_.timeout();  // no byte can follow an Escape now
+  return false;
+}
+
+void TerminalConsole::drainInput() {
+  if (!setup_.keysFromTerminal || inputEnded_) return;
+  for (;;) {
+    pollfd request{setup_.input, POLLIN, 0};
+    int ready = ::poll(&request, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !readInput()) break;
+  }
+  resolveEscapeGap();
+}
+
+void TerminalConsole::resolveEscapeGap() {
+  if (decoder_.pending() && preciseMs() - lastInputMs_ >= escapeGapMs) decoder_.timeout();
+}
+
+Key TerminalConsole::waitForKey() {
+  flush();
+  for (;;) {
+    if (auto key = decoder_.takeKey()) return *key;
+    if (inputEnded_) throw InputExhausted{};
+    int timeout = -1;
+    if (decoder_.pending())
+      timeout = static_cast<int>(std::max(0LL, escapeGapMs - (preciseMs() - lastInputMs_)));
+    pollfd requests[2] = {{setup_.input, POLLIN, 0}, {terminal_.wakeDescriptor(), POLLIN, 0}};
+    int count = requests[1].fd >= 0 ? 2 : 1;
+    int ready = ::poll(requests, static_cast<nfds_t>(count), timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw InputExhausted{};  // the terminal cannot be waited on any more
+    }
+    if (ready == 0) {
+      decoder_.timeout();
+    } else if (count == 2 && requests[1].revents != 0) {
+      flush();  // a resize or a continue: repaint, and take what was typed
+    } else if (requests[0].revents != 0) {
+      readInput();
+    }
+  }
+}
+
+std::optional<Key> TerminalConsole::Keys::nextKey() {
+  if (console_.pipeKeys_) return console_.pipeKeys_->nextKey();
+  console_.drainInput();
+  if (auto key = console_.decoder_.takeKey()) return key;
+  if (console_.inputEnded_) throw InputExhausted{};
+  return std::nullopt;
+}
+
+Key TerminalConsole::Keys::awaitKey() {
+  if (!console_.pipeKeys_) return console_.waitForKey();
+  console_.flush();
+  return console_.pipeKeys_->awaitKey();
+}
+
+void TerminalConsole::Keys::discardKeys() {
+  if (console_.pipeKeys_) {
+    console_.pipeKeys_->discardKeys();
+    return;
+  }
+  console_.drainInput();
+  console_.decoder_.clearKeys();
+}
+
+void TerminalConsole::Keys::pause() {
+  console_.flush();
+  timespec left{0, breakPauseNs};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+bool TerminalConsole::Keys::interactive() const {
+  return console_.setup_.keysFromTerminal && console_.setup_.displayOnTerminal;
+}
+
+}  // namespace quillset

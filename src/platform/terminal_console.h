@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/key_source.h"
+#include "console/text_screen.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/pipe_console.h"
+#include "platform/renderer.h"
+#include "platform/terminal.h"
+
+namespace quillset {
+
+// The console when standard input, standard output or both are a terminal: the screen is
+// painted through the renderer when the output is the terminal (else the final screen is
+// written as text), keys are decoded from the terminal when the input is one (else each
+// byte of the input is a key).
+class TerminalConsole final : public Console, private ScreenObserver {
+ public:
+  struct Setup {
+    int input = 0;
+    int output = 1;
+    bool keysFromTerminal = true;
+    bool displayOnTerminal = true;
+    int modes = 0;     // the terminal whose modes change
+    int replies = -1;  // where the terminal answers the start-up query; -1: not asked
+    bool ownsReplies = false;
+    int answerWaitMs = 500;
+    TerminalSize size{TextScreen::rows, TextScreen::columns};
+    GlyphMode glyphs = GlyphMode::utf8;
+    CursorStyle cursorStyle = CursorStyle::decscusr;
+  };
+
+  // Raw mode at once, then the start-up query (when the display is the terminal).
+  explicit TerminalConsole(const Setup& setup);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  int startRow() const override { return startRow_; }
+  int startColumn() const override { return startColumn_; }
+  KeySource& keys() override { return keys_; }
+  // The screen must stay unchanged once the console is gone, unless finish() came first.
+  void attach(TextScreen& screen) override;
+  void finish() override;
+
+  // Brings the terminal up to date and takes in the keys typed meanwhile.
+  void flush();
+
+ private:
+  class Keys final : public KeySource {
+   public:
+    explicit Keys(TerminalConsole& console) : console_(console) {}
+    std::optional<Key> nextKey() override;
+    Key awaitKey() override;
+    void discardKeys() override;
+    void pause() override;
+    bool interactive() const override;
+
+   private:
+    TerminalConsole& console_;
+  };
+
+  void screenChanged() override;
+  void handleEvents();
+  void drainInput();
+  bool readInput();
+  void resolveEscapeGap();
+  Key waitForKey();
+
+  Setup setup_;
+  Terminal terminal_;
+  std::optional<Renderer> renderer_;
+  KeyDecoder decoder_;
+  std::unique_ptr<PipeKeySource> pipeKeys_;
+  Keys keys_{*this};
+  TextScreen* screen_ = nullptr;
+  int startRow_ = 1;
+  int startColumn_ = 1;
+  int changesUntilClockLook_ = 1;
+  long long lastFlushMs_ = 0;
+  long long lastInputMs_ = 0;
+  bool inputEnded_ = false;
+  bool outputGone_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace quillset

@@ -1,0 +1,210 @@
+#include "platform/terminal_console.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/test_pseudo_terminal.h"
+
+namespace quillset {
+namespace {
+
+TerminalConsole::Setup onTerminal(const PseudoTerminal& pty, int rows = 25, int columns = 80) {
+  TerminalConsole::Setup setup;
+  setup.input = setup.output = setup.modes = setup.replies = pty.slave();
+  setup.size = {rows, columns};
+  setup.answerWaitMs = 2000;  // an answer ends the wait early
+  return setup;
+}
+
+// Bytes of every frame written: what lies between the synchronized-update brackets.
+std::string frames(const std::string& written) {
+  std::string inside;
+  for (std::size_t at = 0; (at = written.find("\x1b[?2026h", at)) != std::string::npos;) {
+    std::size_t end = written.find("\x1b[?2026l", at);
+    if (end == std::string::npos) break;
+    inside += written.substr(at, end - at);
+    at = end;
+  }
+  return inside;
+}
+
+struct StartCase {
+  int terminalRows;
+  const char* answer;  // nullptr: the terminal does not answer
+  int startRow;
+  int startColumn;
+};
+
+class ConsoleStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ConsoleStart, PrintPositionFromTheShellsCursor) {
+  PseudoTerminal pty(GetParam().terminalRows);
+  pty.makeRaw();
+  pty.typeAndWait("ab");
+  if (GetParam().answer != nullptr) pty.type(GetParam().answer);
+  TerminalConsole::Setup setup = onTerminal(pty, GetParam().terminalRows);
+  if (GetParam().answer == nullptr) setup.answerWaitMs = 20;
+  TerminalConsole console(setup);
+  EXPECT_EQ(console.startRow(), GetParam().startRow);
+  EXPECT_EQ(console.startColumn(), GetParam().startColumn);
+  EXPECT_EQ(console.keys().nextKey(), characterKey('a')) << "typed ahead, kept";
+  EXPECT_EQ(console.keys().nextKey(), characterKey('b'));
+  EXPECT_EQ(console.keys().nextKey(), std::nullopt);
+  console.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleStart,
+                         ::testing::Values(StartCase{25, "\x1b[10;5R\x1b[?62c", 10, 5},
+                                           StartCase{24, "\x1b[24;1R\x1b[?62c", 24, 1},
+                                           StartCase{40, "\x1b[30;1R\x1b[?62c", 15, 1},
+                                           StartCase{40, "\x1b[5;1R\x1b[?62c", 1, 1},
+                                           StartCase{40, "\x1b[7;120R\x1b[?62c", 1, 80},
+                                           StartCase{25, nullptr, 25, 1},
+                                           StartCase{40, nullptr, 25, 1}));
+
+TEST(ConsoleKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("\x1b[3;1R\x1b[?62c");
+  TerminalConsole console(onTerminal(pty));
+  TextScreen screen(console.startRow(), console.startColumn());
+  console.attach(screen);
+  screen.printText("Hello");
+  pty.type("x");
+  EXPECT_EQ(console.keys().awaitKey(), characterKey('x'));
+  std::string written = pty.received("Hello");
+  EXPECT_EQ(written.rfind("\x1b[6n\x1b[c", 0), 0u) << "the query comes first";
+  EXPECT_NE(frames(written).find("\x1b[3;1H\x1b[0;37;40mHello"), std::string::npos);
+
+  pty.type("\x1b");
+  EXPECT_EQ(console.keys().awaitKey(), characterKey(27));
+  pty.type("\x1b\r\x1b[1;5D");
+  EXPECT_EQ(console.keys().awaitKey(), characterKey(27));
+  EXPECT_EQ(console.keys().nextKey(), characterKey(13));
+  EXPECT_EQ(console.keys().nextKey(), extendedKey(scan::ctrlLeft));
+  EXPECT_TRUE(console.keys().interactive());
+
+  pty.typeAndWait("zz");
+  console.flush();
+  console.keys().discardKeys();
+  EXPECT_EQ(console.keys().nextKey(), std::nullopt);
+  console.finish();
+}
+
+TEST(ConsoleLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
+  PseudoTerminal pty;  // as the shell left it: line editing and echo on
+  TerminalConsole::Setup setup = onTerminal(pty);
+  setup.replies = -1;
+  {
+    TerminalConsole console(setup);
+    EXPECT_FALSE(pty.restored()) << "raw while running";
+    TextScreen screen(console.startRow(), console.startColumn());
+    console.attach(screen);
+    screen.printLine("The end");  // on the bottom row: the print area scrolls
+    pty.forget();
+    console.finish();
+    EXPECT_TRUE(pty.restored());
+    screen.printText("after the end");  // no longer shown
+  }
+  std::string written = pty.received("\x1b[?25h");
+  // The blank between the words is on the terminal already, so it is skipped.
+  EXPECT_NE(written.find("\x1b[23;1HThe\x1b[Cend"), std::string::npos)
+      << ::testing::PrintToString(written);
+  EXPECT_EQ(written.find("after"), std::string::npos);
+  const std::string farewell = "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[24;1H\x1b[?25h";
+  ASSERT_GE(written.size(), farewell.size());
+  EXPECT_EQ(written.substr(written.size() - farewell.size()), farewell);
+}
+
+TEST(ConsoleLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("\x1b[2;1R\x1b[?62c");
+  TerminalConsole console(onTerminal(pty));
+  TextScreen screen(console.startRow(), console.startColumn());
+  console.attach(screen);
+  screen.printText("Kept");
+  console.flush();
+  pty.received("Kept");
+
+  pty.forget();
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  ::ioctl(pty.master(), TIOCSWINSZ, &size);
+  ::raise(SIGWINCH);
+  console.flush();
+  EXPECT_NE(frames(pty.received("Kept")).find("\x1b[2;1HKept"), std::string::npos);
+
+  // Back from a stop the shell's modes are in force: raw mode again and a full repaint.
+  pty.forget();
+  ::tcsetattr(pty.slave(), TCSANOW, &pty.original());
+  termios cooked = pty.original();
+  cooked.c_lflag |= ICANON | ECHO;
+  ::tcsetattr(pty.slave(), TCSANOW, &cooked);
+  ::raise(SIGCONT);
+  console.flush();
+  EXPECT_EQ(pty.now().c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(frames(pty.received("Kept")).find("Kept"), std::string::npos);
+  console.finish();
+}
+
+TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("q\x1b[1;1R\x1b[?62c");
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::write(keys[1], "y\x1b", 2), 2);
+  ::close(keys[1]);
+  TerminalConsole::Setup setup = onTerminal(pty);
+  setup.input = keys[0];
+  setup.keysFromTerminal = false;
+  TerminalConsole console(setup);
+  EXPECT_FALSE(console.keys().interactive());
+  TextScreen screen(console.startRow(), console.startColumn());
+  console.attach(screen);
+  screen.printText("Shown");
+  EXPECT_EQ(console.keys().awaitKey(), characterKey('y'));
+  EXPECT_EQ(console.keys().nextKey(), characterKey(27)) << "each byte is one key";
+  EXPECT_THROW(console.keys().awaitKey(), InputExhausted);
+  EXPECT_NE(pty.received("Shown").find("Shown"), std::string::npos);
+  console.finish();
+  ::close(keys[0]);
+}
+
+TEST(ConsolePipes, KeysFromTheTerminalWithTheScreenAsText) {
+  PseudoTerminal pty;
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  TerminalConsole::Setup setup = onTerminal(pty);
+  setup.output = output[1];
+  setup.displayOnTerminal = false;
+  setup.replies = -1;
+  {
+    TerminalConsole console(setup);
+    EXPECT_EQ(console.startRow(), 1);
+    EXPECT_FALSE(console.keys().interactive());
+    TextScreen screen(console.startRow(), console.startColumn());
+    console.attach(screen);
+    pty.type("\x1b[A");
+    EXPECT_EQ(console.keys().awaitKey(), extendedKey(scan::up)) << "still decoded";
+    screen.printLine("Hi\x1b[2J");
+    screen.printText("\xFE");
+    console.finish();
+    EXPECT_TRUE(pty.restored());
+  }
+  ::close(output[1]);
+  char text[64];
+  ssize_t n = ::read(output[0], text, sizeof text);
+  ::close(output[0]);
+  EXPECT_EQ(std::string(text, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+            "Hi\xE2\x86\x90[2J\n\xE2\x96\xA0\n");
+  EXPECT_EQ(pty.received(), "") << "nothing written to the terminal";
+}
+
+}  // namespace
+}  // namespace quillset

@@ -1,0 +1,263 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/test_pseudo_terminal.h"
+
+namespace quillset {
+namespace {
+
+struct WindowCase {
+  int terminalRows;
+  int cursorRow;
+  int top;
+};
+
+class WindowMapping : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowMapping, TopFollowsTheShellsCursor) {
+  EXPECT_EQ(windowTopFor(GetParam().terminalRows, GetParam().cursorRow), GetParam().top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WindowMapping,
+                         ::testing::Values(WindowCase{25, 1, 1}, WindowCase{25, 12, 1},
+                                           WindowCase{25, 25, 1}, WindowCase{24, 24, 1},
+                                           WindowCase{24, 3, 1}, WindowCase{26, 2, 2},
+                                           WindowCase{26, 3, 2}, WindowCase{40, 1, 1},
+                                           WindowCase{40, 16, 16}, WindowCase{40, 17, 16},
+                                           WindowCase{40, 40, 16}, WindowCase{60, 30, 30},
+                                           WindowCase{60, 99, 36}));
+
+struct ResizeCase {
+  int top;
+  int terminalRows;
+  int newTop;
+};
+
+class WindowResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(WindowResize, KeepsItsPlaceUnlessTheTerminalGotTooShort) {
+  EXPECT_EQ(windowTopAfterResize(GetParam().top, GetParam().terminalRows), GetParam().newTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WindowResize,
+                         ::testing::Values(ResizeCase{16, 40, 16}, ResizeCase{16, 60, 16},
+                                           ResizeCase{16, 30, 6}, ResizeCase{16, 25, 1},
+                                           ResizeCase{16, 24, 1}, ResizeCase{1, 20, 1},
+                                           ResizeCase{5, 29, 5}));
+
+std::string readSome(int descriptor, std::size_t wanted) {
+  std::string got;
+  while (got.size() < wanted) {
+    pollfd request{descriptor, POLLIN, 0};
+    if (::poll(&request, 1, 1000) <= 0) break;
+    char buffer[256];
+    ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(TerminalModes, RawModeKeepsKeysTypedAheadAndRestoreGivesTheShellsModesBack) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave(), 0);
+  pty.type("abc");
+  pty.received("abc");  // echoed: the line discipline holds the keys now
+  {
+    Terminal terminal(pty.slave(), pty.slave());
+    ASSERT_TRUE(terminal.enterRawMode());
+    termios raw = pty.now();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(readSome(pty.slave(), 3), "abc");
+
+    terminal.restore("farewell");
+    EXPECT_TRUE(pty.restored());
+    EXPECT_TRUE(terminal.restored());
+    terminal.restore("again");
+  }
+  std::string written = pty.received("farewell");
+  EXPECT_NE(written.find("farewell"), std::string::npos);
+  EXPECT_EQ(written.find("again"), std::string::npos) << "restored once only";
+}
+
+TEST(TerminalModes, LeavingWithoutRestoreStillRestores) {
+  PseudoTerminal pty;
+  {
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    terminal.setFarewell("first");
+    terminal.setFarewell("second");
+  }
+  EXPECT_TRUE(pty.restored());
+  std::string written = pty.received("second");
+  EXPECT_EQ(written.find("first"), std::string::npos);
+  EXPECT_NE(written.find("second"), std::string::npos);
+}
+
+TEST(TerminalQuery, AnswerIsCutOutAndTypedKeysKept) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("x\x1b[7;3Ry\x1b[?62;22c");
+  KeyDecoder decoder;
+  auto report = askCursorPosition(pty.slave(), pty.slave(), decoder, 1000);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->row, 7);
+  EXPECT_EQ(report->column, 3);
+  EXPECT_EQ(decoder.takeKey(), characterKey('x'));
+  EXPECT_EQ(decoder.takeKey(), characterKey('y'));
+  EXPECT_FALSE(decoder.hasKey());
+  EXPECT_EQ(pty.received("\x1b[c"), "\x1b[6n\x1b[c") << "both questions in one write";
+}
+
+TEST(TerminalQuery, NoAnswerWithinTheWait) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("k");
+  KeyDecoder decoder;
+  EXPECT_FALSE(askCursorPosition(pty.slave(), pty.slave(), decoder, 30).has_value());
+  EXPECT_EQ(decoder.takeKey(), characterKey('k'));
+}
+
+// Runs `body` in a child that owns the terminal, and reports how it ended.
+int inChild(PseudoTerminal& pty, void (*body)(int), bool stopped = false) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);  // a group of its own, so a stop is not discarded
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    body(pty.slave());
+    ::_exit(99);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, stopped ? WUNTRACED : 0);
+  if (stopped && WIFSTOPPED(status)) {
+    EXPECT_TRUE(pty.restored()) << "modes back while stopped";
+    EXPECT_NE(pty.received("BYE").find("BYE"), std::string::npos);
+    ::kill(pid, SIGCONT);
+    ::waitpid(pid, &status, 0);
+  }
+  return status;
+}
+
+struct FatalCase {
+  int signal;
+  bool writesFarewell;
+};
+
+std::ostream& operator<<(std::ostream& out, const FatalCase& c) {
+  return out << ::strsignal(c.signal);
+}
+
+class TerminalSignals : public ::testing::TestWithParam<FatalCase> {};
+
+int fatalSignal = 0;
+
+TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
+  PseudoTerminal pty;
+  fatalSignal = GetParam().signal;
+  int status = inChild(pty, [](int slave) {
+    Terminal terminal(slave, slave);
+    terminal.enterRawMode();
+    terminal.setFarewell("BYE");
+    ::raise(fatalSignal);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+  EXPECT_TRUE(pty.restored());
+  std::string written = pty.received(GetParam().writesFarewell ? "BYE" : "");
+  EXPECT_EQ(written.find("BYE") != std::string::npos, GetParam().writesFarewell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
+                         ::testing::Values(FatalCase{SIGTERM, true}, FatalCase{SIGINT, true},
+                                           FatalCase{SIGQUIT, true}, FatalCase{SIGHUP, false}));
+
+TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
+  PseudoTerminal pty;
+  int status = inChild(pty, [](int slave) {
+    Terminal terminal(slave, slave);
+    terminal.enterRawMode();
+    terminal.setFarewell("BYE");
+    std::terminate();
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  EXPECT_TRUE(pty.restored());
+  EXPECT_NE(pty.received("BYE").find("BYE"), std::string::npos);
+
+  PseudoTerminal second;
+  status = inChild(second, [](int slave) {
+    static Terminal* terminal = new Terminal(slave, slave);  // never destroyed: exit() skips it
+    terminal->enterRawMode();
+    terminal->setFarewell("BYE");
+    std::exit(3);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_TRUE(second.restored());
+  EXPECT_NE(second.received("BYE").find("BYE"), std::string::npos);
+}
+
+TEST(TerminalExits, StopRestoresAndContinueAsksForRawModeAgain) {
+  PseudoTerminal pty;
+  int status = inChild(
+      pty,
+      [](int slave) {
+        Terminal terminal(slave, slave);
+        terminal.enterRawMode();
+        terminal.setFarewell("BYE");
+        ::raise(SIGTSTP);
+        pollfd wake{terminal.wakeDescriptor(), POLLIN, 0};
+        ::poll(&wake, 1, 2000);
+        if (!terminal.takeEvents().resumed) ::_exit(1);
+        terminal.enterRawMode();
+        termios now{};
+        ::tcgetattr(slave, &now);
+        ::_exit((now.c_lflag & ICANON) == 0 ? 0 : 2);
+      },
+      true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TerminalEventsTest, ResizeIsReportedOnce) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  ::raise(SIGWINCH);
+  pollfd wake{terminal.wakeDescriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&wake, 1, 1000), 1);
+  EXPECT_TRUE(terminal.takeEvents().resized);
+  EXPECT_FALSE(terminal.takeEvents().resized);
+}
+
+TEST(TerminalLocale, Cp437ByTheLocaleName) {
+  const char* saved = std::getenv("LC_ALL");
+  std::string keep = saved != nullptr ? saved : "";
+  ::setenv("LC_ALL", "en_US.IBM437", 1);  // not installed: known by its name
+  EXPECT_TRUE(localeUsesCp437());
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_FALSE(localeUsesCp437());
+  if (saved != nullptr) {
+    ::setenv("LC_ALL", keep.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace quillset
