@@ -42,3 +42,46 @@ demo: all
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+# Fuzzing with clang's libFuzzer in its own build tree; each target runs FUZZ_SECONDS with the
+# committed corpus as its seeds. New inputs collect in $(FUZZ_BUILD)/corpus, findings in
+# $(FUZZ_BUILD)/findings; a finding worth keeping is copied into fuzz/corpus/<target>/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+# The hub list needs room for lines past the 32,766-byte limit; keys and numbers do not.
+FUZZ_MAX_LEN_hub_list = 70000
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g
+
+.PHONY: fuzz fuzz-build
+fuzz-build:
+	@bash scripts/install-deps --check
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLSET_FUZZ=ON "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  case $$t in hub_list) max=$(FUZZ_MAX_LEN_hub_list);; *) max=4096;; esac; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings/$$t; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/fuzz/$${t}_fuzz $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    -max_total_time=$(FUZZ_SECONDS) -max_len=$$max -timeout=10 -rss_limit_mb=1024 \
+	    -malloc_limit_mb=64 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/; \
+	done
+
+# Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs bin/quillset and the
+# manual page; `make package` builds the Debian package in $(BUILD); `make screenshots` redraws
+# the README's pictures in docs/screens from a scripted run on the sample BBS.
+PREFIX ?= /usr/local
+
+.PHONY: install package screenshots
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: all
+	cmake --build $(BUILD) --target package
+
+screenshots: all
+	$(BUILD)/tools/screenshots examples/bbs docs/screens
