@@ -1,6 +1,8 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,7 +42,13 @@ TerminalConsole::TerminalConsole(const Setup& setup)
   if (!setup_.keysFromTerminal) pipeKeys_ = std::make_unique<PipeKeySource>(setup_.input);
   // A terminal that is only the display keeps its signal keys: Ctrl+C there is the one way
   // to stop a run whose keys come from elsewhere.
+  // Keys typed before the program took over went through the shell's line settings, which
+  // turn Enter's CR into LF; read under ours, they would never end a line.
+  termios shellModes{};
+  bool enterWasTranslated = ::tcgetattr(setup_.modes, &shellModes) == 0 &&
+                            (shellModes.c_iflag & ICRNL) != 0 && (shellModes.c_iflag & IGNCR) == 0;
   terminal_.enterRawMode(!setup_.keysFromTerminal);
+  if (setup_.keysFromTerminal) takeKeysTypedAhead(enterWasTranslated);
   if (!setup_.displayOnTerminal) return;
 
   renderer_.emplace(setup_.glyphs, setup_.cursorStyle);
@@ -123,6 +131,21 @@ void TerminalConsole::handleEvents() {
     int top = windowTopAfterResize(renderer_->windowTop(), size.rows);
     renderer_->setGeometry(size.rows, size.columns, top);
   }
+}
+
+void TerminalConsole::takeKeysTypedAhead(bool enterWasTranslated) {
+  int waiting = 0;
+  if (::ioctl(setup_.input, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+  std::string typed(static_cast<std::size_t>(waiting), '\0');
+  ssize_t n;
+  do {
+    n = ::read(setup_.input, typed.data(), typed.size());
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return;
+  typed.resize(static_cast<std::size_t>(n));
+  if (enterWasTranslated) std::replace(typed.begin(), typed.end(), '\n', '\r');
+  decoder_.feed(typed);
+  lastInputMs_ = preciseMs();
 }
 
 bool TerminalConsole::readInput() {

@@ -57,5 +57,24 @@ TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
   EXPECT_TRUE(showsRow(session, 3, offer, {15, 0}));
 }
 
+// A sysop who types the hub name while the program is still starting: the terminal is still in
+// the shell's settings then, which turn Enter into a line feed.
+TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
+  BbsDirectory directory;
+  directory.write("RIVULET", files::rivuletList);
+  const std::string starter = (directory.path() / "slow-start").string();
+  directory.write("slow-start", std::string("sleep 0.5\nexec ") + quillsetBinary + "\n");
+  TerminalOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {starter};
+  TerminalSession session(directory, options);
+  KeyEncoder keys;
+  for (const auto& key : keys.script({"rivulet", "<Enter>"})) session.send(key);
+
+  EXPECT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 1))) << session.describe();
+  session.send("nnnN");
+  EXPECT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
+}
+
 }  // namespace
 }  // namespace e2e
