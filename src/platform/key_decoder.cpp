@@ -241,7 +241,14 @@ std::optional<std::uint8_t> keypadCharacter(std::uint8_t final) {
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
-  for (char c : bytes) feedByte(static_cast<std::uint8_t>(c));
+  for (char c : bytes) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (translatedAhead_ > 0) {
+      --translatedAhead_;
+      if (byte == '\n') byte = '\r';
+    }
+    feedByte(byte);
+  }
 }
 
 std::optional<Key> KeyDecoder::takeKey() {

@@ -28,6 +28,10 @@ class KeyDecoder {
 
   void feed(std::string_view bytes);
 
+  // The next `count` bytes were typed under the shell's line settings, which turned Enter's
+  // CR into LF: their LFs are taken as Enter.
+  void typedAheadUnderShell(std::size_t count) { translatedAhead_ = count; }
+
   // True while the bytes so far may still grow into a longer sequence (an Escape, or a
   // sequence without its final byte): the caller calls timeout() when nothing follows soon.
   bool pending() const { return state_ != State::ground; }
@@ -56,6 +60,7 @@ class KeyDecoder {
   void push(Key key) { keys_.push_back(std::move(key)); }
 
   InputEncoding encoding_;
+  std::size_t translatedAhead_ = 0;
   State state_ = State::ground;
   std::string parameters_;  // parameter and intermediate bytes of the sequence so far
   bool overlong_ = false;   // more of them than any key has: dropped at the final byte

@@ -237,3 +237,19 @@ TEST(KeyDecoderQueue, KeysStayInOrderUntilTakenOrCleared) {
 
 }  // namespace
 }  // namespace quillset
+
+namespace quillset {
+namespace {
+
+TEST(KeyDecoderTypedAhead, LineFeedsTypedUnderTheShellAreEnter) {
+  KeyDecoder decoder;
+  decoder.typedAheadUnderShell(4);
+  decoder.feed("ab\n");
+  decoder.feed("\n\n");  // the fourth byte is still typed ahead, the fifth is not
+  std::vector<Key> keys;
+  while (auto key = decoder.takeKey()) keys.push_back(*key);
+  EXPECT_EQ(keys, (std::vector<Key>{"a", "b", "\r", "\r", "\n"}));
+}
+
+}  // namespace
+}  // namespace quillset

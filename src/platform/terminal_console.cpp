@@ -48,7 +48,7 @@ TerminalConsole::TerminalConsole(const Setup& setup)
   bool enterWasTranslated = ::tcgetattr(setup_.modes, &shellModes) == 0 &&
                             (shellModes.c_iflag & ICRNL) != 0 && (shellModes.c_iflag & IGNCR) == 0;
   terminal_.enterRawMode(!setup_.keysFromTerminal);
-  if (setup_.keysFromTerminal) takeKeysTypedAhead(enterWasTranslated);
+  if (setup_.keysFromTerminal && enterWasTranslated) noteKeysTypedAhead();
   if (!setup_.displayOnTerminal) return;
 
   renderer_.emplace(setup_.glyphs, setup_.cursorStyle);
@@ -133,19 +133,11 @@ void TerminalConsole::handleEvents() {
   }
 }
 
-void TerminalConsole::takeKeysTypedAhead(bool enterWasTranslated) {
+void TerminalConsole::noteKeysTypedAhead() {
   int waiting = 0;
-  if (::ioctl(setup_.input, FIONREAD, &waiting) != 0 || waiting <= 0) return;
-  std::string typed(static_cast<std::size_t>(waiting), '\0');
-  ssize_t n;
-  do {
-    n = ::read(setup_.input, typed.data(), typed.size());
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return;
-  typed.resize(static_cast<std::size_t>(n));
-  if (enterWasTranslated) std::replace(typed.begin(), typed.end(), '\n', '\r');
-  decoder_.feed(typed);
-  lastInputMs_ = preciseMs();
+  if (::ioctl(setup_.input, FIONREAD, &waiting) == 0 && waiting > 0) {
+    decoder_.typedAheadUnderShell(static_cast<std::size_t>(waiting));
+  }
 }
 
 bool TerminalConsole::readInput() {

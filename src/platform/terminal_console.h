@@ -68,7 +68,7 @@ class TerminalConsole final : public Console, private ScreenObserver {
   void screenChanged() override;
   void handleEvents();
   void drainInput();
-  void takeKeysTypedAhead(bool enterWasTranslated);
+  void noteKeysTypedAhead();
   bool readInput();
   void resolveEscapeGap();
   Key waitForKey();
