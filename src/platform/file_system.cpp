@@ -56,6 +56,23 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// Only regular files are files here. The open does not wait, so a FIFO or a device in a file's
+// place is refused instead of blocking the run for ever.
+FileHandle openRegular(const std::string& path, const std::string& name, int flags,
+                       const std::string& place) {
+  int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) fail(errno, place);
+  FileHandle file(descriptor, name);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) fail(errno, place);
+  if (!S_ISREG(status.st_mode)) {
+    throw RunFailure(failure::pathFileAccessError, place, "not a regular file");
+  }
+  int mode = ::fcntl(descriptor, F_GETFL);
+  if (mode < 0 || ::fcntl(descriptor, F_SETFL, mode & ~O_NONBLOCK) != 0) fail(errno, place);
+  return file;
+}
+
 }  // namespace
 
 FileHandle::FileHandle(int descriptor, std::string name)
@@ -172,28 +189,14 @@ FileHandle BbsDirectory::openForReading(std::string_view name) const {
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
   auto entry = resolve(name);
   if (!entry) throw RunFailure(failure::fileNotFound, place);
-  int descriptor = ::open(pathOf(*entry).c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) fail(errno, place);
-  FileHandle file(descriptor, *entry);
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) fail(errno, place);
-  if (!S_ISREG(status.st_mode)) throw RunFailure(failure::pathFileAccessError, place,
-                                                 "not a regular file");
-  return file;
+  return openRegular(pathOf(*entry), *entry, O_RDONLY, place);
 }
 
 FileHandle BbsDirectory::openForUpdate(std::string_view name) const {
   std::string place = "opening " + std::string(name);
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
   std::string entry = resolve(name).value_or(std::string(name));
-  int descriptor = ::open(pathOf(entry).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) fail(errno, place);
-  FileHandle file(descriptor, entry);
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) fail(errno, place);
-  if (!S_ISREG(status.st_mode)) throw RunFailure(failure::pathFileAccessError, place,
-                                                 "not a regular file");
-  return file;
+  return openRegular(pathOf(entry), entry, O_RDWR | O_CREAT, place);
 }
 
 bool BbsDirectory::removeFile(std::string_view name) const {
