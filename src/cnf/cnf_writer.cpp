@@ -57,7 +57,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 }
 
 std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pieces) {
-  const std::string& field = pieces.piece(3);
+  std::string_view field = pieces.piece(3);
   return std::span<const std::uint8_t, nameFieldSize>(
       reinterpret_cast<const std::uint8_t*>(field.data()), nameFieldSize);
 }

@@ -37,45 +37,28 @@ constexpr Lengths offsetsOf(const Lengths& lengths) {
   return offsets;
 }
 
-template <std::size_t length>
-void copyPiece(std::string& piece, const std::uint8_t* from) {
-  if constexpr (length != 0) std::memcpy(piece.data(), from, length);
-}
-
-// Every cut is a constant, so the copies compile to a few moves each: this runs once per
-// record of every pass over the file.
-template <const Lengths& lengths, std::size_t... i>
-void cut(std::array<std::string, RecordPieces::count>& pieces, const std::uint8_t* from,
-         std::index_sequence<i...>) {
-  constexpr Lengths offsets = offsetsOf(lengths);
-  (copyPiece<lengths[i]>(pieces[i], from + offsets[i]), ...);
-}
+constexpr Lengths readOffsets = offsetsOf(readLengths);
+constexpr Lengths writtenOffsets = offsetsOf(writtenLengths);
 
 }  // namespace
 
-RecordPieces::RecordPieces() {
-  for (int i = 0; i < count; ++i) pieces_[i].assign(readLengths[i], '\0');
-}
+RecordPieces::RecordPieces() = default;
 
 const std::array<std::size_t, RecordPieces::count>& RecordPieces::lengths(Layout layout) {
   return layout == Layout::read ? readLengths : writtenLengths;
 }
 
-void RecordPieces::split(const ConferenceRecord& record) {
-  // Every piece already has its layout's length, so copying in place never allocates.
-  constexpr auto all = std::make_index_sequence<count>();
-  if (layout_ == Layout::read) {
-    cut<readLengths>(pieces_, record.bytes.data(), all);
-  } else {
-    cut<writtenLengths>(pieces_, record.bytes.data(), all);
-  }
+std::string_view RecordPieces::piece(int number) const {
+  const Lengths& offsets = layout_ == Layout::read ? readOffsets : writtenOffsets;
+  const Lengths& sizes = lengths(layout_);
+  return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offsets[number - 1],
+                          sizes[number - 1]);
 }
 
+void RecordPieces::split(const ConferenceRecord& record) { bytes_ = record.bytes; }
+
 void RecordPieces::adoptWritten(const ConferenceRecord& record) {
-  if (layout_ != Layout::written) {
-    layout_ = Layout::written;
-    for (int i = 0; i < count; ++i) pieces_[i].assign(writtenLengths[i], '\0');
-  }
+  layout_ = Layout::written;
   split(record);
 }
 

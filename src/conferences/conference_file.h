@@ -42,7 +42,7 @@ class RecordPieces {
 
   Layout layout() const { return layout_; }
   // Piece 1-17 as it stands.
-  const std::string& piece(int number) const { return pieces_[number - 1]; }
+  std::string_view piece(int number) const;
   // The piece lengths of a layout, in piece order (they add up to 128).
   static const std::array<std::size_t, count>& lengths(Layout layout);
 
@@ -52,8 +52,11 @@ class RecordPieces {
   void adoptWritten(const ConferenceRecord& record);
 
  private:
+  // The pieces lie side by side and cover the record's 128 bytes in either layout, so they are
+  // kept as one record and cut by the layout's offsets when asked for: this runs once per
+  // record of every pass over the file.
   Layout layout_ = Layout::read;
-  std::array<std::string, count> pieces_;
+  std::array<std::uint8_t, recordSize> bytes_{};
 };
 
 // Name field for a name: throws RunFailure when the name is longer than 255 characters.

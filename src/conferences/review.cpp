@@ -58,22 +58,51 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
   }
 }
 
+
+// Adds 1 to a decimal text in place; returns the index of the leftmost digit that changed.
+std::size_t incrementDigits(std::string& digits) {
+  std::size_t i = digits.size();
+  while (i > 0) {
+    --i;
+    if (digits[i] != '9') {
+      ++digits[i];
+      return i;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  return 0;
+}
+
 }  // namespace
 
 void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
   state.conferenceCounter += 1;
   file.readRecord(state.pieces);
   screen.setColour(14, 1);
+  // The status line is rewritten for every record of every pass. Within a pass nothing else
+  // writes its cells, so the label and the digits that did not change already stand there as
+  // they would be printed, and the screen ends exactly as if the whole line were printed.
+  const bool nextInPass = state.conferenceCounter != 1 && state.conferenceCounter > 0 &&
+                          state.shownCounter == state.conferenceCounter - 1 &&
+                          !state.shownDigits.empty();
+  if (nextInPass) {
+    std::size_t changed = incrementDigits(state.shownDigits);
+    int column = 3 + static_cast<int>(state.statusLabel.size() + conferenceHash.size() + changed);
+    if (column <= TextScreen::columns) {
+      state.shownCounter = state.conferenceCounter;
+      screen.moveCursor(2, column);
+      screen.printLine(std::string_view(state.shownDigits).substr(changed));
+      return;
+    }
+  }
   screen.moveCursor(2, 3);
-  // This runs once per record of every search pass: reuse one buffer instead of building a
-  // new text each time.
-  static thread_local std::string label;
-  label.assign(state.statusLabel);
-  label.append(conferenceHash);
-  screen.printText(label);
+  screen.printText(state.statusLabel + std::string(conferenceHash));
   char buffer[24];
   std::size_t length = digits(state.conferenceCounter, buffer);
-  screen.printLine(std::string_view(buffer, length));
+  state.shownDigits.assign(buffer, length);
+  state.shownCounter = state.conferenceCounter;
+  screen.printLine(state.shownDigits);
 }
 
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen) {

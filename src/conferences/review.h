@@ -15,6 +15,10 @@ struct ScanState {
   std::int32_t conferenceCounter = 0;
   std::string statusLabel;
   RecordPieces pieces;
+  // The counter the status line shows now and its digits: within a pass each step reprints
+  // only the digits that changed.
+  std::int32_t shownCounter = 0;
+  std::string shownDigits;
 };
 
 // One record read, with "<label> Conference #<counter>" in the StatusBox.

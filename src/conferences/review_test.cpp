@@ -384,5 +384,43 @@ TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
   EXPECT_EQ(screen.row(), 2);
 }
 
+// Each step reprints only the digits that changed; the screen must be exactly what printing
+// the whole status line every time gives, across every change of the counter's width and
+// from one pass to the next.
+TEST(ScanStepScreen, ReprintingOnlyChangedDigitsLeavesTheSameScreen) {
+  TestDirectory directory;
+  directory.write(conferencesName, existingRecords(3) + std::string(1200 * recordSize, 'x'));
+  BbsDirectory bbs(directory.path());
+  TextScreen quick;
+  TextScreen whole;
+  ScanState quickState;
+  ScanState wholeState;
+  for (const char* label : {"Reviewing", "Searching"}) {
+    for (TextScreen* screen : {&quick, &whole}) {
+      screen->setColour(15, 0);
+      screen->clearScreen();
+      screen->drawStatusBox();
+    }
+    quickState.statusLabel = wholeState.statusLabel = label;
+    quickState.conferenceCounter = wholeState.conferenceCounter = 0;
+    ConferenceFile quickFile = openConferenceFile(bbs, conferencesName, false);
+    ConferenceFile wholeFile = openConferenceFile(bbs, conferencesName, false);
+    do {
+      scanStep(quickState, quickFile, quick);
+      wholeState.shownDigits.clear();  // forces the whole line
+      scanStep(wholeState, wholeFile, whole);
+      ASSERT_EQ(quick.rowText(2), whole.rowText(2)) << label << " " << quickState.conferenceCounter;
+      for (int column = 1; column <= TextScreen::columns; ++column) {
+        ASSERT_EQ(quick.cell(2, column), whole.cell(2, column)) << column;
+      }
+      ASSERT_EQ(quick.row(), whole.row());
+      ASSERT_EQ(quick.column(), whole.column());
+      ASSERT_EQ(quick.attribute(), whole.attribute());
+    } while (!quickFile.atEnd());
+    EXPECT_EQ(quickState.conferenceCounter, 1204);
+    EXPECT_EQ(quick.rowText(2).substr(2, 26), std::string(label) + " Conference #1204");
+  }
+}
+
 }  // namespace
 }  // namespace quillset
