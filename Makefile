@@ -85,3 +85,18 @@ package: all
 
 screenshots: all
 	$(BUILD)/tools/screenshots examples/bbs docs/screens
+
+# Benchmarks (not part of CI) in a Release tree of their own at -O2: the hot loops first, then
+# the whole runs against their floors, which print the table of targets (exit status 1 when a
+# target is not met). BENCH_FLAGS passes options such as --runs 9 or --keep.
+BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?=
+
+.PHONY: bench
+bench:
+	@bash scripts/install-deps --check
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillset bench_hot_loops bench_whole_run
+	$(BENCH_BUILD)/bench/bench_hot_loops
+	$(BENCH_BUILD)/bench/bench_whole_run --work $(BENCH_BUILD)/bench-work $(BENCH_FLAGS)

@@ -1,12 +1,62 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace quillset {
 
 namespace {
 
 constexpr int statusBoxInside = 27;
+
+// A cell is its character byte followed by its attribute byte, so four cells go out in one
+// 64-bit store. The text bytes are still loaded one at a time: the text has usually just been
+// built, and wider loads across the stores that built it would stall.
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0 &&
+              offsetof(Cell, attribute) == 1 && std::is_trivially_copyable_v<Cell>);
+
+std::uint64_t byteAt(const char* text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]);
+}
+
+void fillCells(Cell* cells, const char* text, std::size_t count, std::uint8_t attribute) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t attributes = 0x0100010001000100ull * attribute;
+    for (; i + 4 <= count; i += 4) {
+      std::uint64_t four = byteAt(text, i) | byteAt(text, i + 1) << 16 | byteAt(text, i + 2) << 32 |
+                           byteAt(text, i + 3) << 48 | attributes;
+      std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    }
+    if (count - i >= 2) {
+      auto two = static_cast<std::uint32_t>(byteAt(text, i) | byteAt(text, i + 1) << 16 |
+                                            (attributes & 0xFFFFFFFFull));
+      std::memcpy(static_cast<void*>(cells + i), &two, sizeof two);
+      i += 2;
+    }
+  }
+  for (; i < count; ++i) cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+}
+
+// A library call costs more than the few stores a row's worth of flags needs.
+void markKnown(bool* known, std::size_t count) {
+  static_assert(sizeof(bool) == 1 && std::bit_cast<std::uint8_t>(true) == 1);
+  constexpr std::uint64_t eight = 0x0101010101010101ull;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) std::memcpy(known + i, &eight, 8);
+  if (count - i >= 4) {
+    std::memcpy(known + i, &eight, 4);
+    i += 4;
+  }
+  if (count - i >= 2) {
+    std::memcpy(known + i, &eight, 2);
+    i += 2;
+  }
+  if (count - i == 1) known[i] = true;
+}
 
 }  // namespace
 
@@ -112,19 +162,40 @@ std::string TextScreen::rowText(int row) const {
 }
 
 void TextScreen::write(std::string_view text) {
+  // Row by row rather than cell by cell: the status line is rewritten for every record of
+  // every search pass, so this is the program's hottest loop.
+  const char* next = text.data();
+  std::size_t rest = text.size();
+  const auto left = static_cast<std::size_t>(columns - column_ + 1);
+  if (rest <= left) {
+    // Fits the rest of the row, as the status line always does.
+    int at = index(row_, column_);
+    if (rest <= 4) {
+      // A short text, such as a counter's digits: not worth setting up the wide stores.
+      for (std::size_t i = 0; i < rest; ++i) {
+        cells_[at + i] = Cell{static_cast<std::uint8_t>(next[i]), attribute_};
+        known_[at + i] = true;
+      }
+    } else {
+      fillCells(cells_.data() + at, next, rest, attribute_);
+      markKnown(known_.data() + at, rest);
+    }
+    column_ += static_cast<int>(rest);
+    return;
+  }
   // A text that does not fit the rest of the row starts on the next one, unless it starts at
   // column 1 anyway.
-  int left = columns - column_ + 1;
-  if (static_cast<int>(text.size()) > left && column_ != 1) endRow();
-  for (char c : text) put(static_cast<std::uint8_t>(c));
-}
-
-void TextScreen::put(std::uint8_t character) {
-  if (column_ > columns) endRow();
-  int at = index(row_, column_);
-  cells_[at] = Cell{character, attribute_};
-  known_[at] = true;
-  ++column_;
+  if (column_ != 1) endRow();
+  while (rest > 0) {
+    if (column_ > columns) endRow();
+    std::size_t run = std::min(rest, static_cast<std::size_t>(columns - column_ + 1));
+    int at = index(row_, column_);
+    fillCells(cells_.data() + at, next, run, attribute_);
+    markKnown(known_.data() + at, run);
+    column_ += static_cast<int>(run);
+    next += run;
+    rest -= run;
+  }
 }
 
 void TextScreen::endRow() {

@@ -85,7 +85,6 @@ class TextScreen {
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
   void write(std::string_view text);
-  void put(std::uint8_t character);
   void endRow();
   void scrollPrintArea();
   void changed() {

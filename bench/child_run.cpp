@@ -1,0 +1,220 @@
+#include "child_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+
+namespace quillset::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view cursorQuery = "\x1b[6n";
+constexpr std::string_view cursorAnswer = "\x1b[1;1R";
+constexpr std::string_view attributesQuery = "\x1b[c";
+constexpr std::string_view attributesAnswer = "\x1b[?1;2c";
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double cpuOf(const rusage& usage) {
+  auto add = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return add(usage.ru_utime) + add(usage.ru_stime);
+}
+
+e2e::Environment environmentFor(const Command& command, bool terminal) {
+  e2e::Environment environment = e2e::baseEnvironment(command.directory.string(), "C.UTF-8");
+  if (terminal) environment["TERM"] = "xterm-256color";
+  return environment;
+}
+
+// In the child, before exec: standard error to the log, the BBS directory as the cwd.
+void prepareChild(const Command& command) {
+  e2e::resetSignalsForChild();
+  int errors = ::open(command.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+  if (::chdir(command.directory.c_str()) != 0) ::_exit(126);
+}
+
+Finished reap(pid_t pid, Clock::time_point started) {
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
+  }
+  Finished finished;
+  finished.usage.wallSeconds = seconds(Clock::now() - started);
+  finished.status = e2e::ExitStatus::fromWaitStatus(status);
+  finished.usage.cpuSeconds = cpuOf(usage);
+  finished.usage.peakRssKiB = usage.ru_maxrss;
+  return finished;
+}
+
+}  // namespace
+
+Finished runWithFiles(const Command& command, const std::filesystem::path& input,
+                      const std::filesystem::path& output) {
+  int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("cannot open " + input.string());
+  int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) throw std::runtime_error("cannot open " + output.string());
+  e2e::Environment environment = environmentFor(command, false);
+  auto started = Clock::now();
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    prepareChild(command);
+    e2e::execWith(command.program, command.arguments, environment);
+    ::_exit(127);
+  }
+  ::close(in);
+  ::close(out);
+  return reap(pid, started);
+}
+
+PtyChild::PtyChild(const Command& command) {
+  e2e::Environment environment = environmentFor(command, true);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  started_ = Clock::now();
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    prepareChild(command);
+    e2e::execWith(command.program, command.arguments, environment);
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyChild::~PtyChild() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+void PtyChild::send(std::string_view keys) {
+  pending_ += keys;
+  writePending();
+}
+
+void PtyChild::writePending() {
+  while (!pending_.empty() && !closed_) {
+    ssize_t n = ::write(master_, pending_.data(), pending_.size());
+    if (n > 0) {
+      pending_.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) closed_ = true;
+    return;
+  }
+}
+
+void PtyChild::readAvailable() {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      received_ += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // EIO: every descriptor of the child side is closed.
+    if (n == 0 || errno != EAGAIN) closed_ = true;
+    break;
+  }
+  answerQueries();
+}
+
+void PtyChild::answerQueries() {
+  // A query may straddle two reads: look again at the last few bytes each time.
+  std::size_t from = scanned_ > 3 ? scanned_ - 3 : 0;
+  for (;;) {
+    std::size_t cursor = output_.find(cursorQuery, from);
+    std::size_t attributes = output_.find(attributesQuery, from);
+    std::size_t next = std::min(cursor, attributes);
+    if (next == std::string::npos) break;
+    if (next == cursor) {
+      pending_ += cursorAnswer;
+      from = cursor + cursorQuery.size();
+    } else {
+      pending_ += attributesAnswer;
+      from = attributes + attributesQuery.size();
+    }
+  }
+  scanned_ = std::max(from, output_.size());
+  writePending();
+}
+
+bool PtyChild::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  auto deadline = Clock::now() + bound;
+  for (;;) {
+    if (done()) return true;
+    if (closed_) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() < 0) return false;
+    pollfd request{master_, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
+    // Round up, so a wait never spins on a timeout of zero.
+    int ready = ::poll(&request, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    if (ready <= 0) continue;
+    if (request.revents & POLLOUT) writePending();
+    if (request.revents & (POLLIN | POLLHUP | POLLERR)) readAvailable();
+  }
+}
+
+std::optional<Finished> PtyChild::waitForExit(std::chrono::milliseconds bound) {
+  if (!pumpUntil([] { return false; }, bound) && !closed_) return std::nullopt;
+  pid_t pid = pid_;
+  pid_ = -1;
+  return reap(pid, started_);
+}
+
+void PtyChild::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+double PtyChild::cpuSecondsNow() const {
+  // Every thread's scheduler statistics: the first field is the time run, in nanoseconds.
+  std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+  DIR* directory = ::opendir(tasks.c_str());
+  if (directory == nullptr) throw std::runtime_error("cannot read " + tasks);
+  double total = 0;
+  int threads = 0;
+  while (dirent* entry = ::readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+    unsigned long long runNs = 0;
+    if (in >> runNs) {
+      total += static_cast<double>(runNs) / 1e9;
+      ++threads;
+    }
+  }
+  ::closedir(directory);
+  // A zero read from nowhere would pass for a perfect result.
+  if (threads == 0) throw std::runtime_error("no scheduler statistics in " + tasks);
+  return total;
+}
+
+}  // namespace quillset::bench

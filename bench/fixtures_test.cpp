@@ -1,0 +1,111 @@
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conferences/hub_list.h"
+
+namespace quillset::bench {
+namespace {
+
+std::string bytesOf(const std::array<std::uint8_t, 128>& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()), record.size());
+}
+
+TEST(BenchFixture, RecordHasTheWrittenLayout) {
+  std::string expected;
+  expected += std::string("\xC8\x00\x01\x0C", 4);
+  expected += "General Chat";
+  expected += std::string(27, '.');
+  expected += std::string(
+      ">\x00\x00\x01\x01<\x00\x00"
+      "c",
+      9);
+  expected += std::string(12, '\0');
+  expected += std::string("\xC8\x00", 2);
+  expected += std::string(44, ' ');
+  expected += std::string("\x00\x00\x07", 3);
+  expected += "GENCHAT";
+  expected += std::string(8, ' ');
+  ASSERT_EQ(expected.size(), 128u);
+  EXPECT_EQ(bytesOf(recordBytes({"General Chat", "GENCHAT", 200})), expected);
+}
+
+TEST(BenchFixture, FullFieldsLeaveNoFill) {
+  std::string name(39, 'N');
+  std::string tag(15, 'T');
+  std::string record = bytesOf(recordBytes({name, tag, 0}));
+  EXPECT_EQ(record.substr(3, 40), "\x27" + name);
+  EXPECT_EQ(record[43], '>');
+  EXPECT_EQ(record.substr(112, 16), "\x0F" + tag);
+}
+
+TEST(BenchFixture, GeneratedRecordsFitTheirFields) {
+  for (std::size_t i = 0; i < 5000; ++i) {
+    Conference conference = conferenceAt(i, 7);
+    ASSERT_FALSE(conference.name.empty()) << i;
+    ASSERT_LE(conference.name.size(), 39u) << i;
+    ASSERT_LE(conference.tag.size(), 15u) << i;
+    // What the hub list reader would trim or split must never be in a name.
+    ASSERT_EQ(conference.name.find_first_of(",\""), std::string::npos) << conference.name;
+    ASSERT_NE(conference.name.back(), ' ') << conference.name;
+    ASSERT_GE(conference.securityLevel, 0);
+    ASSERT_LE(conference.securityLevel, 255);
+  }
+}
+
+TEST(BenchFixture, HubListReadsBackThroughTheProgramsReader) {
+  HubListSpec spec = makeHubList(20000, 1000, 3);
+  HubListFile file(std::make_unique<StringByteSource>(hubListText(spec)), "RIVULET");
+  HubHeader header = readHubHeader(file);
+  EXPECT_EQ(header.hostSystemName, spec.hostSystemName);
+  EXPECT_EQ(header.hostTag, spec.hostTag);
+  std::size_t read = 0;
+  do {
+    HubEntry entry = readHubEntry(file);
+    ASSERT_LT(read, spec.entries.size());
+    const HubEntryText& written = spec.entries[read];
+    EXPECT_EQ(entry.securityChoice, written.securityChoice);
+    EXPECT_EQ(entry.name, written.name);
+    EXPECT_EQ(entry.hubConferenceId, written.hubConferenceId);
+    EXPECT_EQ(entry.tag, written.tag);
+    ++read;
+  } while (!file.atEndOfData());
+  EXPECT_EQ(read, spec.entries.size());
+}
+
+// The search's work depends on how many entries find something: exactly the one in ten that
+// copies a record name, never one of the others.
+TEST(BenchFixture, OneHubEntryInTenFindsRecords) {
+  constexpr std::size_t records = 3000;
+  constexpr std::size_t entries = 300;
+  std::vector<std::string> fields;
+  for (std::size_t i = 0; i < records; ++i) {
+    fields.push_back(bytesOf(recordBytes(conferenceAt(i, 11))).substr(3, 40));
+  }
+  HubListSpec spec = makeHubList(records, entries, 11);
+  std::size_t finding = 0;
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::size_t found = 0;
+    for (const std::string& field : fields)
+      found += field.find(spec.entries[i].name) != std::string::npos;
+    EXPECT_EQ(found > 0, i % 10 == 3) << spec.entries[i].name;
+    finding += found > 0;
+  }
+  EXPECT_EQ(finding, entries / 10);
+}
+
+TEST(BenchFixture, RunKeysAnswerEveryQuestion) {
+  EXPECT_EQ(reviewRunKeys("HUB", 3), "HUB\rnnnN");
+  std::string keys = searchRunKeys("HUB", 2);
+  EXPECT_TRUE(keys.starts_with("HUB\rnnYHUB\r")) << keys;
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), '\r'), 2 + 9);
+  EXPECT_TRUE(keys.ends_with("Anytown\r")) << keys;
+}
+
+}  // namespace
+}  // namespace quillset::bench

@@ -1,0 +1,280 @@
+// The loops a long run spends its time in, one benchmark each, on the same generated files as
+// the whole-run benchmark. "per_record" and the like are time per item: compare them with the
+// floor cases beside them.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cnf/cnf_writer.h"
+#include "conferences/conference_file.h"
+#include "conferences/hub_list.h"
+#include "conferences/review.h"
+#include "console/text_screen.h"
+#include "fixtures.h"
+#include "platform/file_system.h"
+#include "platform/renderer.h"
+
+namespace fs = std::filesystem;
+using namespace quillset;
+using namespace quillset::bench;
+
+namespace {
+
+constexpr std::size_t records = 20000;
+constexpr std::size_t hubEntries = 1000;
+constexpr std::uint64_t seed = 20240611;
+
+// One generated BBS directory for the whole program, removed at exit.
+class Directory {
+ public:
+  Directory() {
+    std::string pattern = (fs::temp_directory_path() / "quillset-hot-loops-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    writeFixture(path_, {records, hubEntries}, seed);
+    hubList_ = makeHubList(records, hubEntries, seed);
+  }
+  ~Directory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  const HubListSpec& hubList() const { return hubList_; }
+
+ private:
+  fs::path path_;
+  HubListSpec hubList_;
+};
+
+const Directory& directory() {
+  static Directory instance;
+  return instance;
+}
+
+benchmark::Counter perItem(double items) {
+  return benchmark::Counter(
+      items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// -- record scan ----------------------------------------------------------------------------
+
+// One pass of the search: open, readRecord and atEnd until the end. Arg 1: the pieces in the
+// written layout, as after a record was appended in the same run.
+void RecordScan(benchmark::State& state) {
+  BbsDirectory bbs(directory().path().string());
+  RecordPieces pieces;
+  if (state.range(0) == 1) pieces.adoptWritten(buildRecord(buildNameField("x"), 200, "X"));
+  for (auto _ : state) {
+    ConferenceFile file = openConferenceFile(bbs, "sfmconf.dat", false);
+    std::size_t reads = 0;
+    do {
+      benchmark::DoNotOptimize(file.readRecord(pieces));
+      ++reads;
+    } while (!file.atEnd());
+    file.close();
+    if (reads != records + 1) state.SkipWithError("wrong number of reads");
+  }
+  state.counters["per_record"] = perItem(records + 1);
+}
+BENCHMARK(RecordScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor's pass: large reads, the name field looked at in place.
+void RecordScanFloor(benchmark::State& state) {
+  std::vector<char> block(1 << 20);
+  std::string file = (directory().path() / "SFMCONF.DAT").string();
+  for (auto _ : state) {
+    int fd = ::open(file.c_str(), O_RDONLY);
+    std::size_t seen = 0;
+    ssize_t got;
+    while ((got = ::read(fd, block.data(), block.size())) > 0) {
+      for (ssize_t at = 0; at + 128 <= got; at += 128) {
+        benchmark::DoNotOptimize(block[static_cast<std::size_t>(at) + 3]);
+        ++seen;
+      }
+    }
+    ::close(fd);
+    if (seen != records) state.SkipWithError("wrong number of records");
+  }
+  state.counters["per_record"] = perItem(records);
+}
+BENCHMARK(RecordScanFloor)->Unit(benchmark::kMillisecond);
+
+// -- name test --------------------------------------------------------------------------------
+
+std::vector<std::array<std::uint8_t, nameFieldSize>> nameFields() {
+  std::vector<std::array<std::uint8_t, nameFieldSize>> fields;
+  for (std::size_t i = 0; i < records; ++i) {
+    auto bytes = recordBytes(conferenceAt(i, seed));
+    std::array<std::uint8_t, nameFieldSize> field;
+    std::copy(bytes.begin() + 3, bytes.begin() + 43, field.begin());
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+// Every hub name against every record's field, as the search does. Arg 0: the names that find
+// records; 1: the others (nine in ten of a real list).
+void NameTest(benchmark::State& state) {
+  auto fields = nameFields();
+  std::vector<std::string> names;
+  const auto& entries = directory().hubList().entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if ((i % 10 == 3) == (state.range(0) == 0)) names.push_back(entries[i].name);
+  }
+  names.resize(std::min<std::size_t>(names.size(), 20));
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+      for (const auto& field : fields) found += nameFound(name, field);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["per_test"] = perItem(static_cast<double>(names.size() * fields.size()));
+}
+BENCHMARK(NameTest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void NameTestFloor(benchmark::State& state) {
+  auto fields = nameFields();
+  std::vector<std::string> names;
+  const auto& entries = directory().hubList().entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if ((i % 10 == 3) == (state.range(0) == 0)) names.push_back(entries[i].name);
+  }
+  names.resize(std::min<std::size_t>(names.size(), 20));
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+      for (const auto& field : fields) {
+        std::string_view text(reinterpret_cast<const char*>(field.data()), field.size());
+        found += text.find(name) != std::string_view::npos;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["per_test"] = perItem(static_cast<double>(names.size() * fields.size()));
+}
+BENCHMARK(NameTestFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// -- hub list -------------------------------------------------------------------------------
+
+void HubListRead(benchmark::State& state) {
+  BbsDirectory bbs(directory().path().string());
+  for (auto _ : state) {
+    HubListFile file = openHubList(bbs, std::string(hubName));
+    benchmark::DoNotOptimize(readHubHeader(file));
+    std::size_t read = 0;
+    do {
+      benchmark::DoNotOptimize(readHubEntry(file));
+      ++read;
+    } while (!file.atEndOfData());
+    if (read != hubEntries) state.SkipWithError("wrong number of entries");
+  }
+  state.counters["per_entry"] = perItem(hubEntries);
+}
+BENCHMARK(HubListRead)->Unit(benchmark::kMicrosecond);
+
+// -- status line ------------------------------------------------------------------------------
+
+// What the terminal console does on every change of the model: count down, now and then look
+// at the clock.
+class CountingObserver : public ScreenObserver {
+ public:
+  void screenChanged() override { benchmark::DoNotOptimize(++changes_); }
+
+ private:
+  std::uint64_t changes_ = 0;
+};
+
+// The status line of one scan step, exactly as scanStep draws it. Arg 1: with an observer.
+void StatusUpdate(benchmark::State& state) {
+  TextScreen screen;
+  CountingObserver observer;
+  if (state.range(0) == 1) screen.setObserver(&observer);
+  screen.clearScreen();
+  screen.drawStatusBox();
+  const std::string label = "Searching Conference #";
+  std::int32_t counter = 0;
+  for (auto _ : state) {
+    ++counter;
+    screen.setColour(14, 1);
+    screen.moveCursor(2, 3);
+    screen.printText(label);
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
+    screen.printLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    benchmark::DoNotOptimize(screen.cell(2, 3));
+  }
+  if (screen.cell(2, 3).character != 'S') state.SkipWithError("status line not drawn");
+}
+BENCHMARK(StatusUpdate)->Arg(0)->Arg(1);
+
+// The whole scan step of the search (record read and status line) plus the name test: the
+// search's cost per record in pipe mode.
+void SearchPass(benchmark::State& state) {
+  BbsDirectory bbs(directory().path().string());
+  TextScreen screen;
+  screen.clearScreen();
+  screen.drawStatusBox();
+  ScanState scan;
+  scan.statusLabel = "Searching";
+  const std::string name = directory().hubList().entries[3].name;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    scan.conferenceCounter = 0;
+    ConferenceFile file = openConferenceFile(bbs, "sfmconf.dat", false);
+    do {
+      scanStep(scan, file, screen);
+      std::string_view field = scan.pieces.piece(3);
+      found += nameFound(name, std::span<const std::uint8_t, nameFieldSize>(
+                                   reinterpret_cast<const std::uint8_t*>(field.data()), 40));
+    } while (!file.atEnd());
+    file.close();
+  }
+  if (found == 0) state.SkipWithError("the name was found nowhere");
+  state.counters["per_record"] = perItem(records + 1);
+}
+BENCHMARK(SearchPass)->Unit(benchmark::kMillisecond);
+
+// -- renderer --------------------------------------------------------------------------------
+
+// Arg 0: a frame after one status counter change (the search's usual frame); 1: a frame of a
+// whole screen after the terminal was lost (resize, continue); 2: nothing changed.
+void RendererFrame(benchmark::State& state) {
+  TextScreen screen;
+  screen.clearScreen();
+  screen.drawStatusBox();
+  screen.setColour(15, 0);
+  for (int row = 5; row <= 24; ++row) {
+    screen.moveCursor(row, 1);
+    screen.printText(std::string(79, static_cast<char>('A' + row)));
+  }
+  Renderer renderer(GlyphMode::utf8, CursorStyle::decscusr);
+  renderer.setGeometry(25, 80, 1);
+  benchmark::DoNotOptimize(renderer.frame(screen));
+  std::int32_t counter = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      screen.showStatusLine("Searching Conference #" + std::to_string(++counter));
+    } else if (state.range(0) == 1) {
+      renderer.invalidate();
+    }
+    std::string frame = renderer.frame(screen);
+    bytes += frame.size();
+    benchmark::DoNotOptimize(frame);
+  }
+  state.counters["bytes_per_frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(RendererFrame)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
