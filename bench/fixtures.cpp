@@ -136,9 +136,9 @@ std::array<std::uint8_t, 128> recordBytes(const Conference& conference) {
   return b;
 }
 
-HubListSpec makeHubList(std::size_t records, std::size_t entries, std::uint64_t seed) {
+HubListShape makeHubList(std::size_t records, std::size_t entries, std::uint64_t seed) {
   Random random(mixed(seed, 0x48554221));
-  HubListSpec list;
+  HubListShape list;
   list.hostSystemName = std::string(hubName);
   list.hostTag = "Riverbank BBS, hub node";
   for (std::size_t i = 0; i < entries; ++i) {
@@ -156,7 +156,7 @@ HubListSpec makeHubList(std::size_t records, std::size_t entries, std::uint64_t 
   return list;
 }
 
-std::string hubListText(const HubListSpec& list) {
+std::string hubListText(const HubListShape& list) {
   std::string text = list.hostSystemName + "\r\n" + list.hostTag + "\r\n";
   for (const HubEntryText& entry : list.entries) {
     text += entry.securityChoice + "," + entry.name + "," + entry.hubConferenceId + "," +

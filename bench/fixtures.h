@@ -44,7 +44,7 @@ struct HubEntryText {
   std::string tag;
 };
 
-struct HubListSpec {
+struct HubListShape {
   std::string hostSystemName;
   std::string hostTag;
   std::vector<HubEntryText> entries;
@@ -53,8 +53,8 @@ struct HubListSpec {
 // A hub list of `entries` conferences of which one in ten carries the name of one of the
 // `records` generated records (so it finds at least that record); the others use words no
 // record name holds. No item holds a comma or a quotation mark.
-HubListSpec makeHubList(std::size_t records, std::size_t entries, std::uint64_t seed);
-std::string hubListText(const HubListSpec& list);
+HubListShape makeHubList(std::size_t records, std::size_t entries, std::uint64_t seed);
+std::string hubListText(const HubListShape& list);
 
 // What the sysop types for a whole run, each byte one key: the hub name, n for every offer,
 // then Y, the hub name again and nine answers (every line ended by CR); or N for the review.

@@ -59,23 +59,23 @@ TEST(BenchFixture, GeneratedRecordsFitTheirFields) {
 }
 
 TEST(BenchFixture, HubListReadsBackThroughTheProgramsReader) {
-  HubListSpec spec = makeHubList(20000, 1000, 3);
-  HubListFile file(std::make_unique<StringByteSource>(hubListText(spec)), "RIVULET");
+  HubListShape shape = makeHubList(20000, 1000, 3);
+  HubListFile file(std::make_unique<StringByteSource>(hubListText(shape)), "RIVULET");
   HubHeader header = readHubHeader(file);
-  EXPECT_EQ(header.hostSystemName, spec.hostSystemName);
-  EXPECT_EQ(header.hostTag, spec.hostTag);
+  EXPECT_EQ(header.hostSystemName, shape.hostSystemName);
+  EXPECT_EQ(header.hostTag, shape.hostTag);
   std::size_t read = 0;
   do {
     HubEntry entry = readHubEntry(file);
-    ASSERT_LT(read, spec.entries.size());
-    const HubEntryText& written = spec.entries[read];
+    ASSERT_LT(read, shape.entries.size());
+    const HubEntryText& written = shape.entries[read];
     EXPECT_EQ(entry.securityChoice, written.securityChoice);
     EXPECT_EQ(entry.name, written.name);
     EXPECT_EQ(entry.hubConferenceId, written.hubConferenceId);
     EXPECT_EQ(entry.tag, written.tag);
     ++read;
   } while (!file.atEndOfData());
-  EXPECT_EQ(read, spec.entries.size());
+  EXPECT_EQ(read, shape.entries.size());
 }
 
 // The search's work depends on how many entries find something: exactly the one in ten that
@@ -87,13 +87,13 @@ TEST(BenchFixture, OneHubEntryInTenFindsRecords) {
   for (std::size_t i = 0; i < records; ++i) {
     fields.push_back(bytesOf(recordBytes(conferenceAt(i, 11))).substr(3, 40));
   }
-  HubListSpec spec = makeHubList(records, entries, 11);
+  HubListShape shape = makeHubList(records, entries, 11);
   std::size_t finding = 0;
   for (std::size_t i = 0; i < entries; ++i) {
     std::size_t found = 0;
     for (const std::string& field : fields)
-      found += field.find(spec.entries[i].name) != std::string::npos;
-    EXPECT_EQ(found > 0, i % 10 == 3) << spec.entries[i].name;
+      found += field.find(shape.entries[i].name) != std::string::npos;
+    EXPECT_EQ(found > 0, i % 10 == 3) << shape.entries[i].name;
     finding += found > 0;
   }
   EXPECT_EQ(finding, entries / 10);

@@ -46,11 +46,11 @@ class Directory {
     fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
-  const HubListSpec& hubList() const { return hubList_; }
+  const HubListShape& hubList() const { return hubList_; }
 
  private:
   fs::path path_;
-  HubListSpec hubList_;
+  HubListShape hubList_;
 };
 
 const Directory& directory() {
