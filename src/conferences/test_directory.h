@@ -4,11 +4,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace quillset::testsupport {
@@ -48,7 +50,15 @@ class TestDirectory {
     std::ifstream in(pathOf(name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + std::string(name));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
+
 
  private:
   std::string path_;
