@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -444,6 +446,26 @@ TEST(CnfTrailer, WithoutFile3ItFailsInsteadOfWritingNothing) {
   std::optional<ConferenceFile> file1;
   std::optional<HubListFile> file4;
   EXPECT_THROW(writeCnfTrailer(file3, file1, file4), RunFailure);
+}
+
+// The search over the field is done a block of bytes at a time; it must agree with a plain
+// substring search everywhere in the field, at both ends and for every name length.
+TEST(NameTestAgreement, AgreesWithAPlainSearchOnRandomFields) {
+  std::uint32_t state = 2024;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  const std::string alphabet = "ab\x2E\x00\xFE";
+  for (int round = 0; round < 20000; ++round) {
+    std::array<std::uint8_t, nameFieldSize> field{};
+    for (auto& byte : field) byte = static_cast<std::uint8_t>(alphabet[next() % alphabet.size()]);
+    std::string name(1 + next() % 41, '\0');
+    for (auto& c : name) c = alphabet[next() % 3];
+    std::string_view haystack(reinterpret_cast<const char*>(field.data()), field.size());
+    bool expected = haystack.find(name) != std::string_view::npos;
+    ASSERT_EQ(nameFound(name, field), expected) << "round " << round << " name " << name;
+  }
 }
 
 }  // namespace

@@ -48,14 +48,9 @@ const std::array<std::size_t, RecordPieces::count>& RecordPieces::lengths(Layout
   return layout == Layout::read ? readLengths : writtenLengths;
 }
 
-std::string_view RecordPieces::piece(int number) const {
-  const Lengths& offsets = layout_ == Layout::read ? readOffsets : writtenOffsets;
-  const Lengths& sizes = lengths(layout_);
-  return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offsets[number - 1],
-                          sizes[number - 1]);
+const std::array<std::size_t, RecordPieces::count>& RecordPieces::offsets(Layout layout) {
+  return layout == Layout::read ? readOffsets : writtenOffsets;
 }
-
-void RecordPieces::split(const ConferenceRecord& record) { bytes_ = record.bytes; }
 
 void RecordPieces::adoptWritten(const ConferenceRecord& record) {
   layout_ = Layout::written;
@@ -120,28 +115,31 @@ ConferenceFile::ConferenceFile(FileHandle file, bool forAppending)
 }
 
 const ConferenceRecord& ConferenceFile::readRecord(RecordPieces& pieces) {
-  std::size_t obtained = 0;
   if (blockEnd_ - blockStart_ >= recordSize) {
-    std::memcpy(record_.bytes.data(), block_.data() + blockStart_, recordSize);
+    pieces.split(block_.data() + blockStart_);
     blockStart_ += recordSize;
-    obtained = recordSize;
-  } else {
-    for (;;) {
-      std::size_t take = std::min(recordSize - obtained, blockEnd_ - blockStart_);
-      std::memcpy(record_.bytes.data() + obtained, block_.data() + blockStart_, take);
-      blockStart_ += take;
-      obtained += take;
-      if (obtained == recordSize) break;
-      blockStart_ = 0;
-      blockEnd_ = file_.read(block_.data(), block_.size());
-      if (blockEnd_ == 0) break;
-    }
-    std::memset(record_.bytes.data() + obtained, 0, recordSize - obtained);
+    position_ += recordSize;
+    atEnd_ = false;
+    return pieces.record();
   }
+  // The record runs past the block, or the file ends within it.
+  ConferenceRecord record;
+  std::size_t obtained = 0;
+  for (;;) {
+    std::size_t take = std::min(recordSize - obtained, blockEnd_ - blockStart_);
+    std::memcpy(record.bytes.data() + obtained, block_.data() + blockStart_, take);
+    blockStart_ += take;
+    obtained += take;
+    if (obtained == recordSize) break;
+    blockStart_ = 0;
+    blockEnd_ = file_.read(block_.data(), block_.size());
+    if (blockEnd_ == 0) break;
+  }
+  std::memset(record.bytes.data() + obtained, 0, recordSize - obtained);
   position_ += obtained;
   atEnd_ = obtained < recordSize;
-  pieces.split(record_);
-  return record_;
+  pieces.split(record);
+  return pieces.record();
 }
 
 void ConferenceFile::appendRecord(const ConferenceRecord& record) {

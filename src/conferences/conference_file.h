@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,12 +43,23 @@ class RecordPieces {
 
   Layout layout() const { return layout_; }
   // Piece 1-17 as it stands.
-  std::string_view piece(int number) const;
+  std::string_view piece(int number) const {
+    const auto& sizes = lengths(layout_);
+    return std::string_view(
+        reinterpret_cast<const char*>(record_.bytes.data()) + offsets(layout_)[number - 1],
+        sizes[number - 1]);
+  }
+  // The whole record the pieces hold.
+  const ConferenceRecord& record() const { return record_; }
   // The piece lengths of a layout, in piece order (they add up to 128).
   static const std::array<std::size_t, count>& lengths(Layout layout);
+  // Where each piece starts in the record.
+  static const std::array<std::size_t, count>& offsets(Layout layout);
 
   // Cuts `record` by the current layout into the pieces.
-  void split(const ConferenceRecord& record);
+  void split(const ConferenceRecord& record) { record_ = record; }
+  // The same for a record's 128 bytes as they lie in a read block.
+  void split(const std::uint8_t* bytes) { std::memcpy(record_.bytes.data(), bytes, recordSize); }
   // Takes over a built record's written pieces (and from now on the written layout).
   void adoptWritten(const ConferenceRecord& record);
 
@@ -56,7 +68,7 @@ class RecordPieces {
   // kept as one record and cut by the layout's offsets when asked for: this runs once per
   // record of every pass over the file.
   Layout layout_ = Layout::read;
-  std::array<std::uint8_t, recordSize> bytes_{};
+  ConferenceRecord record_;
 };
 
 // Name field for a name: throws RunFailure when the name is longer than 255 characters.
@@ -76,7 +88,7 @@ class ConferenceFile {
   ConferenceFile(FileHandle file, bool forAppending);
 
   // The next record from the current position: a short read fills the rest with 0x00 and
-  // sets the end state. The pieces are refreshed from it.
+  // sets the end state. The record is read into the pieces, which hold it afterwards.
   const ConferenceRecord& readRecord(RecordPieces& pieces);
   // True exactly when the latest readRecord obtained fewer than 128 bytes.
   bool atEnd() const { return atEnd_; }
@@ -89,7 +101,6 @@ class ConferenceFile {
 
  private:
   FileHandle file_;
-  ConferenceRecord record_;
   std::vector<std::uint8_t> block_;
   std::size_t blockStart_ = 0;  // offset in block_ of the byte at position_
   std::size_t blockEnd_ = 0;
