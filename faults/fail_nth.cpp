@@ -1,0 +1,357 @@
+// Fault injection for the end-to-end fault tests, loaded into the program with LD_PRELOAD.
+// It fails the Nth call of a file operation on files of one directory, and counts the
+// calls, so a test can make every operation of a run fail in turn. Files elsewhere (the
+// terminal, standard output, anything outside the directory) are never touched.
+//
+//   QUILLSET_FAULT_DIR    absolute path of the directory whose files are counted
+//   QUILLSET_FAULT_CALL   write, fsync, rename, ftruncate, open or close; several separated
+//                         by commas fail one each (a second failure while the first is
+//                         being handled)
+//   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
+//   QUILLSET_FAULT_NTH    which call fails, counting from 1 (0 or unset: none, only count);
+//                         with several calls, one number each, separated by commas
+//   QUILLSET_FAULT_ERRNO  the error the failed call reports (default EIO)
+//   QUILLSET_FAULT_SHORT  when set, the failing write stores half its bytes and reports that,
+//                         and every later write to the directory fails: a disk filling up
+//   QUILLSET_SLOW_READ_US every read of a file of the directory first sleeps this long, so
+//                         that a review or a search lasts long enough to be interrupted
+//   QUILLSET_FAULT_LOG    file that gets "op <call> <n> <file>" for every call counted and
+//                         "injected <call> <n> <file> written|unwritten" when the fault
+//                         strikes (whether the descriptor had been written to)
+//
+// Only async-signal-safe calls are made after start-up, since the program may be in any
+// state (including a signal handler) when it writes or closes.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+enum Call { callWrite, callFsync, callRename, callFtruncate, callOpen, callClose, callCount };
+const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate", "open", "close"};
+
+constexpr int maxTracked = 4096;
+constexpr int maxPath = 4096;
+
+struct State {
+  bool ready = false;
+  char directory[maxPath] = {};
+  size_t directoryLength = 0;
+  long failNth[callCount] = {};  // 0: this call never fails
+  int failErrno = EIO;
+  bool shortWrite = false;
+  bool diskFull = false;
+  long slowReadMicros = 0;
+  char log[maxPath] = {};
+  char fileFilter[256] = {};
+  long counts[callCount] = {};
+  // Descriptors opened on files of the directory, with the file's name for the log.
+  bool tracked[maxTracked] = {};
+  bool written[maxTracked] = {};
+  char names[maxTracked][64] = {};
+};
+
+State state;
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenatFn = int (*)(int, const char*, int, ...);
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+using ReadFn = ssize_t (*)(int, void*, size_t);
+using FdFn = int (*)(int);
+using RenameFn = int (*)(const char*, const char*);
+using RenameatFn = int (*)(int, const char*, int, const char*);
+using FtruncateFn = int (*)(int, off_t);
+
+void appendLog(const char* text) {
+  if (state.log[0] == '\0') return;
+  static OpenFn openFile = real<OpenFn>("open");
+  static WriteFn writeFile = real<WriteFn>("write");
+  static FdFn closeFile = real<FdFn>("close");
+  int fd = openFile(state.log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t ignored = writeFile(fd, text, strlen(text));
+  (void)ignored;
+  closeFile(fd);
+}
+
+// Small, allocation-free formatting for the log lines.
+void appendNumber(char* out, size_t size, long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 23);
+  size_t at = strlen(out);
+  while (n > 0 && at + 1 < size) out[at++] = digits[--n];
+  out[at] = '\0';
+}
+
+void appendText(char* out, size_t size, const char* text) {
+  size_t at = strlen(out);
+  while (*text != '\0' && at + 1 < size) out[at++] = *text++;
+  out[at] = '\0';
+}
+
+void copyText(char* out, size_t size, const char* text) {
+  out[0] = '\0';
+  appendText(out, size, text);
+}
+
+__attribute__((constructor)) void start() {
+  const char* directory = getenv("QUILLSET_FAULT_DIR");
+  if (directory == nullptr || directory[0] != '/') return;
+  // The directory as the kernel spells it, so a path under a symbolic link still matches.
+  char resolved[PATH_MAX];
+  if (realpath(directory, resolved) == nullptr) return;
+  copyText(state.directory, sizeof state.directory, resolved);
+  state.directoryLength = strlen(state.directory);
+  const char* calls = getenv("QUILLSET_FAULT_CALL");
+  const char* nths = getenv("QUILLSET_FAULT_NTH");
+  while (calls != nullptr && nths != nullptr && *calls != '\0') {
+    size_t length = strcspn(calls, ",");
+    for (int i = 0; i < callCount; ++i) {
+      if (strlen(callNames[i]) == length && strncmp(calls, callNames[i], length) == 0) {
+        state.failNth[i] = atol(nths);
+      }
+    }
+    calls += length + (calls[length] == ',' ? 1 : 0);
+    nths += strcspn(nths, ",");
+    if (*nths == ',') ++nths;
+  }
+  if (const char* error = getenv("QUILLSET_FAULT_ERRNO")) state.failErrno = atoi(error);
+  state.shortWrite = getenv("QUILLSET_FAULT_SHORT") != nullptr;
+  if (const char* slow = getenv("QUILLSET_SLOW_READ_US")) state.slowReadMicros = atol(slow);
+  if (const char* log = getenv("QUILLSET_FAULT_LOG")) copyText(state.log, sizeof state.log, log);
+  if (const char* file = getenv("QUILLSET_FAULT_FILE")) {
+    copyText(state.fileFilter, sizeof state.fileFilter, file);
+  }
+  state.ready = true;
+}
+
+bool inDirectory(int directoryFd, const char* path) {
+  if (!state.ready || path == nullptr) return false;
+  if (path[0] == '/') {
+    return strncmp(path, state.directory, state.directoryLength) == 0 &&
+           path[state.directoryLength] == '/';
+  }
+  if (directoryFd != AT_FDCWD) return false;
+  char cwd[maxPath];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+  return strcmp(cwd, state.directory) == 0 && strncmp(path, "../", 3) != 0;
+}
+
+bool isTracked(int fd) {
+  return state.ready && fd >= 0 && fd < maxTracked && state.tracked[fd];
+}
+
+const char* baseName(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+bool passesFilter(const char* name) {
+  size_t filter = strlen(state.fileFilter);
+  size_t length = strlen(name);
+  return filter == 0 || (length >= filter && strcmp(name + length - filter, state.fileFilter) == 0);
+}
+
+void logCall(const char* what, Call call, long n, const char* name, const char* suffix) {
+  char line[256] = "";
+  appendText(line, sizeof line, what);
+  appendText(line, sizeof line, " ");
+  appendText(line, sizeof line, callNames[call]);
+  appendText(line, sizeof line, " ");
+  appendNumber(line, sizeof line, n);
+  appendText(line, sizeof line, " ");
+  appendText(line, sizeof line, name);
+  appendText(line, sizeof line, suffix);
+  appendText(line, sizeof line, "\n");
+  appendLog(line);
+}
+
+// Counts the call; true when this one is to fail. `fd` is -1 for calls on paths.
+bool strikes(Call call, const char* name, int fd = -1) {
+  if (!passesFilter(name)) return false;
+  long n = ++state.counts[call];
+  logCall("op", call, n, name, "");
+  if (n != state.failNth[call]) return false;
+  const char* suffix = "";
+  if (fd >= 0) suffix = state.written[fd] ? " written" : " unwritten";
+  logCall("injected", call, n, name, suffix);
+  return true;
+}
+
+void track(int fd, const char* path) {
+  if (fd < 0 || fd >= maxTracked) return;
+  state.tracked[fd] = true;
+  state.written[fd] = false;
+  copyText(state.names[fd], sizeof state.names[fd], baseName(path));
+}
+
+int openCommon(int directoryFd, const char* path, int flags, mode_t mode, bool at) {
+  static OpenFn openFile = real<OpenFn>("open");
+  static OpenatFn openatFile = real<OpenatFn>("openat");
+  bool counted = inDirectory(directoryFd, path);
+  if (counted && strikes(callOpen, baseName(path))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  int fd = at ? openatFile(directoryFd, path, flags, mode) : openFile(path, flags, mode);
+  if (counted && fd >= 0) track(fd, path);
+  return fd;
+}
+
+mode_t modeArgument(int flags, va_list arguments) {
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    return static_cast<mode_t>(va_arg(arguments, int));
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openCommon(AT_FDCWD, path, flags, mode, false);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openCommon(AT_FDCWD, path, flags, mode, false);
+}
+
+int openat(int directoryFd, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openCommon(directoryFd, path, flags, mode, true);
+}
+
+int openat64(int directoryFd, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  return openCommon(directoryFd, path, flags, mode, true);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  static WriteFn writeFile = real<WriteFn>("write");
+  if (!isTracked(fd)) return writeFile(fd, data, size);
+  if (strikes(callWrite, state.names[fd], fd)) {
+    if (state.shortWrite && size > 1) {
+      state.diskFull = true;
+      return writeFile(fd, data, size / 2);
+    }
+    errno = state.failErrno;
+    return -1;
+  }
+  if (state.diskFull) {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t n = writeFile(fd, data, size);
+  if (n > 0) state.written[fd] = true;
+  return n;
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  static ReadFn readFile = real<ReadFn>("read");
+  if (isTracked(fd) && state.slowReadMicros > 0) {
+    timespec pause{state.slowReadMicros / 1000000, (state.slowReadMicros % 1000000) * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return readFile(fd, buffer, size);
+}
+
+int fsync(int fd) {
+  static FdFn syncFile = real<FdFn>("fsync");
+  if (isTracked(fd) && strikes(callFsync, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return syncFile(fd);
+}
+
+int fdatasync(int fd) {
+  static FdFn syncFile = real<FdFn>("fdatasync");
+  if (isTracked(fd) && strikes(callFsync, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return syncFile(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+  static FtruncateFn truncateFile = real<FtruncateFn>("ftruncate");
+  if (isTracked(fd) && strikes(callFtruncate, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return truncateFile(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+  return ftruncate(fd, length);
+}
+
+int close(int fd) {
+  static FdFn closeFile = real<FdFn>("close");
+  if (!isTracked(fd)) return closeFile(fd);
+  bool fails = strikes(callClose, state.names[fd], fd);
+  state.tracked[fd] = false;
+  // Linux releases the descriptor even when close reports an error; so does this.
+  int result = closeFile(fd);
+  if (fails) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return result;
+}
+
+int rename(const char* from, const char* to) {
+  static RenameFn renameFile = real<RenameFn>("rename");
+  if ((inDirectory(AT_FDCWD, from) || inDirectory(AT_FDCWD, to)) &&
+      strikes(callRename, baseName(to))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return renameFile(from, to);
+}
+
+int renameat(int fromFd, const char* from, int toFd, const char* to) {
+  static RenameatFn renameFile = real<RenameatFn>("renameat");
+  if ((inDirectory(fromFd, from) || inDirectory(toFd, to)) && strikes(callRename, baseName(to))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return renameFile(fromFd, from, toFd, to);
+}
+
+}  // extern "C"

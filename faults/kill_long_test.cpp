@@ -1,0 +1,88 @@
+// SIGKILL at random moments of 200 runs: whatever moment the kill hits, SFMCONF.DAT holds the
+// original records and whole accepted ones only, the backup is complete, and the next run
+// clears what the killed one left and finishes.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+#include "sweep.h"
+
+namespace faults {
+namespace {
+
+// Enough work that kills land in the backup, the review, the appends and the .cnf alike.
+Scenario killScenario() {
+  Scenario s = importAndConfigure();
+  std::string records;
+  for (int i = 0; i < 20000; ++i)
+    records += conferenceRecord("Local " + std::to_string(i), "L", 10);
+  std::vector<HubEntry> entries;
+  s.accepted.clear();
+  s.keys = "RIVULET\r";
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "Hub Area " + std::to_string(i);
+    entries.push_back({"1", name, std::to_string(100 + i), "H" + std::to_string(i)});
+    s.accepted.push_back(conferenceRecord(name, "H" + std::to_string(i), 200));
+    s.keys += 'y';
+  }
+  s.keys += "YRIVULET\r";
+  for (int i = 1; i <= 9; ++i) s.keys += "answer" + std::to_string(i) + "\r";
+  s.original = records;
+  s.hubBytes = hubList("RIVULET", "Riverbank BBS, hub node", entries);
+  s.files = {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  return s;
+}
+
+TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
+  Scenario scenario = killScenario();
+  WorkDirectory directory;
+  CleanRun clean = runClean(scenario, directory);
+  ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
+  const auto span = clean.result.duration;
+
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<long long> moment(0, span.count());
+  int killed = 0;
+  int finished = 0;
+  int leftovers = 0;
+  for (int run = 0; run < 200; ++run) {
+    directory.reset(scenario.files);
+    ChildOptions options = optionsFor(scenario, directory);
+    options.killAfter = std::chrono::microseconds(moment(random));
+    ChildResult result = runChild(options);
+    Ending ending = endingOf(scenario, result.output);
+    bool wasKilled = result.signal == SIGKILL;
+    killed += wasKilled;
+    finished += ending == Ending::closingScreen;
+    if (!wasKilled) {
+      EXPECT_EQ(ending, Ending::closingScreen) << "run " << run;
+    }
+    std::vector<std::string> problems =
+        fileProblems(scenario, directory, wasKilled ? Ending::unknown : ending, clean.cnf, true);
+    for (const std::string& problem : problems) {
+      ADD_FAILURE() << "run " << run << " killed after " << options.killAfter->count()
+                    << " us: " << problem << "\n"
+                    << describeDirectory(directory);
+    }
+
+    // What a killed run left is cleared by the next one, which then finishes as usual.
+    bool left = false;
+    for (const std::string& name : directory.names()) left = left || isTemporary(name);
+    if (left) {
+      ++leftovers;
+      ChildResult next = runChild(optionsFor(scenario, directory));
+      EXPECT_EQ(endingOf(scenario, next.output), Ending::closingScreen) << next.output;
+      for (const std::string& name : directory.names()) {
+        EXPECT_FALSE(isTemporary(name)) << "run " << run << ": still there: " << name;
+      }
+    }
+  }
+  std::cout << "clean run " << span.count() << " us; 200 runs: " << killed << " killed, "
+            << finished << " finished, " << leftovers << " left a temporary\n";
+  EXPECT_GT(killed, 100);  // else the moments missed the run
+}
+
+}  // namespace
+}  // namespace faults

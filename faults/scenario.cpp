@@ -1,0 +1,207 @@
+#include "scenario.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace faults {
+
+namespace {
+
+const std::vector<HubEntry> rivuletEntries = {
+    {"1", "General Chat", "101", "GENERAL"},
+    {"0", "Sysops Only", "102", "SYSOPS"},
+    {"1", "Programmers Corner", "103", "CODING"},
+    {"1", "Games Room", "104", "GAMES"},
+};
+
+Scenario baseScenario() {
+  Scenario s;
+  s.original = conferenceRecord("Local Chat", "LOCAL", 10) +
+               conferenceRecord("Local Files", "FILES", 20) +
+               conferenceRecord("Local Games", "LGAMES", 30);
+  s.olderBackup = conferenceRecord("An Older Base", "OLDER", 40);
+  s.hubName = "RIVULET";
+  s.hubBytes = hubList("RIVULET", "Riverbank BBS, hub node", rivuletEntries);
+  s.files = {
+      {"SFMCONF.DAT", *s.original}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  // y, y (asked: 77), n, y.
+  s.keys = "RIVULET\ryy77\rny";
+  s.accepted = {conferenceRecord("General Chat", "GENERAL", 200),
+                conferenceRecord("Sysops Only", "SYSOPS", 77),
+                conferenceRecord("Games Room", "GAMES", 200)};
+  return s;
+}
+
+bool startsWithRows(const std::vector<std::string>& shown, const std::vector<std::string>& rows) {
+  return shown.size() >= rows.size() && std::equal(rows.begin(), rows.end(), shown.begin());
+}
+
+}  // namespace
+
+Scenario importAndConfigure() {
+  Scenario s = baseScenario();
+  s.keys += "YRIVULET\r";
+  for (int i = 1; i <= 9; ++i) s.keys += "answer" + std::to_string(i) + "\r";
+  s.cnfName = "RIVULET.cnf";
+  return s;
+}
+
+Scenario importOnly() {
+  Scenario s = baseScenario();
+  s.keys += "N";
+  return s;
+}
+
+Scenario noConferenceFile() {
+  Scenario s = importAndConfigure();
+  s.original.reset();
+  s.files = {{"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  return s;
+}
+
+Scenario largeConfiguration() {
+  Scenario s = importAndConfigure();
+  std::string records;
+  for (int i = 0; i < 6000; ++i) {
+    records += conferenceRecord("General Chat " + std::to_string(i), "G" + std::to_string(i), 10);
+  }
+  s.original = records;
+  s.files = {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  return s;
+}
+
+const char* nameOf(Ending ending) {
+  switch (ending) {
+    case Ending::closingScreen:
+      return "closing screen";
+    case Ending::errorScreen:
+      return "error screen";
+    case Ending::plainReport:
+      return "plain report";
+    case Ending::declined:
+      return "declined";
+    case Ending::unknown:
+      break;
+  }
+  return "unknown ending";
+}
+
+Ending endingOf(const Scenario& scenario, const std::string& output) {
+  std::vector<std::string> shown = lines(output);
+  if (shown == errorScreenRows()) return Ending::errorScreen;
+  // A second failure while the error screen closes the files: its message follows.
+  if (startsWithRows(shown, errorScreenRows()) && shown.size() == errorScreenRows().size() + 1 &&
+      shown.back().find(" in ") != std::string::npos) {
+    return Ending::plainReport;
+  }
+  if (shown == closingScreenRows()) return Ending::closingScreen;
+  if (scenario.cnfName.empty() && !shown.empty() &&
+      shown.front() == "Please note that this may take up to 5 minutes depending on how many") {
+    return Ending::declined;
+  }
+  return Ending::unknown;
+}
+
+ChildOptions optionsFor(const Scenario& scenario, const WorkDirectory& directory) {
+  ChildOptions options;
+  options.directory = directory.path();
+  options.input = scenario.keys;
+  options.environment = {{"QUILLSET_DIALUP1", dialUp1}, {"QUILLSET_DIALUP2", dialUp2}};
+  return options;
+}
+
+bool isTemporary(const std::string& name) {
+  return name.starts_with(".quillset-tmp-");
+}
+
+std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirectory& directory,
+                                      Ending ending, const std::string& cleanCnf, bool killed) {
+  std::vector<std::string> problems;
+  const bool finished = ending == Ending::closingScreen || ending == Ending::declined;
+
+  // SFMCONF.DAT: the original, then whole accepted records in order.
+  std::optional<std::string> conferences = directory.read("SFMCONF.DAT");
+  std::string original = scenario.original.value_or("");
+  std::size_t appended = 0;
+  if (!conferences) {
+    // Only a run that found none may end without one, and only when it did not finish.
+    if (scenario.original || finished) problems.push_back("SFMCONF.DAT is gone");
+  } else if (conferences->compare(0, original.size(), original) != 0 ||
+             conferences->size() < original.size()) {
+    problems.push_back("SFMCONF.DAT lost or changed original records");
+  } else if ((conferences->size() - original.size()) % 128 != 0) {
+    problems.push_back("SFMCONF.DAT holds a torn record (" + std::to_string(conferences->size()) +
+                       " bytes)");
+  } else {
+    appended = (conferences->size() - original.size()) / 128;
+    if (appended > scenario.accepted.size()) problems.push_back("SFMCONF.DAT has extra records");
+    for (std::size_t i = 0; i < appended && i < scenario.accepted.size(); ++i) {
+      if (conferences->compare(original.size() + 128 * i, 128, scenario.accepted[i]) != 0) {
+        problems.push_back("appended record " + std::to_string(i + 1) + " is not the one accepted");
+      }
+    }
+    if (finished && appended != scenario.accepted.size()) {
+      problems.push_back("the run finished without every accepted record in SFMCONF.DAT");
+    }
+  }
+
+  // The backup: the file as this run found it, or the older backup untouched, and in that
+  // case SFMCONF.DAT must not have changed.
+  std::optional<std::string> backup = directory.read("SFMCONF.TLV");
+  bool backupMade = scenario.original ? backup == scenario.original : false;
+  if (!backupMade && backup != scenario.olderBackup) {
+    problems.push_back("SFMCONF.TLV is neither the new backup nor the older one");
+  }
+  if (!backupMade && scenario.original && appended > 0) {
+    problems.push_back("SFMCONF.DAT changed although its backup was not made");
+  }
+  if (finished && scenario.original && !backupMade) {
+    problems.push_back("the run finished without a backup");
+  }
+
+  // The work copy is the hub list or absent; the hub list itself is never changed.
+  std::optional<std::string> workCopy = directory.read("TOLVANE.ADD");
+  if (workCopy && *workCopy != scenario.hubBytes) problems.push_back("TOLVANE.ADD is torn");
+  if (directory.read(scenario.hubName) != scenario.hubBytes) {
+    problems.push_back("the hub list changed");
+  }
+
+  // The .cnf: whole lines of a clean run's file only, and all of them once the run finished.
+  if (!scenario.cnfName.empty()) {
+    std::optional<std::string> cnf = directory.read(scenario.cnfName);
+    if (cnf) {
+      if (cleanCnf.compare(0, cnf->size(), *cnf) != 0 || cnf->size() > cleanCnf.size()) {
+        problems.push_back("the .cnf is not a beginning of the clean run's file");
+      } else if (!killed && !cnf->empty() && !cnf->ends_with("\r\n")) {
+        problems.push_back("the .cnf ends in a torn line");
+      }
+      if (ending == Ending::closingScreen && *cnf != cleanCnf) {
+        problems.push_back("the run finished with an incomplete .cnf");
+      }
+    } else if (ending == Ending::closingScreen) {
+      problems.push_back("the run finished without a .cnf");
+    }
+  }
+
+  // Nothing else: no temporary left behind.
+  std::set<std::string> allowed = {"SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD", scenario.hubName};
+  if (!scenario.cnfName.empty()) allowed.insert(scenario.cnfName);
+  for (const std::string& name : directory.names()) {
+    if (!allowed.count(name) && !(killed && isTemporary(name))) {
+      problems.push_back("unexpected file left: " + name);
+    }
+  }
+  return problems;
+}
+
+std::string describeDirectory(const WorkDirectory& directory) {
+  std::ostringstream out;
+  for (const std::string& name : directory.names()) {
+    std::optional<std::string> bytes = directory.read(name);
+    out << "  " << name << ": " << (bytes ? std::to_string(bytes->size()) + " bytes" : "not a file")
+        << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace faults

@@ -1,0 +1,59 @@
+// 500 runs in a row against one directory, accepting and declining a 50-entry hub list in
+// turn: after each, SFMCONF.DAT holds exactly the records expected and the backup is the
+// file as it was before that run.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "sweep.h"
+
+namespace faults {
+namespace {
+
+TEST(Soak, FiveHundredRunsInARow) {
+  std::vector<HubEntry> entries;
+  std::vector<std::string> records;
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "Soak Area " + std::to_string(i);
+    entries.push_back({"1", name, std::to_string(i), "S" + std::to_string(i)});
+    records.push_back(conferenceRecord(name, "S" + std::to_string(i), 200));
+  }
+  std::string hub = hubList("SOAK", "Soak hub", entries);
+  WorkDirectory directory;
+  directory.reset({{"SOAK", hub}});
+
+  std::string expected;  // no SFMCONF.DAT yet: the first run creates it
+  Scenario scenario = importOnly();
+  scenario.cnfName.clear();
+  auto started = std::chrono::steady_clock::now();
+  int accepted = 0;
+  for (int run = 0; run < 500; ++run) {
+    const bool accept = run % 2 == 0;
+    const std::optional<std::string> before = directory.read("SFMCONF.DAT");
+    scenario.keys = "SOAK\r" + std::string(50, accept ? 'y' : 'n') + "N";
+    ChildResult result = runChild(optionsFor(scenario, directory));
+    ASSERT_TRUE(result.exited && result.code == 0) << "run " << run << "\n" << result.errors;
+    ASSERT_EQ(endingOf(scenario, result.output), Ending::declined) << "run " << run;
+    if (accept) {
+      for (const std::string& record : records) expected += record;
+      ++accepted;
+    }
+    std::optional<std::string> now = directory.read("SFMCONF.DAT");
+    ASSERT_TRUE(now.has_value()) << "run " << run;
+    ASSERT_EQ(now->size(), expected.size()) << "run " << run;
+    ASSERT_TRUE(*now == expected) << "run " << run;
+    // The first run finds no SFMCONF.DAT, so it makes no backup.
+    ASSERT_TRUE(directory.read("SFMCONF.TLV") == before) << "run " << run;
+    ASSERT_EQ(directory.read("TOLVANE.ADD"), hub) << "run " << run;
+    std::set<std::string> names = {"SFMCONF.DAT", "SOAK", "TOLVANE.ADD"};
+    if (before) names.insert("SFMCONF.TLV");
+    ASSERT_EQ(directory.names(), names) << "run " << run;
+  }
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "500 runs (" << accepted << " accepting 50 each) in " << seconds << " s; "
+            << expected.size() / 128 << " records at the end\n";
+}
+
+}  // namespace
+}  // namespace faults
