@@ -101,17 +101,18 @@ ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
   return record;
 }
 
+void refuseUnlessWholeRecords(const FileHandle& file) {
+  std::uint64_t length = file.size();
+  if (length % recordSize != 0) {
+    throw RunFailure(failure::pathFileAccessError, "opening " + file.name(),
+                     "its length of " + std::to_string(length) +
+                         " bytes is not a whole number of 128-byte records");
+  }
+}
+
 ConferenceFile::ConferenceFile(FileHandle file, bool forAppending)
     : file_(std::move(file)), block_(blockSize) {
-  if (forAppending) {
-    // Appending after a partial record would shift every later record off its boundary.
-    std::uint64_t length = file_.size();
-    if (length % recordSize != 0) {
-      throw RunFailure(failure::pathFileAccessError, "opening " + file_.name(),
-                       "its length of " + std::to_string(length) +
-                           " bytes is not a whole number of 128-byte records");
-    }
-  }
+  if (forAppending) refuseUnlessWholeRecords(file_);
 }
 
 const ConferenceRecord& ConferenceFile::readRecord(RecordPieces& pieces) {

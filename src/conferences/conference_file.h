@@ -109,6 +109,10 @@ class ConferenceFile {
   bool appended_ = false;
 };
 
+// Raises RunFailure when the file's length is not a whole number of records: appending after a
+// partial record would shift every later record off its boundary.
+void refuseUnlessWholeRecords(const FileHandle& file);
+
 // Opens SFMCONF.DAT (under any letter case) for reading and writing, creating it empty.
 ConferenceFile openConferenceFile(const BbsDirectory& directory, std::string_view name,
                                   bool forAppending);

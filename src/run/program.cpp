@@ -121,8 +121,12 @@ void Run::prepare() {
     // A hub list that cannot be copied shows when the work copy is opened.
   }
 
-  // The backup must be complete before SFMCONF.DAT may change.
-  if (directory_.exists(conferenceFileName)) directory_.copyFile(conferenceFileName, backupName);
+  // The backup must be complete before SFMCONF.DAT may change. A file the import would refuse
+  // is refused before it can replace the last good backup.
+  if (directory_.exists(conferenceFileName)) {
+    refuseUnlessWholeRecords(directory_.openForReading(conferenceFileName));
+    directory_.copyFile(conferenceFileName, backupName);
+  }
 
   state_.files.conferences = openConferenceFile(directory_, conferenceFileName, true);
   if (!workCopyMade && !oldCopyGone) {

@@ -106,12 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "HUB\r", true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BadInput, OneByteConferenceFileStillGetsItsBackup) {
+// A torn last record (a disk that filled while the fragment could not be taken back) must not
+// replace the last good backup: the run that refuses the file leaves the backup alone.
+TEST(BadInput, RefusedConferenceFileKeepsTheOlderBackup) {
   BbsDirectory directory;
-  directory.write("SFMCONF.DAT", "x");
+  directory.write("SFMCONF.DAT", threeRecords + "torn");
+  directory.write("SFMCONF.TLV", threeRecords);
   directory.write("HUB", oneEntry);
-  runPiped(directory, "HUB\r");
-  EXPECT_EQ(directory.read("SFMCONF.TLV"), "x");
+  PipeResult result = runPiped(directory, "HUB\ry");
+  EXPECT_EQ(result.status, exitedWith(0));
+  EXPECT_EQ(result.output, dump(texts::errorScreen()));
+  EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords + "torn");
 }
 
 }  // namespace
