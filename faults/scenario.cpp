@@ -183,8 +183,9 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirect
     }
   }
 
-  // Nothing else: no temporary left behind.
-  std::set<std::string> allowed = {"SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD", scenario.hubName};
+  // Nothing else: no temporary left behind. The lock file stays for the next run.
+  std::set<std::string> allowed = {".quillset.lock", "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD",
+                                   scenario.hubName};
   if (!scenario.cnfName.empty()) allowed.insert(scenario.cnfName);
   for (const std::string& name : directory.names()) {
     if (!allowed.count(name) && !(killed && isTemporary(name))) {

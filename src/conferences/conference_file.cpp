@@ -143,10 +143,30 @@ const ConferenceRecord& ConferenceFile::readRecord(RecordPieces& pieces) {
   return pieces.record();
 }
 
+void ConferenceFile::knownAs(const BbsDirectory& directory, std::string name) {
+  directory_ = directory;
+  nameInDirectory_ = std::move(name);
+}
+
+void ConferenceFile::confirmTrueEnd() const {
+  const std::string place = "writing " + file_.name();
+  if (directory_ && directory_->identityOf(nameInDirectory_) != file_.identity()) {
+    throw RunFailure(failure::pathFileAccessError, place,
+                     "the file was removed or replaced by another program since it was read");
+  }
+  std::uint64_t length = file_.size();
+  if (length != position_ || position_ % recordSize != 0) {
+    throw RunFailure(failure::pathFileAccessError, place,
+                     "another program changed its length from " + std::to_string(position_) +
+                         " to " + std::to_string(length) + " bytes since it was read");
+  }
+}
+
 void ConferenceFile::appendRecord(const ConferenceRecord& record) {
+  confirmTrueEnd();
   // Whatever was read ahead lies beyond the current position and is no longer what follows.
   blockStart_ = blockEnd_ = 0;
-  std::uint64_t lengthBefore = file_.size();
+  std::uint64_t lengthBefore = position_;
   file_.seek(position_);
   try {
     file_.writeAll(record.bytes.data(), recordSize);
@@ -174,7 +194,9 @@ void ConferenceFile::close() {
 
 ConferenceFile openConferenceFile(const BbsDirectory& directory, std::string_view name,
                                   bool forAppending) {
-  return ConferenceFile(directory.openForUpdate(name), forAppending);
+  ConferenceFile file(directory.openForUpdate(name), forAppending);
+  file.knownAs(directory, file.name());
+  return file;
 }
 
 }  // namespace quillset

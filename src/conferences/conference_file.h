@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,13 +95,25 @@ class ConferenceFile {
   bool atEnd() const { return atEnd_; }
   // Writes the record at the current position in one write; a short write is undone by
   // truncating the file back, then raises RunFailure. The file never holds a torn record.
+  // Nothing is written (RunFailure) unless the current position is still the file's end, on
+  // a record boundary, and the file is still the one its name resolves to: another program
+  // that truncated, extended or replaced it meanwhile would otherwise see its bytes
+  // overwritten or a hole of zero bytes before the record.
   void appendRecord(const ConferenceRecord& record);
   std::uint64_t position() const { return position_; }
+  // The file's name as spelled in its directory.
+  const std::string& name() const { return file_.name(); }
   // Flushes to disk (when records were appended) and closes.
   void close();
+  // The name under which the file is found in `directory`, for the check before each append.
+  void knownAs(const BbsDirectory& directory, std::string name);
 
  private:
+  void confirmTrueEnd() const;
+
   FileHandle file_;
+  std::optional<BbsDirectory> directory_;
+  std::string nameInDirectory_;
   std::vector<std::uint8_t> block_;
   std::size_t blockStart_ = 0;  // offset in block_ of the byte at position_
   std::size_t blockEnd_ = 0;

@@ -23,8 +23,9 @@ class Console {
   // From now on the console shows this screen.
   virtual void attach(TextScreen& screen) = 0;
 
-  // The run has ended: show the final screen and give the terminal back.
-  virtual void finish() = 0;
+  // The run has ended: show the final screen and give the terminal back. False when the final
+  // screen could not be written to a redirected standard output.
+  virtual bool finish() = 0;
 };
 
 // The console for standard input and output. Returns nullptr after writing the reason to

@@ -73,6 +73,20 @@ FileHandle openRegular(const std::string& path, const std::string& name, int fla
   return file;
 }
 
+// A copy's mode: the source's permission bits for a new file; a replaced file's own mode less
+// the permission bits the source lacks (its owner kept where the process may set it).
+void restrictPermissions(const FileHandle& copy, const FileHandle& source,
+                         const struct stat* replaced, const std::string& place) {
+  struct stat sourceStatus {};
+  if (::fstat(source.descriptor(), &sourceStatus) != 0) fail(errno, place);
+  mode_t permissions = sourceStatus.st_mode & 0777;
+  if (replaced != nullptr) {
+    (void)::fchown(copy.descriptor(), replaced->st_uid, replaced->st_gid);
+    permissions = (replaced->st_mode & 07777) & ~(0777 & ~permissions);
+  }
+  if (::fchmod(copy.descriptor(), permissions) != 0) fail(errno, place);
+}
+
 }  // namespace
 
 FileHandle::FileHandle(int descriptor, std::string name)
@@ -141,6 +155,12 @@ std::uint64_t FileHandle::size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+FileIdentity FileHandle::identity() const {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) fail(errno, "examining " + name_);
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 void FileHandle::truncate(std::uint64_t size) {
   while (::ftruncate(descriptor_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) fail(errno, "truncating " + name_);
@@ -174,7 +194,11 @@ std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
   struct stat status {};
   if (::lstat(pathOf(name).c_str(), &status) == 0) return std::string(name);
   DIR* directory = ::opendir(path_.c_str());
-  if (directory == nullptr) return std::nullopt;
+  if (directory == nullptr) {
+    throw RunFailure(failure::pathFileAccessError, "looking for " + std::string(name),
+                     "the directory cannot be listed to match the name in any letter case: " +
+                         systemReason(errno));
+  }
   std::vector<std::string> matches;
   while (dirent* entry = ::readdir(directory)) {
     if (sameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
@@ -182,6 +206,14 @@ std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
   ::closedir(directory);
   if (matches.empty()) return std::nullopt;
   return *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<FileIdentity> BbsDirectory::identityOf(std::string_view name) const {
+  auto entry = resolve(name);
+  struct stat status {};
+  if (!entry || ::stat(pathOf(*entry).c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 }
 
 FileHandle BbsDirectory::openForReading(std::string_view name) const {
@@ -222,8 +254,9 @@ void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
   std::string temporaryName = std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" +
                               std::string(target);
   std::string temporaryPath = pathOf(temporaryName);
+  // Private until its mode is set, so nobody can open it meanwhile with more rights.
   int descriptor =
-      ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0666);
+      ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0600);
   if (descriptor < 0) fail(errno, place);
   FileHandle temporary(descriptor, temporaryName);
   try {
@@ -233,11 +266,7 @@ void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
       if (got == 0) break;
       temporary.writeAll(block.data(), got);
     }
-    if (targetExists) {
-      // A replaced file keeps its owner and mode where the process may set them.
-      (void)::fchown(temporary.descriptor(), targetStatus.st_uid, targetStatus.st_gid);
-      (void)::fchmod(temporary.descriptor(), targetStatus.st_mode & 07777);
-    }
+    restrictPermissions(temporary, source, targetExists ? &targetStatus : nullptr, place);
     temporary.sync();
     temporary.close();
     if (::rename(temporaryPath.c_str(), pathOf(target).c_str()) != 0) fail(errno, place);

@@ -8,6 +8,13 @@
 
 namespace quillset {
 
+// Which file a name or a descriptor stands for.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // An open file. Every failure is raised as RunFailure naming the file; the destructor closes
 // quietly, close() reports.
 class FileHandle {
@@ -32,6 +39,7 @@ class FileHandle {
   std::uint64_t position() const;
   void seek(std::uint64_t position);
   std::uint64_t size() const;
+  FileIdentity identity() const;
   void truncate(std::uint64_t size);
   // Flushes the file's data to the disk.
   void sync();
@@ -46,6 +54,8 @@ class FileHandle {
 // The BBS's home directory. Names are matched without regard to letter case: a name resolves
 // to the entry that matches it exactly, else to one that matches ignoring case (the first in
 // byte order). Only where nothing resolves is a file created under the name as spelled.
+// Where the directory cannot be listed, a name without an entry of its exact spelling cannot
+// be resolved at all: that raises RunFailure, since "no such file" would be a guess.
 class BbsDirectory {
  public:
   explicit BbsDirectory(std::string path = ".");
@@ -57,6 +67,8 @@ class BbsDirectory {
   // file.
   std::optional<std::string> resolve(std::string_view name) const;
   bool exists(std::string_view name) const { return resolve(name).has_value(); }
+  // The file the name resolves to now; nullopt when there is none.
+  std::optional<FileIdentity> identityOf(std::string_view name) const;
 
   // Missing: "File not found". A directory or an unreadable file: "Path/File access error".
   FileHandle openForReading(std::string_view name) const;
@@ -67,7 +79,9 @@ class BbsDirectory {
   bool removeFile(std::string_view name) const;
 
   // Copies `from` byte for byte to `to` through a temporary file in this directory, flushed to
-  // disk and renamed over the file `to` resolves to (keeping its owner and mode where it can).
+  // disk and renamed over the file `to` resolves to. A new copy gets the source's permission
+  // bits; a replaced one keeps its owner and mode where it can, less any permission bit the
+  // source lacks, so a copy never lets anyone read what the source kept from them.
   // On failure the temporary is removed, `to` is as it was, and RunFailure is raised.
   void copyFile(std::string_view from, std::string_view to) const;
 

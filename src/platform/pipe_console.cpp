@@ -68,16 +68,17 @@ std::string screenAsText(const TextScreen& screen, GlyphMode mode) {
   return text;
 }
 
-void PipeConsole::finish() {
-  if (screen_ == nullptr) return;
+bool PipeConsole::finish() {
+  if (screen_ == nullptr) return true;
   std::string text = screenAsText(*screen_, glyphs_);
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(output_, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 }  // namespace quillset

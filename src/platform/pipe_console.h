@@ -45,7 +45,7 @@ class PipeConsole : public Console {
   int startColumn() const override { return 1; }
   KeySource& keys() override { return keys_; }
   void attach(TextScreen& screen) override { screen_ = &screen; }
-  void finish() override;
+  bool finish() override;
 
  private:
   PipeKeySource keys_;

@@ -25,8 +25,25 @@ namespace quillset {
 namespace {
 
 constexpr std::size_t farewellCapacity = 256;
-constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int signalCount = sizeof handledSignals / sizeof handledSignals[0];
+// Every signal sent from outside whose default action would end or stop the process with the
+// terminal raw, and the two that ask for a repaint.
+constexpr int asynchronousSignals[] = {SIGTERM, SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGHUP,
+                                       SIGTSTP, SIGCONT,   SIGWINCH};
+// The program's own faults. The sanitizers report these with handlers of their own.
+#ifdef QUILLSET_SANITIZE
+constexpr int faultSignals[] = {0};
+#else
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#endif
+constexpr int asynchronousCount = sizeof asynchronousSignals / sizeof asynchronousSignals[0];
+constexpr int faultCount = sizeof faultSignals / sizeof faultSignals[0];
+constexpr int signalCount = asynchronousCount + faultCount;
+
+int handledSignal(int index) {
+  return index < asynchronousCount ? asynchronousSignals[index]
+                                   : faultSignals[index - asynchronousCount];
+}
 
 // Everything the signal handlers touch. Plain data written before the handlers are armed,
 // or flags of sig_atomic_t.
@@ -45,6 +62,7 @@ struct Shared {
   int wakeRead = -1;
   int wakeWrite = -1;
   struct sigaction previous[signalCount] {};
+  bool installed[signalCount] = {};
   std::terminate_handler previousTerminate = nullptr;
 };
 
@@ -152,7 +170,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : handledSignals) sigaddset(&set, signal);
+    for (int signal : asynchronousSignals) sigaddset(&set, signal);
     ::sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -272,13 +290,18 @@ Terminal::Terminal(int modes, int display) {
     shared.wakeWrite = wake[1];
   }
   for (int i = 0; i < signalCount; ++i) {
-    int signal = handledSignals[i];
+    int signal = handledSignal(i);
+    if (signal == 0 || ::sigaction(signal, nullptr, &shared.previous[i]) != 0) continue;
+    // Whoever started the program chose to have it ignore this one (nohup, a background job).
+    bool ignored = shared.previous[i].sa_handler == SIG_IGN;
+    if (ignored && signal != SIGCONT && signal != SIGWINCH) continue;
     void (*handler)(int) = signal == SIGHUP     ? onHangup
                            : signal == SIGTSTP  ? onStop
                            : signal == SIGCONT  ? onContinue
                            : signal == SIGWINCH ? onResize
                                                 : onFatal;
-    setHandler(signal, handler, &shared.previous[i]);
+    setHandler(signal, handler);
+    shared.installed[i] = true;
   }
   shared.previousTerminate = std::set_terminate(onTerminate);
   if (!exitHookInstalled) exitHookInstalled = std::atexit(onExit) == 0;
@@ -289,8 +312,10 @@ Terminal::~Terminal() {
   if (!shared.armed) return;
   restoreNow(true);
   SignalsHeld held;
-  for (int i = 0; i < signalCount; ++i)
-    ::sigaction(handledSignals[i], &shared.previous[i], nullptr);
+  for (int i = 0; i < signalCount; ++i) {
+    if (shared.installed[i]) ::sigaction(handledSignal(i), &shared.previous[i], nullptr);
+    shared.installed[i] = false;
+  }
   std::set_terminate(shared.previousTerminate);
   if (shared.wakeRead >= 0) ::close(shared.wakeRead);
   if (shared.wakeWrite >= 0) ::close(shared.wakeWrite);

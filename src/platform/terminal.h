@@ -43,8 +43,11 @@ struct TerminalEvents {
 };
 
 // The terminal's modes for the program's whole run, and their restoration on every way out:
-// normal end, std::terminate, exit(), SIGTERM, SIGINT, SIGQUIT (restore, then die of the
-// signal), SIGHUP (nothing more is written), SIGTSTP (restore, stop; raw again on continue).
+// normal end, std::terminate, exit(), every signal whose default action ends the process
+// (restore, then die of the signal; after SIGHUP nothing more is written), the program's own
+// faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; not in the sanitizer build), SIGTSTP
+// (restore, stop; raw again on continue). A signal ignored when the program started stays
+// ignored.
 // Signal handlers do only async-signal-safe work: the bytes they write are prepared
 // beforehand with setFarewell. There is one per process.
 class Terminal {

@@ -99,8 +99,8 @@ void TerminalConsole::flush() {
   changesUntilClockLook_ = changesPerClockLook;
 }
 
-void TerminalConsole::finish() {
-  if (finished_) return;
+bool TerminalConsole::finish() {
+  if (finished_) return true;
   handleEvents();
   std::string last;
   if (renderer_ && !outputGone_) {
@@ -113,10 +113,12 @@ void TerminalConsole::finish() {
   }
   finished_ = true;
   terminal_.restore(last);
-  if (screen_ == nullptr) return;
+  if (screen_ == nullptr) return true;
   screen_->setObserver(nullptr);
-  if (!setup_.displayOnTerminal) writeAll(setup_.output, screenAsText(*screen_, setup_.glyphs));
+  bool written = setup_.displayOnTerminal ||
+                 writeAll(setup_.output, screenAsText(*screen_, setup_.glyphs));
   screen_ = nullptr;
+  return written;
 }
 
 void TerminalConsole::handleEvents() {

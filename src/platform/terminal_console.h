@@ -46,7 +46,7 @@ class TerminalConsole final : public Console, private ScreenObserver {
   KeySource& keys() override { return keys_; }
   // The screen must stay unchanged once the console is gone, unless finish() came first.
   void attach(TextScreen& screen) override;
-  void finish() override;
+  bool finish() override;
 
   // Brings the terminal up to date and takes in the keys typed meanwhile.
   void flush();

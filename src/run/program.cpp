@@ -1,6 +1,7 @@
 #include "run/program.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
 constexpr std::string_view workCopyName = "TOLVANE.ADD";
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
-constexpr std::string_view searchFileName = "sfmconf.dat";
 constexpr std::string_view backupName = "SFMCONF.TLV";
 constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
@@ -31,6 +31,8 @@ constexpr std::string_view hitAnyKey = "Hit any key to return to system";
 struct RunState {
   std::string importHubName;
   std::string cnfHubName;
+  // SFMCONF.DAT as spelled on disk, found once: the search reads the file the import wrote.
+  std::string conferenceEntry;
   HubHeader header;
   ScanState scan;
   CnfAnswers answers;
@@ -106,7 +108,6 @@ void Run::steps() {
 }
 
 void Run::prepare() {
-  directory_.removeStaleTemporaries();
   // An old work copy must never be read again: if it cannot be removed and this run's copy does
   // not replace it, the run fails as for a missing work copy.
   bool oldCopyGone = directory_.removeFile(workCopyName);
@@ -123,12 +124,15 @@ void Run::prepare() {
 
   // The backup must be complete before SFMCONF.DAT may change. A file the import would refuse
   // is refused before it can replace the last good backup.
-  if (directory_.exists(conferenceFileName)) {
-    refuseUnlessWholeRecords(directory_.openForReading(conferenceFileName));
-    directory_.copyFile(conferenceFileName, backupName);
+  std::optional<std::string> conferenceEntry = directory_.resolve(conferenceFileName);
+  if (conferenceEntry) {
+    refuseUnlessWholeRecords(directory_.openForReading(*conferenceEntry));
+    directory_.copyFile(*conferenceEntry, backupName);
   }
 
-  state_.files.conferences = openConferenceFile(directory_, conferenceFileName, true);
+  state_.files.conferences = openConferenceFile(
+      directory_, conferenceEntry.value_or(std::string(conferenceFileName)), true);
+  state_.conferenceEntry = state_.files.conferences->name();
   if (!workCopyMade && !oldCopyGone) {
     throw RunFailure(failure::fileNotFound, "opening " + std::string(workCopyName),
                      "the old work copy could not be removed");
@@ -166,7 +170,7 @@ void Run::writeCnf() {
   writeCnfHeader(*files.cnf, *files.hubList, state_.answers, state_.header);
   searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
-      [this] { return openConferenceFile(directory_, searchFileName, false); }, screen_);
+      [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
   writeCnfTrailer(files.cnf, files.conferences, files.hubList);
 }
 

@@ -44,8 +44,8 @@ const BreakCase breakCases[] = {
      },
      4, echoColumn + 3,
      [](const BbsDirectory& directory) {
-       // The old work copy went before the question; nothing was opened yet.
-       EXPECT_EQ(directory.names(), std::set<std::string>{});
+       // The old work copy went before the question; nothing but the lock was opened yet.
+       EXPECT_EQ(directory.names(), std::set<std::string>{".quillset.lock"});
      }},
     {"AtTheSecurityQuestion", true,
      [](TerminalSession& session, KeyEncoder& keys) {

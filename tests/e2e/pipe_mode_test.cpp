@@ -55,10 +55,11 @@ TEST_P(UnknownHub, EndsOnTheErrorScreenWithTheOldWorkCopyGone) {
   if (GetParam().conferenceFileExists) {
     EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords);
     EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
-    EXPECT_EQ(directory.names(), (std::set<std::string>{"SFMCONF.DAT", "SFMCONF.TLV"}));
+    EXPECT_EQ(directory.names(),
+              (std::set<std::string>{".quillset.lock", "SFMCONF.DAT", "SFMCONF.TLV"}));
   } else {
     EXPECT_EQ(directory.read("SFMCONF.DAT"), "");
-    EXPECT_EQ(directory.names(), std::set<std::string>{"SFMCONF.DAT"});
+    EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "SFMCONF.DAT"}));
   }
   // Standard error is a file here: it names the cause in one line.
   EXPECT_TRUE(std::regex_match(result.errors, std::regex("quillset: [^\n]+\n"))) << result.errors;

@@ -184,7 +184,7 @@ TEST_P(TooSmall, RefusedBeforeAnythingIsTouched) {
   TerminalSession session(directory, options);
 
   ASSERT_EQ(session.waitForExit(), exitedWith(1)) << session.describe();
-  EXPECT_EQ(directory.names(), std::set<std::string>{"TOLVANE.ADD"});
+  EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "TOLVANE.ADD"}));
   EXPECT_EQ(directory.read("TOLVANE.ADD"), oldCopy);
   EXPECT_NE(session.rowText(4), "") << "a message says why";
   EXPECT_TRUE(session.showsText(3, 1, "quillset")) << "the shell's text stays";

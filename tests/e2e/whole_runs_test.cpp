@@ -55,7 +55,8 @@ void expectFiles(const BbsDirectory& directory) {
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), list);
   EXPECT_EQ(directory.names(),
-            (std::set<std::string>{"OAKSHADE", "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD"}));
+            (std::set<std::string>{".quillset.lock", "OAKSHADE", "SFMCONF.DAT", "SFMCONF.TLV",
+                                   "TOLVANE.ADD"}));
 }
 
 }  // namespace import
@@ -155,8 +156,8 @@ void expectFiles(const BbsDirectory& directory) {
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), files::rivuletList);
-  EXPECT_EQ(directory.names(), (std::set<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT",
-                                                      "SFMCONF.TLV", "TOLVANE.ADD"}));
+  EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "RIVULET", "RIVULET.cnf",
+                                                      "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD"}));
 }
 
 ::testing::AssertionResult questionBoxShown(const TerminalSession& session) {
