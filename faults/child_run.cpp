@@ -131,7 +131,7 @@ ChildResult runChild(const ChildOptions& options) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
     if (options.fileSizeLimit) {
-      ::signal(SIGXFSZ, SIG_IGN);  // writes past the limit then fail with EFBIG
+      // SIGXFSZ keeps its default action: the program itself must turn it into EFBIG.
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -29,7 +29,7 @@ struct ChildOptions {
   std::string input;                               // standard input, as a redirected file
   std::vector<InputStage> stages;                  // when given: standard input is a pipe instead
   std::map<std::string, std::string> environment;  // added to a small base environment
-  std::optional<std::uint64_t> fileSizeLimit;      // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<std::uint64_t> fileSizeLimit;      // RLIMIT_FSIZE; SIGXFSZ left at its default
   std::optional<std::chrono::microseconds> killAfter;  // SIGKILL this long after the start
   std::chrono::milliseconds timeout{30000};
 };

@@ -1,5 +1,6 @@
-// A full disk, made with RLIMIT_FSIZE on the program (SIGXFSZ ignored, so writes past the
-// limit fail with EFBIG): at the backup, at an append, and while the .cnf is written.
+// A full disk, made with RLIMIT_FSIZE on the program (started with SIGXFSZ at its default
+// action, which the program must ignore so that writes past the limit fail with EFBIG): at the
+// backup, at an append, and while the .cnf is written.
 
 #include <gtest/gtest.h>
 

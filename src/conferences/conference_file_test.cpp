@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,82 @@ TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
 
   EXPECT_EQ(directory.read(fileName), existing + bytesOf(first) + bytesOf(second));
 }
+
+// Another program changes SFMCONF.DAT between the review and an append. Writing at the
+// counted position would overwrite its records or leave a hole of zero bytes; writing at
+// the new end would give the record a number other than the one offered.
+struct OutsideChange {
+  const char* what;
+  std::function<void(const TestDirectory&, const std::string& existing)> change;
+  std::optional<std::string> left;  // SFMCONF.DAT afterwards; nullopt: no such file
+};
+
+class AppendAfterOutsideChange : public ::testing::TestWithParam<OutsideChange> {};
+
+TEST_P(AppendAfterOutsideChange, WritesNothing) {
+  const OutsideChange& c = GetParam();
+  TestDirectory directory;
+  const std::string existing = patternRecords(3);
+  directory.write(fileName, existing);
+  ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
+  RecordPieces pieces;
+  do {
+    file.readRecord(pieces);
+  } while (!file.atEnd());
+  ConferenceRecord first = buildRecord(buildNameField("Fourth"), 200, "FOUR");
+  file.appendRecord(first);
+
+  c.change(directory, existing + bytesOf(first));
+  try {
+    file.appendRecord(buildRecord(buildNameField("Fifth"), 10, "FIVE"));
+    FAIL() << c.what << ": the record was written";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.message(), failure::pathFileAccessError) << c.what;
+    EXPECT_FALSE(failure.cause().empty()) << c.what;
+  }
+  file.close();
+  if (c.left) {
+    EXPECT_EQ(directory.read(fileName), *c.left) << c.what;
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(directory.pathOf(fileName))) << c.what;
+  }
+}
+
+void truncateTo(const TestDirectory& directory, std::size_t size) {
+  std::filesystem::resize_file(directory.pathOf(fileName), size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConferenceFile, AppendAfterOutsideChange,
+    ::testing::Values(
+        OutsideChange{"truncated to nothing",
+                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 0); }, ""},
+        OutsideChange{"truncated to one record",
+                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 128); },
+                      patternRecords(1)},
+        OutsideChange{"extended by a record",
+                      [](const TestDirectory& d, const std::string& now) {
+                        d.write(fileName, now + patternRecords(1));
+                      },
+                      patternRecords(3) + bytesOf(buildRecord(buildNameField("Fourth"), 200,
+                                                              "FOUR")) +
+                          patternRecords(1)},
+        OutsideChange{"replaced by another file",
+                      [](const TestDirectory& d, const std::string&) {
+                        d.write("REPLACEMENT", "other");
+                        std::filesystem::rename(d.pathOf("REPLACEMENT"), d.pathOf(fileName));
+                      },
+                      "other"},
+        OutsideChange{"removed",
+                      [](const TestDirectory& d, const std::string&) {
+                        std::filesystem::remove(d.pathOf(fileName));
+                      },
+                      std::nullopt}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) if (ch == ' ') ch = '_';
+      return name;
+    });
 
 class PartialRecordRefusal : public ::testing::TestWithParam<std::size_t> {};
 

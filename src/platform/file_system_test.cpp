@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "console/failure.h"
@@ -166,6 +167,101 @@ TEST_F(BbsDirectoryTest, FileHandleReadsWritesAndTruncates) {
   file.close();
   EXPECT_FALSE(file.isOpen());
   file.close();  // closing twice does nothing
+}
+
+// The directory can be entered and written but not listed. Root lists every directory, so
+// under root the test looks at it as the unprivileged user that owns it.
+class UnlistableDirectory {
+ public:
+  explicit UnlistableDirectory(const fs::path& path) {
+    ::chmod(path.c_str(), 0311);
+    if (::geteuid() != 0) return;
+    asNobody_ = ::chown(path.c_str(), nobody, nobody) == 0 && ::setegid(nobody) == 0 &&
+                ::seteuid(nobody) == 0;
+  }
+  ~UnlistableDirectory() {
+    if (::getuid() == 0) {
+      (void)::seteuid(0);
+      (void)::setegid(0);
+    }
+  }
+  UnlistableDirectory(const UnlistableDirectory&) = delete;
+  UnlistableDirectory& operator=(const UnlistableDirectory&) = delete;
+
+  bool usable() const { return ::getuid() != 0 || asNobody_; }
+
+ private:
+  static constexpr uid_t nobody = 65534;
+  bool asNobody_ = false;
+};
+
+TEST_F(BbsDirectoryTest, UnlistableDirectoryResolvesOnlyTheExactSpelling) {
+  write("SFMCONF.DAT", "records");
+  BbsDirectory directory(root_);
+  UnlistableDirectory unlistable(root_);
+  ASSERT_TRUE(unlistable.usable());
+  EXPECT_EQ(directory.resolve("SFMCONF.DAT"), "SFMCONF.DAT");
+  // The lower-case spelling may name the same file or none: only a listing can tell, so
+  // neither answer is given.
+  for (const char* name : {"sfmconf.dat", "TOLVANE.ADD"}) {
+    try {
+      (void)directory.resolve(name);
+      ADD_FAILURE() << name << " resolved without a listing";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.message(), failure::pathFileAccessError) << name;
+      EXPECT_NE(failure.cause().find("cannot be listed"), std::string::npos) << failure.cause();
+    }
+  }
+  EXPECT_THROW(directory.openForUpdate("sfmconf.dat"), RunFailure);
+  EXPECT_THROW((void)directory.removeFile("TOLVANE.ADD"), RunFailure);
+  // Nothing was created for a name that could not be resolved.
+  EXPECT_EQ(::access((root_ / "sfmconf.dat").c_str(), F_OK), -1);
+}
+
+// The copy's mode: new copies take the source's permission bits, replaced ones keep their
+// own less what the source lacks. The umask would let a new copy of a private file be
+// readable by everyone.
+TEST_F(BbsDirectoryTest, CopiesNeverWidenPermissions) {
+  struct {
+    const char* what;
+    mode_t source;
+    std::optional<mode_t> target;  // the file replaced, if any
+    mode_t expected;
+  } cases[] = {
+      {"new copy of a private file", 0600, std::nullopt, 0600},
+      {"new copy of a group-readable file", 0640, std::nullopt, 0640},
+      {"replaced file wider than the source", 0600, 0644, 0600},
+      {"replaced file narrower than the source", 0644, 0600, 0600},
+      {"replaced file of other bits", 0640, 0604, 0600},
+  };
+  mode_t oldMask = ::umask(022);
+  for (const auto& c : cases) {
+    write("SOURCE", "bytes");
+    ::chmod((root_ / "SOURCE").c_str(), c.source);
+    fs::remove(root_ / "TARGET");
+    if (c.target) {
+      write("TARGET", "old");
+      ::chmod((root_ / "TARGET").c_str(), *c.target);
+    }
+    BbsDirectory(root_).copyFile("SOURCE", "TARGET");
+    struct stat status {};
+    ASSERT_EQ(::stat((root_ / "TARGET").c_str(), &status), 0) << c.what;
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << c.what;
+    EXPECT_EQ(read("TARGET"), "bytes") << c.what;
+  }
+  ::umask(oldMask);
+}
+
+TEST_F(BbsDirectoryTest, IdentityFollowsTheNameToTheFileItNamesNow) {
+  write("SFMCONF.DAT", "old");
+  BbsDirectory directory(root_);
+  FileHandle open = directory.openForReading("sfmconf.dat");
+  EXPECT_EQ(directory.identityOf("SFMCONF.DAT"), open.identity());
+  write("REPLACEMENT", "new");
+  fs::rename(root_ / "REPLACEMENT", root_ / "SFMCONF.DAT");
+  EXPECT_NE(directory.identityOf("SFMCONF.DAT"), open.identity());
+  fs::remove(root_ / "SFMCONF.DAT");
+  EXPECT_EQ(directory.identityOf("SFMCONF.DAT"), std::nullopt);
 }
 
 }  // namespace
