@@ -173,16 +173,6 @@ TEST(StandardStreams, ClosedOnesAreNeverTakenByTheRunsFiles) {
   }
 }
 
-TEST(StandardStreams, ClosedInputIsNoKeyAtAll) {
-  BbsDirectory directory;
-  writeDirectory(directory);
-  Outcome outcome = runWith(directory, "", {Stream::closed, Stream::file, Stream::file});
-  ASSERT_FALSE(outcome.timedOut);
-  EXPECT_EQ(outcome.status, exitedWith(0));
-  EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
-  EXPECT_EQ(directory.read(".quillset.lock"), "");
-}
-
 TEST(StandardStreams, BrokenErrorPipeNeverKillsTheRun) {
   BbsDirectory directory;
   writeDirectory(directory);

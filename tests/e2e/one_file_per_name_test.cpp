@@ -1,0 +1,126 @@
+// One file for one name during a run: with SFMCONF.DAT spelled twice on disk the search
+// reads the file the import appended to; in a directory that can be entered but not listed a
+// name means only its exact spelling, and a name that would need the listing stops the run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "bbs_directory.h"
+#include "pipe_run.h"
+#include "scenario_data.h"
+
+namespace e2e {
+namespace {
+
+const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string generalChat = files::conferenceRecord("General Chat", "GENERAL", 200);
+// General Chat accepted as conference 4, the other two declined, then the .cnf with every
+// answer left empty.
+const std::string keys = "RIVULET\rynnYRIVULET\r\r\r\r\r\r\r\r\r\r";
+
+std::string errorScreenDump() {
+  std::string text;
+  for (const auto& row : texts::errorScreen()) text += row + "\n";
+  return text;
+}
+
+TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
+  BbsDirectory directory;
+  const std::string other = files::conferenceFile({"Elsewhere", "Nothing Here"});
+  directory.write("SFMCONF.DAT", records);
+  directory.write("sfmconf.dat", other);
+  directory.write("RIVULET", files::rivuletList);
+  PipeResult result = runPiped(directory, keys);
+  ASSERT_EQ(result.status, exitedWith(0)) << result.errors;
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), records + generalChat);
+  EXPECT_EQ(directory.read("sfmconf.dat"), other);
+  std::optional<std::string> cnf = directory.read("RIVULET.cnf");
+  ASSERT_TRUE(cnf);
+  EXPECT_NE(cnf->find("CONF= 4,101\r\n"), std::string::npos) << *cnf;
+}
+
+// Root lists every directory: under root the run is made as the unprivileged user that owns
+// the directory, whose mode lets it be entered and written but not listed.
+class UnlistableDirectory : public ::testing::Test {
+ protected:
+  void makeUnlistable() {
+    if (::geteuid() == 0) {
+      for (const std::string& name : directory_.names()) {
+        ASSERT_EQ(::chown((directory_.path() / name).c_str(), nobody, nobody), 0);
+      }
+    }
+    ASSERT_EQ(::chmod(directory_.path().c_str(), 0311), 0);
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(directory_.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::setegid(nobody), 0);
+    ASSERT_EQ(::seteuid(nobody), 0);
+    dropped_ = true;
+  }
+  void restorePrivileges() {
+    if (dropped_) {
+      EXPECT_EQ(::seteuid(0), 0);
+      EXPECT_EQ(::setegid(0), 0);
+    }
+    dropped_ = false;
+    ::chmod(directory_.path().c_str(), 0700);
+  }
+  void TearDown() override { restorePrivileges(); }
+  std::set<std::string> names() {
+    ::chmod(directory_.path().c_str(), 0711);
+    std::set<std::string> all = directory_.names();
+    ::chmod(directory_.path().c_str(), 0311);
+    return all;
+  }
+
+  static constexpr uid_t nobody = 65534;
+  BbsDirectory directory_;
+  bool dropped_ = false;
+};
+
+// Every run makes its work copy anew, and whether TOLVANE.ADD may be made under that
+// spelling (no tolvane.add beside it) only the listing can tell: the run stops there, on the
+// error screen, with the conference files as they were and nothing made.
+TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
+  struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::set<std::string> left;
+  } cases[] = {
+      {"no old work copy", {{"RIVULET", files::rivuletList}, {"SFMCONF.DAT", records}},
+       {".quillset.lock", "RIVULET", "SFMCONF.DAT"}},
+      // The exact spellings are found: the old work copy goes, as in every run, and the
+      // backup is made.
+      {"every file spelled exactly",
+       {{"RIVULET", files::rivuletList},
+        {"SFMCONF.DAT", records},
+        {"SFMCONF.TLV", "older backup"},
+        {"TOLVANE.ADD", "older work copy"}},
+       {".quillset.lock", "RIVULET", "SFMCONF.DAT", "SFMCONF.TLV"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);
+    makeUnlistable();
+    if (HasFatalFailure()) return;
+    PipeResult result = runPiped(directory_, keys);
+    EXPECT_EQ(result.status, exitedWith(0)) << c.what;
+    EXPECT_EQ(result.output, errorScreenDump()) << c.what;
+    EXPECT_TRUE(result.errors.starts_with("quillset: looking for TOLVANE.ADD: ") &&
+                result.errors.find("cannot be listed") != std::string::npos)
+        << c.what << ": " << result.errors;
+    EXPECT_EQ(names(), c.left) << c.what;
+    EXPECT_EQ(directory_.read("SFMCONF.DAT"), records) << c.what;
+    // A backup the name found exactly is made before the work copy is opened.
+    if (c.left.count("SFMCONF.TLV")) {
+      EXPECT_EQ(directory_.read("SFMCONF.TLV"), records) << c.what;
+    }
+    restorePrivileges();
+    for (const std::string& name : names()) std::filesystem::remove(directory_.path() / name);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
