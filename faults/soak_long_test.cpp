@@ -46,7 +46,7 @@ TEST(Soak, FiveHundredRunsInARow) {
     // The first run finds no SFMCONF.DAT, so it makes no backup.
     ASSERT_TRUE(directory.read("SFMCONF.TLV") == before) << "run " << run;
     ASSERT_EQ(directory.read("TOLVANE.ADD"), hub) << "run " << run;
-    std::set<std::string> names = {"SFMCONF.DAT", "SOAK", "TOLVANE.ADD"};
+    std::set<std::string> names = {".quillset.lock", "SFMCONF.DAT", "SOAK", "TOLVANE.ADD"};
     if (before) names.insert("SFMCONF.TLV");
     ASSERT_EQ(directory.names(), names) << "run " << run;
   }

@@ -80,9 +80,15 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
   }
   if (run.injected.empty()) run.problems.push_back("the fault never struck");
   if (run.ending == Ending::unknown) run.problems.push_back("the screen is no final screen");
-  // Only a failed close of a file this run never wrote through loses nothing; any other
-  // failure must end on the error screen.
-  bool harmless = fault.call == "close" && run.injected.ends_with(" unwritten");
+  // Only a failed close of a file this run never wrote through loses nothing, and a lock that
+  // cannot be taken lets the run go on as without one, saying so; any other failure must end
+  // on the error screen.
+  bool lockFailed =
+      fault.call == "open" && run.injected.find(" .quillset.lock") != std::string::npos;
+  if (lockFailed && run.result.errors.find("going on without the lock") == std::string::npos) {
+    run.problems.push_back("a lock that could not be taken was not reported");
+  }
+  bool harmless = (fault.call == "close" && run.injected.ends_with(" unwritten")) || lockFailed;
   bool finished = run.ending == Ending::closingScreen || run.ending == Ending::declined;
   if (finished && !harmless) run.problems.push_back("a failure was reported as success");
   if (run.ending == Ending::errorScreen || run.ending == Ending::plainReport) {

@@ -56,14 +56,16 @@ class UnlistableDirectory : public ::testing::Test {
     ASSERT_EQ(::chmod(directory_.path().c_str(), 0311), 0);
     if (::geteuid() != 0) return;
     ASSERT_EQ(::chown(directory_.path().c_str(), nobody, nobody), 0);
-    ASSERT_EQ(::setegid(nobody), 0);
-    ASSERT_EQ(::seteuid(nobody), 0);
+    // Real and effective user both, so the program starts as an ordinary process of that
+    // user; the saved one stays root for the way back.
+    ASSERT_EQ(::setresgid(nobody, nobody, 0), 0);
+    ASSERT_EQ(::setresuid(nobody, nobody, 0), 0);
     dropped_ = true;
   }
   void restorePrivileges() {
     if (dropped_) {
-      EXPECT_EQ(::seteuid(0), 0);
-      EXPECT_EQ(::setegid(0), 0);
+      EXPECT_EQ(::setresuid(0, 0, 0), 0);
+      EXPECT_EQ(::setresgid(0, 0, 0), 0);
     }
     dropped_ = false;
     ::chmod(directory_.path().c_str(), 0700);
@@ -106,7 +108,7 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     makeUnlistable();
     if (HasFatalFailure()) return;
     PipeResult result = runPiped(directory_, keys);
-    EXPECT_EQ(result.status, exitedWith(0)) << c.what;
+    EXPECT_EQ(result.status, exitedWith(0)) << c.what << ": " << result.errors;
     EXPECT_EQ(result.output, errorScreenDump()) << c.what;
     EXPECT_TRUE(result.errors.starts_with("quillset: looking for TOLVANE.ADD: ") &&
                 result.errors.find("cannot be listed") != std::string::npos)
