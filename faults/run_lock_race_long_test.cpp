@@ -82,7 +82,8 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     std::string backup;
     if (ran.size() == 2) {
       ++oneAfterTheOther;
-      int first = dat.substr(original.size(), racers[0].records.size()) == racers[0].records ? 0 : 1;
+      int first =
+          dat.substr(original.size(), racers[0].records.size()) == racers[0].records ? 0 : 1;
       int second = 1 - first;
       expected = original + racers[first].records + racers[second].records;
       backup = original + racers[first].records;

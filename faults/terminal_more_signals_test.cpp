@@ -65,8 +65,9 @@ TEST_P(MoreSignals, RestoreTheTerminalThenEndTheProgramBySignal) {
   TerminalSession session(directory);
   ASSERT_TRUE(session.waitForText(4, 1, e2e::texts::hubPrompt)) << session.describe();
   session.send("RIVULET\ry");
-  ASSERT_TRUE(session.waitFor([&] { return anyRowShows(session, "Do you wish to add Games Room"); }))
-      << session.describe();
+  ASSERT_TRUE(session.waitFor([&] {
+    return anyRowShows(session, "Do you wish to add Games Room");
+  })) << session.describe();
 
   session.signal(signal);
   std::optional<e2e::ExitStatus> status = session.waitForExit();
@@ -77,12 +78,10 @@ TEST_P(MoreSignals, RestoreTheTerminalThenEndTheProgramBySignal) {
               records + conferenceRecord("General Chat", "GENERAL", 200));
 }
 
-const int endingSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
-                             SIGPROF,   SIGXCPU,
+const int endingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifndef QUILLSET_SANITIZE
                              // The sanitizer build reports these with handlers of its own.
-                             SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
-                             SIGABRT
+                             SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
 #endif
 };
 

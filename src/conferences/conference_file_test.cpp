@@ -352,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const TestDirectory& d, const std::string& now) {
                         d.write(fileName, now + patternRecords(1));
                       },
-                      patternRecords(3) + bytesOf(buildRecord(buildNameField("Fourth"), 200,
-                                                              "FOUR")) +
+                      patternRecords(3) +
+                          bytesOf(buildRecord(buildNameField("Fourth"), 200, "FOUR")) +
                           patternRecords(1)},
         OutsideChange{"replaced by another file",
                       [](const TestDirectory& d, const std::string&) {
@@ -368,7 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt}),
     [](const auto& info) {
       std::string name = info.param.what;
-      for (char& ch : name) if (ch == ' ') ch = '_';
+      for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+      }
       return name;
     });
 

@@ -92,7 +92,8 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> left;
   } cases[] = {
-      {"no old work copy", {{"RIVULET", files::rivuletList}, {"SFMCONF.DAT", records}},
+      {"no old work copy",
+       {{"RIVULET", files::rivuletList}, {"SFMCONF.DAT", records}},
        {".quillset.lock", "RIVULET", "SFMCONF.DAT"}},
       // The exact spellings are found: the old work copy goes, as in every run, and the
       // backup is made.

@@ -176,7 +176,8 @@ TEST(StandardStreams, ClosedOnesAreNeverTakenByTheRunsFiles) {
 TEST(StandardStreams, BrokenErrorPipeNeverKillsTheRun) {
   BbsDirectory directory;
   writeDirectory(directory);
-  Outcome outcome = runWith(directory, failingKeys, {Stream::file, Stream::file, Stream::brokenPipe});
+  Outcome outcome =
+      runWith(directory, failingKeys, {Stream::file, Stream::file, Stream::brokenPipe});
   ASSERT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.status, exitedWith(0));
   EXPECT_EQ(outcome.output, errorScreenDump());
