@@ -1,0 +1,53 @@
+// Another program changes SFMCONF.DAT while the sysop looks at an offer: the answer y must
+// not put the record at the position the run counted (over the other program's bytes, or
+// after a hole) nor at the new end under a number no longer true. The run ends on the error
+// screen and the file stays as the other program left it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bbs_directory.h"
+#include "scenario_data.h"
+#include "screen_checks.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string generalChat = files::conferenceRecord("General Chat", "GENERAL", 200);
+
+TEST(OutsideChange, BetweenTwoOffersEndsOnTheErrorScreenWithoutWriting) {
+  struct {
+    const char* what;
+    std::string left;  // SFMCONF.DAT as the other program leaves it
+  } cases[] = {
+      {"truncated", records.substr(0, 128)},
+      {"appended to",
+       records + generalChat + files::conferenceRecord("Added Elsewhere", "ELSE", 10)},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory directory;
+    directory.write("SFMCONF.DAT", records);
+    directory.write("OAKSHADE", files::hubList("OAKSHADE", "Oak shade hub",
+                                               {{"1", "General Chat", "101", "GENERAL"},
+                                                {"1", "Games Room", "104", "GAMES"}}));
+    TerminalSession session(directory);
+    ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+    session.send("OAKSHADE\ry");
+    ASSERT_TRUE(session.waitForText(2, 1, texts::offer("Games Room", 5))) << session.describe();
+    ASSERT_EQ(directory.read("SFMCONF.DAT"), records + generalChat) << c.what;
+
+    directory.write("SFMCONF.DAT", c.left);
+    session.send("y");
+    ASSERT_TRUE(session.waitForText(1, 1, texts::errorScreen()[0])) << session.describe();
+    ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
+    EXPECT_TRUE(directory.read("SFMCONF.DAT") == c.left)
+        << c.what << ": SFMCONF.DAT has " << directory.read("SFMCONF.DAT").value_or("").size()
+        << " bytes, the other program left " << c.left.size();
+    EXPECT_TRUE(leftTerminalSane(session));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
