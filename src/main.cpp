@@ -2,19 +2,24 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "check/report_command.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
 #include "platform/standard_streams.h"
+#include "platform/terminal.h"
 #include "run/program.h"
 
 namespace {
 
-constexpr const char* usage = "usage: quillset [--help | --version]";
+constexpr const char* usage =
+    "usage: quillset [--help | --version | --check HUB | --list] [--format=tsv]";
 
 constexpr const char* helpText =
-    "usage: quillset [--help | --version]\n"
+    "usage: quillset [--help | --version | --check HUB | --list] [--format=tsv]\n"
     "\n"
     "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
     "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
@@ -22,6 +27,15 @@ constexpr const char* helpText =
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --check HUB\n"
+    "             report what a run would offer from the hub list HUB, which conferences\n"
+    "             SFMCONF.DAT already carries and where the list is broken; changes nothing\n"
+    "             (exit status 0: a run would end on the closing screen, 1: on the error\n"
+    "             screen, 2: the check cannot be made)\n"
+    "  --list     show SFMCONF.DAT's conferences as a table (exit status 1 for a tail that\n"
+    "             is not a whole record or a file that cannot be read)\n"
+    "  --format=tsv\n"
+    "             either report as tab-separated columns for scripts\n"
     "\n"
     "See quillset(1) for the whole dialogue, the files and the settings.\n";
 
@@ -30,6 +44,13 @@ constexpr const char* helpText =
 int main(int argc, char** argv) {
   if (!quillset::openClosedStandardStreams()) return 1;
   quillset::makeWriteSignalsErrors();
+  // The reports write nothing, so they take no lock.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (quillset::asksForReport(arguments)) {
+    quillset::GlyphMode mode =
+        quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
+    return quillset::runReport(arguments, quillset::BbsDirectory("."), mode, std::cout, std::cerr);
+  }
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::cout << helpText << std::flush;
@@ -40,7 +61,7 @@ int main(int argc, char** argv) {
       return std::cout ? 0 : 1;
     }
     std::cerr << "quillset: unexpected argument '" << argv[1] << "'\n" << usage << '\n';
-    return 1;
+    return 2;
   }
 
   quillset::BbsDirectory directory(".");

@@ -53,6 +53,7 @@ int HubListFile::readByte() {
   if (pushedBack_ != endOfData) {
     int byte = pushedBack_;
     pushedBack_ = endOfData;
+    ++used_;
     return byte;
   }
   if (ended_) return endOfData;
@@ -65,11 +66,14 @@ int HubListFile::readByte() {
     ended_ = true;
     return endOfData;
   }
+  ++used_;
   return byte;
 }
 
 void HubListFile::pushBack(int byte) {
-  if (byte != endOfData) pushedBack_ = byte;
+  if (byte == endOfData) return;
+  pushedBack_ = byte;
+  --used_;
 }
 
 std::string HubListFile::readWholeLine() {

@@ -70,6 +70,8 @@ class HubListFile {
   // True when no byte is left before the end of the data; reads nothing away.
   bool atEndOfData();
   const std::string& name() const { return name_; }
+  // How many bytes of the data the reads so far have used up (a pushed-back byte is not).
+  std::size_t bytesUsed() const { return used_; }
   void close() { source_.reset(); }
 
  private:
@@ -80,6 +82,7 @@ class HubListFile {
   std::string name_;
   int pushedBack_ = -1;
   bool ended_ = false;
+  std::size_t used_ = 0;
 };
 
 HubHeader readHubHeader(HubListFile& file);

@@ -216,6 +216,16 @@ std::optional<FileIdentity> BbsDirectory::identityOf(std::string_view name) cons
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+BbsDirectory::EntryKind BbsDirectory::kindOf(std::string_view name) const {
+  auto entry = resolve(name);
+  if (!entry) return EntryKind::none;
+  struct stat status {};
+  if (::stat(pathOf(*entry).c_str(), &status) != 0) return EntryKind::none;
+  if (S_ISREG(status.st_mode)) return EntryKind::regularFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::directory;
+  return EntryKind::other;
+}
+
 FileHandle BbsDirectory::openForReading(std::string_view name) const {
   std::string place = "opening " + std::string(name);
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);

@@ -70,6 +70,10 @@ class BbsDirectory {
   // The file the name resolves to now; nullopt when there is none.
   std::optional<FileIdentity> identityOf(std::string_view name) const;
 
+  enum class EntryKind { none, regularFile, directory, other };
+  // What the name resolves to (a symbolic link counts as what it points to).
+  EntryKind kindOf(std::string_view name) const;
+
   // Missing: "File not found". A directory or an unreadable file: "Path/File access error".
   FileHandle openForReading(std::string_view name) const;
   // Read and write at byte positions; a missing file is created empty.

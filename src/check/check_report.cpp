@@ -1,0 +1,187 @@
+#include "check/check_report.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quillset {
+
+namespace {
+
+constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
+constexpr char cutMark = '*';
+constexpr std::size_t nameColumn = nameFieldSize + 1;  // 39 bytes, the mark, a blank
+constexpr std::size_t tagColumn = tagFieldSize + 1;
+constexpr std::size_t numberColumn = 6;
+constexpr std::size_t securityColumn = 10;
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string alreadyText(const CheckedEntry& entry, std::string_view separator) {
+  std::string text;
+  for (std::int32_t number : entry.alreadyAs) {
+    if (!text.empty()) text += separator;
+    text += std::to_string(number);
+  }
+  return text;
+}
+
+std::string listProblem(const HubCheck& check, GlyphMode mode) {
+  const std::string name = shownText(check.hubName, mode);
+  switch (check.list.kind) {
+    case HubListState::Kind::found:
+      return {};
+    case HubListState::Kind::noSuchFile:
+      return "there is no hub list named " + name +
+             " in this directory (names match in any letter case)";
+    case HubListState::Kind::notAName:
+      return "\"" + name + "\" names no file: it is empty or holds a '/'";
+    case HubListState::Kind::directory:
+      return name + " is a directory, not a hub list";
+    case HubListState::Kind::notAFile:
+      return name + " is not a regular file";
+    case HubListState::Kind::unreadable:
+      return name + " cannot be read: " + check.list.reason;
+  }
+  return {};
+}
+
+std::string conferenceFileProblem(const ConferenceFileState& state) {
+  using Kind = ConferenceFileState::Kind;
+  const std::string name(conferenceFileName);
+  switch (state.kind) {
+    case Kind::missing:
+      return {};
+    case Kind::directory:
+      return name + " is a directory, not a conference file";
+    case Kind::notAFile:
+      return name + " is not a regular file";
+    case Kind::unreadable:
+      return name + " cannot be read: " + state.reason;
+    case Kind::records:
+      if (state.length % recordSize == 0) return {};
+      return name + " has " + std::to_string(state.length) +
+             " bytes, not a whole number of 128-byte records (" +
+             std::to_string(state.wholeRecords()) + " records and " +
+             std::to_string(state.length % recordSize) + " bytes more)";
+  }
+  return {};
+}
+
+std::string failureProblem(const ListFailure& failure) {
+  std::string where = failure.entry == 0
+                          ? "header line " + std::to_string(failure.item)
+                          : "entry " + std::to_string(failure.entry) + ", item " +
+                                std::to_string(failure.item);
+  return where + " (" + failure.itemName + "), line " + std::to_string(failure.line) +
+         ", byte offset " + std::to_string(failure.offset) + ": \"" + failure.message +
+         "\": " + failure.cause;
+}
+
+std::string conferenceCount(const ConferenceFileState& state) {
+  if (state.kind == ConferenceFileState::Kind::missing) return "none (no file)";
+  if (state.kind != ConferenceFileState::Kind::records) return "unusable";
+  return std::to_string(state.wholeRecords()) + " records";
+}
+
+std::string entryRow(const CheckedEntry& entry, std::size_t idColumn, GlyphMode mode) {
+  std::string name = shownText(entry.storedName(), mode);
+  std::size_t nameBytes = entry.storedName().size();
+  if (entry.nameCut()) {
+    name += cutMark;
+    ++nameBytes;
+  }
+  std::string tag = shownText(entry.storedTag(), mode);
+  std::size_t tagBytes = entry.storedTag().size();
+  if (entry.tagCut()) {
+    tag += cutMark;
+    ++tagBytes;
+  }
+  std::string row = rightAligned(std::to_string(entry.offeredAs), numberColumn - 2) + "  ";
+  row += name + std::string(nameColumn - nameBytes, ' ');
+  row += tag + std::string(tagColumn - tagBytes, ' ');
+  row += paddedCell(entry.asksSecurity ? "asks" : "200", securityColumn, mode);
+  if (entry.alreadyAs.empty()) {
+    row += shownText(entry.hubConferenceId, mode);
+  } else {
+    row += paddedCell(entry.hubConferenceId, idColumn, mode);
+    row += (entry.alreadyAs.size() == 1 ? "already conference #" : "already conferences #") +
+           alreadyText(entry, ", #");
+  }
+  return row;
+}
+
+}  // namespace
+
+std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
+  std::vector<std::string> problems;
+  // The run refuses SFMCONF.DAT before it reads the list.
+  if (std::string problem = conferenceFileProblem(check.conferences); !problem.empty()) {
+    problems.push_back(problem);
+  }
+  for (const std::string& blocked : check.blockedFiles) {
+    problems.push_back(shownText(blocked, mode) +
+                       " is a directory, which the run cannot replace or remove");
+  }
+  if (std::string problem = listProblem(check, mode); !problem.empty()) {
+    problems.push_back(problem);
+  }
+  if (check.reading.failure) problems.push_back(failureProblem(*check.reading.failure));
+  return problems;
+}
+
+std::vector<std::string> checkNotes(const HubCheck& check) {
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) return {};
+  return {"there is no SFMCONF.DAT: a run creates it empty and numbers from 1"};
+}
+
+std::string formatCheck(const HubCheck& check, GlyphMode mode) {
+  std::string report = "Hub list:         " + shownText(check.hubName, mode) + "\n";
+  if (check.list.kind == HubListState::Kind::found) {
+    report += "Host system name: " + shownText(check.reading.header.hostSystemName, mode) + "\n";
+    report += "Host tag:         " + shownText(check.reading.header.hostTag, mode) + "\n";
+  }
+  report += "SFMCONF.DAT:      " + conferenceCount(check.conferences) + "\n";
+
+  const auto& entries = check.reading.entries;
+  if (!entries.empty()) {
+    std::size_t idColumn = std::string_view("Hub id").size() + 2;
+    for (const CheckedEntry& entry : entries) {
+      idColumn = std::max(idColumn, entry.hubConferenceId.size() + 2);
+    }
+    report += "\n" + std::string("  Conf  ") + paddedCell("Name", nameColumn, mode) +
+              paddedCell("Tag", tagColumn, mode) + paddedCell("Security", securityColumn, mode) +
+              paddedCell("Hub id", idColumn, mode) + "In SFMCONF.DAT\n";
+    for (const CheckedEntry& entry : entries) report += "  " + entryRow(entry, idColumn, mode) + "\n";
+    bool anyCut = std::any_of(entries.begin(), entries.end(), [](const CheckedEntry& entry) {
+      return entry.nameCut() || entry.tagCut();
+    });
+    if (anyCut) report += "  * stored cut short: a name to 39 bytes, a tag to 15\n";
+  }
+
+  for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";
+  std::vector<std::string> problems = checkProblems(check, mode);
+  if (problems.empty()) {
+    report += "\nVerdict: a run that accepts every conference ends on the closing screen.\n";
+  } else {
+    report += "\nA run would end on the error screen:\n";
+    for (const std::string& problem : problems) report += "  " + problem + "\n";
+    report += "\nVerdict: a run that accepts every conference ends on the error screen.\n";
+  }
+  return report;
+}
+
+std::string formatCheckTsv(const HubCheck& check, GlyphMode mode) {
+  std::string table = "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\n";
+  for (const CheckedEntry& entry : check.reading.entries) {
+    table += std::to_string(entry.offeredAs) + "\t" + shownText(entry.storedName(), mode) + "\t" +
+             (entry.nameCut() ? "yes" : "no") + "\t" + shownText(entry.storedTag(), mode) + "\t" +
+             (entry.tagCut() ? "yes" : "no") + "\t" + (entry.asksSecurity ? "asks" : "200") +
+             "\t" + shownText(entry.hubConferenceId, mode) + "\t" + alreadyText(entry, ",") +
+             "\n";
+  }
+  return table;
+}
+
+}  // namespace quillset

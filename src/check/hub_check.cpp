@@ -1,0 +1,243 @@
+#include "check/hub_check.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "cnf/cnf_writer.h"
+#include "console/failure.h"
+#include "console/number_reader.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::size_t storedNameLength = nameFieldSize - 1;
+constexpr std::size_t storedTagLength = tagFieldSize - 1;
+constexpr std::int32_t acceptedLevel = 200;
+
+constexpr std::array<const char*, 2> headerLineNames = {"host system name", "host tag"};
+constexpr std::array<const char*, 4> itemNames = {"security choice", "name", "hub conference id",
+                                                  "tag"};
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::size_t dataEnd(const std::string& bytes) { return std::min(bytes.find('\x1A'), bytes.size()); }
+
+// The line an editor shows the byte on: CR LF, a lone CR and a lone LF each end a line.
+std::size_t lineAt(const std::string& bytes, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t end = std::min(offset, bytes.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\r') {
+      ++line;
+      if (i + 1 < end && bytes[i + 1] == '\n') ++i;
+    } else if (bytes[i] == '\n') {
+      ++line;
+    }
+  }
+  return line;
+}
+
+// The length of the line, between line ends, that holds the byte at `offset`.
+std::size_t lineLengthAround(const std::string& bytes, std::size_t offset) {
+  std::size_t end = dataEnd(bytes);
+  std::size_t start = std::min(offset, end);
+  while (start > 0 && !isLineEnd(bytes[start - 1])) --start;
+  std::size_t stop = std::min(offset, end);
+  while (stop < end && !isLineEnd(bytes[stop])) ++stop;
+  return stop - start;
+}
+
+// An item starting at `start` whose opening quotation mark has no partner before the end.
+bool quoteNeverClosed(const std::string& bytes, std::size_t start) {
+  std::size_t end = dataEnd(bytes);
+  std::size_t at = start;
+  while (at < end && bytes[at] == ' ') ++at;
+  if (at >= end || bytes[at] != '"') return false;
+  return bytes.find('"', at + 1) >= end;
+}
+
+bool onlyBlankLinesFrom(const std::string& bytes, std::size_t start) {
+  std::size_t end = dataEnd(bytes);
+  for (std::size_t i = start; i < end; ++i) {
+    char c = bytes[i];
+    if (c != ' ' && c != '\t' && c != '\0' && !isLineEnd(c)) return false;
+  }
+  return true;
+}
+
+bool lfLineEndsOnly(const std::string& bytes, std::size_t upTo) {
+  std::string_view read(bytes.data(), std::min(upTo, bytes.size()));
+  return read.find('\n') != std::string_view::npos && read.find('\r') == std::string_view::npos;
+}
+
+std::string withThousands(std::size_t value) {
+  std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+// Which read or build step of the import is under way.
+struct Step {
+  int entry = 0;
+  int item = 0;
+  std::size_t itemStart = 0;
+  std::size_t entryStart = 0;
+  std::array<std::size_t, 4> itemStarts{};
+  std::string text;   // the item last read
+  bool building = false;
+};
+
+std::string headerCause(const std::string& bytes, const Step& step, const RunFailure& failure,
+                        std::size_t offset) {
+  if (lfLineEndsOnly(bytes, offset)) {
+    return "the lines end in LF only: the first line takes in the whole file; convert it to "
+           "CR LF line ends";
+  }
+  if (failure.message() == failure::stringTooLong) {
+    return "a line of " + withThousands(lineLengthAround(bytes, offset)) + " bytes, more than 32,766";
+  }
+  if (step.item == 1) {
+    return bytes.empty() ? "the file is empty" : "the file begins with byte 26, the end of the data";
+  }
+  return "the file has only one line: the host tag and the entries are missing";
+}
+
+std::string entryCause(const std::string& bytes, const Step& step, const RunFailure& failure,
+                       std::size_t offset) {
+  const std::string& message = failure.message();
+  if (step.building) {
+    return std::string("the ") + itemNames[step.item - 1] + " has " +
+           std::to_string(step.text.size()) + " bytes, more than 255";
+  }
+  if (message == failure::overflow) {
+    return "the security choice \"" + step.text + "\" is a number too large for the program";
+  }
+  if (message == failure::stringTooLong) {
+    if (quoteNeverClosed(bytes, step.itemStart)) {
+      return "a quoted item is never closed: it takes in the rest of the file";
+    }
+    std::size_t length = lineLengthAround(bytes, offset);
+    if (length > HubListFile::maxTextLength) {
+      return "a line of " + withThousands(length) + " bytes, more than 32,766";
+    }
+    return "an item of more than 32,766 bytes";
+  }
+  if (step.item == 1 && step.entry == 1) {
+    return "the list has no entry after its two header lines";
+  }
+  if (step.item > 1 && quoteNeverClosed(bytes, step.itemStarts[step.item - 2])) {
+    return "a quoted item is never closed: it takes in the rest of the file";
+  }
+  if (onlyBlankLinesFrom(bytes, step.entryStart)) {
+    return "blank lines or blanks after the last entry start one more entry; remove them";
+  }
+  return "the last entry has " + std::to_string(step.item - 1) + " of its 4 items";
+}
+
+ListFailure describe(const std::string& bytes, const Step& step, const RunFailure& failure,
+                     std::size_t used) {
+  ListFailure described;
+  described.entry = step.entry;
+  described.item = step.item;
+  described.itemName = step.entry == 0 ? headerLineNames[step.item - 1] : itemNames[step.item - 1];
+  described.message = failure.message();
+  if (step.building) {
+    described.offset = step.itemStarts[step.item - 1];
+  } else {
+    // A text that grew too long stops at the byte that did not fit.
+    described.offset = failure.message() == failure::stringTooLong && used > 0 ? used - 1 : used;
+  }
+  described.line = lineAt(bytes, described.offset);
+  described.cause = step.entry == 0 ? headerCause(bytes, step, failure, described.offset)
+                                    : entryCause(bytes, step, failure, described.offset);
+  return described;
+}
+
+std::string readEntryItem(HubListFile& file, Step& step, int item) {
+  step.item = item;
+  step.itemStart = file.bytesUsed();
+  step.itemStarts[item - 1] = step.itemStart;
+  step.text = file.readItem();
+  return step.text;
+}
+
+}  // namespace
+
+std::string CheckedEntry::storedName() const { return name.substr(0, storedNameLength); }
+std::string CheckedEntry::storedTag() const { return tag.substr(0, storedTagLength); }
+bool CheckedEntry::nameCut() const { return name.size() > storedNameLength; }
+bool CheckedEntry::tagCut() const { return tag.size() > storedTagLength; }
+
+HubListReading readHubListForCheck(const std::string& bytes) {
+  HubListReading reading;
+  HubListFile file(std::make_unique<StringByteSource>(bytes), "the hub list");
+  Step step;
+  try {
+    step.item = 1;
+    reading.header.hostSystemName = file.readWholeLine();
+    step.item = 2;
+    reading.header.hostTag = file.readWholeLine();
+    // The import's order: the choice is converted before the other items are read, the name
+    // field is built after all four, the tag last.
+    do {
+      ++step.entry;
+      step.entryStart = file.bytesUsed();
+      step.building = false;
+      CheckedEntry entry;
+      entry.asksSecurity = securityChoiceValue(readEntryItem(file, step, 1)) == 0;
+      entry.name = readEntryItem(file, step, 2);
+      entry.hubConferenceId = readEntryItem(file, step, 3);
+      entry.tag = readEntryItem(file, step, 4);
+      step.building = true;
+      step.item = 2;
+      step.text = entry.name;
+      NameField field = buildNameField(entry.name);
+      step.item = 4;
+      step.text = entry.tag;
+      buildRecord(field, acceptedLevel, entry.tag);
+      reading.entries.push_back(std::move(entry));
+    } while (!file.atEndOfData());
+  } catch (const RunFailure& failure) {
+    reading.failure = describe(bytes, step, failure, file.bytesUsed());
+  }
+  return reading;
+}
+
+bool ConferenceFileState::refusedByRun() const {
+  if (kind == Kind::missing) return false;
+  return kind != Kind::records || length % recordSize != 0;
+}
+
+void matchConferences(HubListReading& reading, const ConferenceFileState& state,
+                      ConferenceFile* file) {
+  auto next = static_cast<std::int32_t>(state.kind == ConferenceFileState::Kind::records
+                                            ? state.wholeRecords() + 1
+                                            : 1);
+  for (CheckedEntry& entry : reading.entries) entry.offeredAs = next++;
+  if (file == nullptr) return;
+  RecordPieces pieces;
+  std::int32_t number = 0;
+  for (;;) {
+    const ConferenceRecord& record = file->readRecord(pieces);
+    // A trailing partial record is not a conference; the run refuses such a file anyway.
+    if (file->atEnd()) break;
+    ++number;
+    for (CheckedEntry& entry : reading.entries) {
+      if (nameFound(entry.name, record.nameField())) entry.alreadyAs.push_back(number);
+    }
+  }
+}
+
+bool HubCheck::endsOnErrorScreen() const {
+  return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
+         conferences.refusedByRun() || !blockedFiles.empty();
+}
+
+}  // namespace quillset

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conferences/conference_file.h"
+#include "conferences/hub_list.h"
+
+namespace quillset {
+
+// One hub entry as a run that accepts it would store and search it.
+struct CheckedEntry {
+  std::string name;
+  std::string tag;
+  std::string hubConferenceId;
+  bool asksSecurity = false;    // a zero security choice: the sysop is asked for the level
+  std::int32_t offeredAs = 0;   // the conference number, every entry before it accepted
+  std::vector<std::int32_t> alreadyAs;  // records of SFMCONF.DAT the .cnf search matches
+
+  std::string storedName() const;
+  std::string storedTag() const;
+  bool nameCut() const;
+  bool tagCut() const;
+};
+
+// Where and why reading the hub list, or building a record from it, ends the run.
+struct ListFailure {
+  int entry = 0;         // 0 for the header
+  int item = 0;          // 1-4 in an entry; 1-2 for the header's lines
+  std::string itemName;  // "host tag", "security choice", ...
+  std::size_t line = 0;  // from 1, counting CR LF, a lone CR and a lone LF as one line end each
+  std::size_t offset = 0;  // from 0
+  std::string message;     // the standard message the run records
+  std::string cause;       // what is wrong, in plain words
+};
+
+// The hub list read exactly as the import reads it, entry by entry until the end test.
+struct HubListReading {
+  HubHeader header;
+  std::vector<CheckedEntry> entries;
+  std::optional<ListFailure> failure;
+};
+
+HubListReading readHubListForCheck(const std::string& bytes);
+
+// What became of SFMCONF.DAT for the check.
+struct ConferenceFileState {
+  enum class Kind { records, missing, directory, notAFile, unreadable };
+  Kind kind = Kind::missing;
+  std::uint64_t length = 0;
+  std::string reason;  // the system's words for an unreadable file
+
+  std::uint64_t wholeRecords() const { return length / recordSize; }
+  // The run refuses the file before it changes anything.
+  bool refusedByRun() const;
+};
+
+// Numbers the offers after `state`'s records and marks every entry the records already carry.
+// `file` is read from its first record to its end (none when the file is missing).
+void matchConferences(HubListReading& reading, const ConferenceFileState& state,
+                      ConferenceFile* file);
+
+// The hub list itself, as the run finds it under the name typed.
+struct HubListState {
+  enum class Kind { found, noSuchFile, notAName, directory, notAFile, unreadable };
+  Kind kind = Kind::found;
+  std::string fileName;  // as spelled on disk when found
+  std::string reason;
+};
+
+struct HubCheck {
+  std::string hubName;
+  HubListState list;
+  HubListReading reading;
+  ConferenceFileState conferences;
+  // Files the run replaces or removes that have a directory in their place.
+  std::vector<std::string> blockedFiles;
+
+  // A run that accepts every entry at level 200, answers Y and names the same hub again.
+  bool endsOnErrorScreen() const;
+};
+
+}  // namespace quillset

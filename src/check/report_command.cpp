@@ -1,0 +1,259 @@
+#include "check/report_command.h"
+
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "check/check_report.h"
+#include "check/conference_listing.h"
+#include "check/hub_check.h"
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::string_view checkOption = "--check";
+constexpr std::string_view listOption = "--list";
+constexpr std::string_view formatPrefix = "--format=";
+constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
+constexpr std::string_view usage = "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
+
+constexpr int statusNoReport = 2;
+
+struct ReportRequest {
+  bool check = false;
+  std::string hubName;
+  ReportFormat format = ReportFormat::text;
+};
+
+std::optional<ReportRequest> parse(const std::vector<std::string>& arguments,
+                                   std::string& error) {
+  ReportRequest request;
+  bool chosen = false;
+  bool formatGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (argument == checkOption || argument == listOption) {
+      if (chosen) {
+        error = "choose one of --check and --list";
+        return std::nullopt;
+      }
+      chosen = true;
+      request.check = argument == checkOption;
+      if (request.check) {
+        if (i + 1 == arguments.size()) {
+          error = "--check needs the hub's name";
+          return std::nullopt;
+        }
+        request.hubName = arguments[++i];
+      }
+    } else if (argument.starts_with(formatPrefix) && !formatGiven) {
+      std::string_view format = argument.substr(formatPrefix.size());
+      formatGiven = true;
+      if (format == "tsv") {
+        request.format = ReportFormat::tsv;
+      } else if (format != "text") {
+        error = "unknown format '" + std::string(format) + "' (text or tsv)";
+        return std::nullopt;
+      }
+    } else {
+      error = "unexpected argument '" + std::string(argument) + "'";
+      return std::nullopt;
+    }
+  }
+  return request;
+}
+
+std::string readWhole(FileHandle file) {
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    std::size_t got = file.read(block, sizeof block);
+    if (got == 0) return bytes;
+    bytes.append(block, got);
+  }
+}
+
+std::string reasonOf(const RunFailure& failure) {
+  return failure.cause().empty() ? failure.message() : failure.cause();
+}
+
+HubListState findHubList(const BbsDirectory& directory, const std::string& hubName,
+                         std::string& bytes) {
+  using Kind = HubListState::Kind;
+  HubListState state;
+  if (!BbsDirectory::namesAFile(hubName)) {
+    state.kind = Kind::notAName;
+    return state;
+  }
+  switch (directory.kindOf(hubName)) {
+    case BbsDirectory::EntryKind::none:
+      state.kind = Kind::noSuchFile;
+      return state;
+    case BbsDirectory::EntryKind::directory:
+      state.kind = Kind::directory;
+      return state;
+    case BbsDirectory::EntryKind::other:
+      state.kind = Kind::notAFile;
+      return state;
+    case BbsDirectory::EntryKind::regularFile:
+      break;
+  }
+  try {
+    FileHandle file = directory.openForReading(hubName);
+    state.fileName = file.name();
+    bytes = readWhole(std::move(file));
+  } catch (const RunFailure& failure) {
+    state.kind = Kind::unreadable;
+    state.reason = reasonOf(failure);
+  }
+  return state;
+}
+
+ConferenceFileState::Kind conferenceFileKind(BbsDirectory::EntryKind kind) {
+  using Kind = ConferenceFileState::Kind;
+  switch (kind) {
+    case BbsDirectory::EntryKind::none:
+      return Kind::missing;
+    case BbsDirectory::EntryKind::directory:
+      return Kind::directory;
+    case BbsDirectory::EntryKind::other:
+      return Kind::notAFile;
+    case BbsDirectory::EntryKind::regularFile:
+      break;
+  }
+  return Kind::records;
+}
+
+// Reads SFMCONF.DAT once, numbering the offers and finding what the BBS already carries.
+ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListReading& reading) {
+  ConferenceFileState state;
+  state.kind = conferenceFileKind(directory.kindOf(conferenceFileName));
+  if (state.kind != ConferenceFileState::Kind::records) {
+    matchConferences(reading, state, nullptr);
+    return state;
+  }
+  try {
+    FileHandle handle = directory.openForReading(conferenceFileName);
+    state.length = handle.size();
+    ConferenceFile file(std::move(handle), false);
+    matchConferences(reading, state, &file);
+  } catch (const RunFailure& failure) {
+    state.kind = ConferenceFileState::Kind::unreadable;
+    state.reason = reasonOf(failure);
+  }
+  return state;
+}
+
+// Files the run removes or replaces: a directory in the place of one ends the run.
+std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
+  std::vector<std::string> names = {"TOLVANE.ADD"};
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) names.push_back("SFMCONF.TLV");
+  if (BbsDirectory::namesAFile(check.hubName)) names.push_back(check.hubName + ".cnf");
+  std::vector<std::string> blocked;
+  for (const std::string& name : names) {
+    if (directory.kindOf(name) == BbsDirectory::EntryKind::directory) {
+      blocked.push_back(directory.resolve(name).value_or(name));
+    }
+  }
+  return blocked;
+}
+
+int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
+             std::ostream& out, std::ostream& errors) {
+  HubCheck check;
+  check.hubName = request.hubName;
+  std::string bytes;
+  check.list = findHubList(directory, request.hubName, bytes);
+  if (check.list.kind == HubListState::Kind::found) check.reading = readHubListForCheck(bytes);
+  check.conferences = matchConferenceFile(directory, check.reading);
+  check.blockedFiles = blockedFiles(directory, check);
+
+  if (request.format == ReportFormat::tsv) {
+    out << formatCheckTsv(check, mode);
+    for (const std::string& note : checkNotes(check)) errors << "quillset: note: " << note << '\n';
+    for (const std::string& problem : checkProblems(check, mode)) {
+      errors << "quillset: " << problem << '\n';
+    }
+  } else {
+    out << formatCheck(check, mode);
+  }
+  return check.endsOnErrorScreen() ? 1 : 0;
+}
+
+int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
+            std::ostream& out, std::ostream& errors) {
+  using Kind = BbsDirectory::EntryKind;
+  Kind kind = directory.kindOf(conferenceFileName);
+  if (kind == Kind::none) {
+    out << listingHeading(0, request.format);
+    if (request.format == ReportFormat::text) {
+      out << "There is no SFMCONF.DAT: a run creates it empty.\n";
+    }
+    return 0;
+  }
+  if (kind != Kind::regularFile) {
+    errors << "quillset: SFMCONF.DAT is " << (kind == Kind::directory ? "a directory" : "not a regular file")
+           << ", not a conference file\n";
+    return 1;
+  }
+  try {
+    FileHandle handle = directory.openForReading(conferenceFileName);
+    std::uint64_t length = handle.size();
+    ConferenceFile file(std::move(handle), false);
+    out << listingHeading(length, request.format);
+    RecordPieces pieces;
+    for (std::int32_t number = 1;; ++number) {
+      const ConferenceRecord& record = file.readRecord(pieces);
+      if (file.atEnd()) break;
+      out << listingRow(ListedConference::fromRecord(record, number), request.format, mode);
+    }
+    std::string tail = listingTail(length);
+    if (tail.empty()) return 0;
+    if (request.format == ReportFormat::text) {
+      out << "\n" << tail << "\n";
+    } else {
+      errors << "quillset: SFMCONF.DAT: " << tail << '\n';
+    }
+    return 1;
+  } catch (const RunFailure& failure) {
+    errors << "quillset: SFMCONF.DAT cannot be read: " << reasonOf(failure) << '\n';
+    return 1;
+  }
+}
+
+}  // namespace
+
+bool asksForReport(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == checkOption || argument == listOption) return true;
+  }
+  return false;
+}
+
+int runReport(const std::vector<std::string>& arguments, const BbsDirectory& directory,
+              GlyphMode mode, std::ostream& out, std::ostream& errors) {
+  std::string error;
+  std::optional<ReportRequest> request = parse(arguments, error);
+  if (!request) {
+    errors << "quillset: " << error << '\n' << usage << '\n';
+    return statusNoReport;
+  }
+  int status = 0;
+  try {
+    status = request->check ? runCheck(*request, directory, mode, out, errors)
+                            : runList(*request, directory, mode, out, errors);
+  } catch (const std::bad_alloc&) {
+    errors << "quillset: out of memory\n";
+    return statusNoReport;
+  }
+  out.flush();
+  if (!out) {
+    errors << "quillset: the report could not be written\n";
+    return statusNoReport;
+  }
+  return status;
+}
+
+}  // namespace quillset
