@@ -249,7 +249,39 @@ bool BbsDirectory::removeFile(std::string_view name) const {
   return ::unlink(pathOf(*entry).c_str()) == 0 || errno == ENOENT;
 }
 
+StagedCopy::StagedCopy(const BbsDirectory& directory, std::string temporary, std::string target,
+                       std::string place)
+    : directory_(&directory),
+      temporary_(std::move(temporary)),
+      target_(std::move(target)),
+      place_(std::move(place)) {}
+
+StagedCopy::StagedCopy(StagedCopy&& other) noexcept
+    : directory_(other.directory_),
+      temporary_(std::exchange(other.temporary_, {})),
+      target_(std::move(other.target_)),
+      place_(std::move(other.place_)) {}
+
+StagedCopy::~StagedCopy() {
+  if (!temporary_.empty()) ::unlink(directory_->pathOf(temporary_).c_str());
+}
+
+void StagedCopy::commit() {
+  if (::rename(directory_->pathOf(temporary_).c_str(), directory_->pathOf(target_).c_str()) != 0) {
+    fail(errno, place_);
+  }
+  temporary_.clear();
+}
+
+std::string BbsDirectory::temporaryNameFor(std::string_view target) {
+  return std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" + std::string(target);
+}
+
 void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
+  stageCopy(from, to).commit();
+}
+
+StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) const {
   std::string place = "copying " + std::string(from) + " to " + std::string(to);
   if (!namesAFile(to)) throw RunFailure(failure::badFileName, place);
   FileHandle source = openForReading(from);
@@ -261,29 +293,24 @@ void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
     throw RunFailure(failure::pathFileAccessError, place, "target is a directory");
   }
 
-  std::string temporaryName = std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" +
-                              std::string(target);
-  std::string temporaryPath = pathOf(temporaryName);
+  std::string temporaryName = temporaryNameFor(target);
   // Private until its mode is set, so nobody can open it meanwhile with more rights.
-  int descriptor =
-      ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0600);
+  int descriptor = ::open(pathOf(temporaryName).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0600);
   if (descriptor < 0) fail(errno, place);
   FileHandle temporary(descriptor, temporaryName);
-  try {
-    std::vector<char> block(1 << 20);
-    for (;;) {
-      std::size_t got = source.read(block.data(), block.size());
-      if (got == 0) break;
-      temporary.writeAll(block.data(), got);
-    }
-    restrictPermissions(temporary, source, targetExists ? &targetStatus : nullptr, place);
-    temporary.sync();
-    temporary.close();
-    if (::rename(temporaryPath.c_str(), pathOf(target).c_str()) != 0) fail(errno, place);
-  } catch (...) {
-    ::unlink(temporaryPath.c_str());
-    throw;
+  // From here the staged copy owns the temporary and removes it on any failure.
+  StagedCopy staged(*this, temporaryName, target, place);
+  std::vector<char> block(1 << 20);
+  for (;;) {
+    std::size_t got = source.read(block.data(), block.size());
+    if (got == 0) break;
+    temporary.writeAll(block.data(), got);
   }
+  restrictPermissions(temporary, source, targetExists ? &targetStatus : nullptr, place);
+  temporary.sync();
+  temporary.close();
+  return staged;
 }
 
 void BbsDirectory::removeStaleTemporaries() const {

@@ -51,6 +51,30 @@ class FileHandle {
   std::string name_;
 };
 
+class BbsDirectory;
+
+// A copy written and flushed to disk under a temporary name of the directory, waiting to be
+// renamed over its target. Dropped without commit(), the temporary is removed.
+class StagedCopy {
+ public:
+  StagedCopy(const BbsDirectory& directory, std::string temporary, std::string target,
+             std::string place);
+  StagedCopy(StagedCopy&& other) noexcept;
+  StagedCopy& operator=(StagedCopy&&) = delete;
+  StagedCopy(const StagedCopy&) = delete;
+  StagedCopy& operator=(const StagedCopy&) = delete;
+  ~StagedCopy();
+
+  // Renames the copy over the target; raises RunFailure (and removes the copy) when it cannot.
+  void commit();
+
+ private:
+  const BbsDirectory* directory_;
+  std::string temporary_;
+  std::string target_;
+  std::string place_;
+};
+
 // The BBS's home directory. Names are matched without regard to letter case: a name resolves
 // to the entry that matches it exactly, else to one that matches ignoring case (the first in
 // byte order). Only where nothing resolves is a file created under the name as spelled.
@@ -88,6 +112,12 @@ class BbsDirectory {
   // source lacks, so a copy never lets anyone read what the source kept from them.
   // On failure the temporary is removed, `to` is as it was, and RunFailure is raised.
   void copyFile(std::string_view from, std::string_view to) const;
+  // The same copy up to the rename, which is left to the caller.
+  StagedCopy stageCopy(std::string_view from, std::string_view to) const;
+
+  // A name for a temporary of this program for `target` (removed at the next start when a
+  // killed run leaves it).
+  static std::string temporaryNameFor(std::string_view target);
 
   // Removes temporaries that a killed run left behind.
   void removeStaleTemporaries() const;

@@ -12,6 +12,7 @@
 #include "conferences/review.h"
 #include "console/failure.h"
 #include "console/keyboard.h"
+#include "platform/backup_generations.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 
@@ -23,6 +24,7 @@ constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RI
 constexpr std::string_view workCopyName = "TOLVANE.ADD";
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr std::string_view backupName = "SFMCONF.TLV";
+constexpr std::string_view olderBackupNames[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
 constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
@@ -127,7 +129,7 @@ void Run::prepare() {
   std::optional<std::string> conferenceEntry = directory_.resolve(conferenceFileName);
   if (conferenceEntry) {
     refuseUnlessWholeRecords(directory_.openForReading(*conferenceEntry));
-    directory_.copyFile(*conferenceEntry, backupName);
+    replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames);
   }
 
   state_.files.conferences = openConferenceFile(

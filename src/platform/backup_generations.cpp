@@ -1,0 +1,137 @@
+#include "platform/backup_generations.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::size_t compareBlock = 1 << 20;
+
+[[noreturn]] void failMove(int error, const std::string& place) {
+  const char* message = error == ENOSPC || error == EDQUOT ? failure::diskFull
+                        : error == EIO                     ? failure::deviceIoError
+                                                           : failure::pathFileAccessError;
+  throw RunFailure(message, place, std::strerror(error));
+}
+
+// The moves made so far, undone in reverse order when a later step fails.
+class Moves {
+ public:
+  explicit Moves(const BbsDirectory& directory) : directory_(directory) {}
+  Moves(const Moves&) = delete;
+  Moves& operator=(const Moves&) = delete;
+
+  void rename(const std::string& from, const std::string& to) {
+    if (::rename(path(from).c_str(), path(to).c_str()) != 0) {
+      failMove(errno, "moving " + from + " to " + to);
+    }
+    done_.push_back({from, to, false});
+  }
+
+  // A hard link keeps the file under its old name as well until that name is replaced; a file
+  // system without links gets a rename instead.
+  void linkOrRename(const std::string& from, const std::string& to) {
+    if (::link(path(from).c_str(), path(to).c_str()) == 0) {
+      done_.push_back({from, to, true});
+      return;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+      failMove(errno, "linking " + from + " as " + to);
+    }
+    rename(from, to);
+  }
+
+  void undo() {
+    for (auto move = done_.rbegin(); move != done_.rend(); ++move) {
+      if (move->linked) {
+        ::unlink(path(move->to).c_str());
+      } else {
+        ::rename(path(move->to).c_str(), path(move->from).c_str());
+      }
+    }
+    done_.clear();
+  }
+
+ private:
+  struct Move {
+    std::string from;
+    std::string to;
+    bool linked;
+  };
+
+  std::string path(const std::string& entry) const { return directory_.pathOf(entry); }
+
+  const BbsDirectory& directory_;
+  std::vector<Move> done_;
+};
+
+std::string onDisk(const BbsDirectory& directory, std::string_view name) {
+  return directory.resolve(name).value_or(std::string(name));
+}
+
+}  // namespace
+
+bool sameContent(const BbsDirectory& directory, std::string_view first, std::string_view second) {
+  try {
+    FileHandle a = directory.openForReading(first);
+    FileHandle b = directory.openForReading(second);
+    if (a.size() != b.size()) return false;
+    std::vector<char> blockA(compareBlock);
+    std::vector<char> blockB(compareBlock);
+    for (;;) {
+      std::size_t gotA = a.read(blockA.data(), blockA.size());
+      std::size_t gotB = b.read(blockB.data(), blockB.size());
+      if (gotA != gotB || std::memcmp(blockA.data(), blockB.data(), gotA) != 0) return false;
+      if (gotA == 0) return true;
+    }
+  } catch (const RunFailure&) {
+    return false;
+  }
+}
+
+void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
+                               std::string_view backup, std::span<const std::string_view> older) {
+  std::optional<std::string> replaced = directory.resolve(backup);
+  if (replaced && directory.kindOf(*replaced) == BbsDirectory::EntryKind::regularFile &&
+      sameContent(directory, source, *replaced)) {
+    return;
+  }
+  StagedCopy copy = directory.stageCopy(source, backup);
+  if (!replaced || older.empty() ||
+      directory.kindOf(*replaced) != BbsDirectory::EntryKind::regularFile) {
+    copy.commit();
+    return;
+  }
+
+  Moves moves(directory);
+  // The oldest is only moved aside until the new backup is in place, so a failure before then
+  // can still bring it back.
+  std::optional<std::string> oldest = directory.resolve(older.back());
+  std::string dropped = BbsDirectory::temporaryNameFor("dropped-" + std::string(older.back()));
+  try {
+    if (oldest) moves.rename(*oldest, dropped);
+    for (std::size_t i = older.size() - 1; i > 0; --i) {
+      if (std::optional<std::string> from = directory.resolve(older[i - 1])) {
+        moves.rename(*from, onDisk(directory, older[i]));
+      }
+    }
+    moves.linkOrRename(*replaced, onDisk(directory, older.front()));
+    copy.commit();
+  } catch (const RunFailure&) {
+    moves.undo();
+    throw;
+  }
+  // Left behind, it is removed at the next start like every temporary.
+  if (oldest) ::unlink(directory.pathOf(dropped).c_str());
+}
+
+}  // namespace quillset

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace quillset {
+
+// Replaces `backup` with a copy of `source` and keeps the backup it replaces as the first of
+// `older`, each older one moving up a place and the last one dropped. The new copy is written
+// and flushed to disk first; then the generations move up and the replaced backup becomes the
+// first of them; last the copy is renamed over `backup`. A failure at any point undoes the
+// moves made so far and raises RunFailure, so every backup stays as it was. When `backup`
+// already holds exactly what `source` holds, nothing is written and nothing moves.
+void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
+                               std::string_view backup, std::span<const std::string_view> older);
+
+// True when both files hold the same bytes (lengths compared first). A file that cannot be
+// read holds nothing the other is known to hold.
+bool sameContent(const BbsDirectory& directory, std::string_view first, std::string_view second);
+
+}  // namespace quillset
