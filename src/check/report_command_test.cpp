@@ -1,0 +1,209 @@
+#include "check/report_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conferences/test_directory.h"
+
+namespace quillset {
+namespace {
+
+const std::string rivulet =
+    "RIVULET\r\nRiverbank BBS, hub node\r\n1,General Chat,101,GENERAL\r\n"
+    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n1\r\nProgrammers Corner\r\n103\r\nCODING\r\n";
+
+std::string record(const std::string& name, const std::string& tag, int level) {
+  std::string bytes(128, '\0');
+  bytes[0] = static_cast<char>(level);
+  bytes[64] = static_cast<char>(level);
+  bytes[3] = static_cast<char>(name.size());
+  bytes.replace(4, name.size(), name);
+  for (std::size_t i = 4 + name.size(); i < 43; ++i) bytes[i] = '.';
+  bytes[112] = static_cast<char>(tag.size());
+  bytes.replace(113, tag.size(), tag);
+  for (std::size_t i = 113 + tag.size(); i < 128; ++i) bytes[i] = ' ';
+  return bytes;
+}
+
+const std::string fiveRecords = record("Main Board", "MAIN", 10) +
+                                record("General Chat", "CHAT", 20) +
+                                record("Programmers Corner", "CODING", 30) +
+                                record("General Chat Archive", "CHATARC", 50) +
+                                record("SYSOPS, ONLY", "SYSOPS", 250);
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+class ReportCommand : public ::testing::Test {
+ protected:
+  Outcome run(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    int status = runReport(arguments, BbsDirectory(directory_.path()), GlyphMode::utf8, out, errors);
+    return {status, out.str(), errors.str()};
+  }
+  std::map<std::string, std::string> snapshot() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      std::string name = entry.path().filename().string();
+      files[name] = entry.is_regular_file() ? directory_.read(name) : "<not a file>";
+    }
+    return files;
+  }
+  testsupport::TestDirectory directory_;
+};
+
+TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", fiveRecords);
+  Outcome text = run({"--check", "rivulet"});
+  EXPECT_EQ(text.status, 0) << text.errors;
+  EXPECT_NE(text.out.find("Host tag:         Riverbank BBS, hub node\n"), std::string::npos);
+  EXPECT_NE(text.out.find("     6  General Chat                             GENERAL          200"
+                          "       101     already conferences #2, #4\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("     7  Sysops, Only                             SYSOPS           asks"
+                          "      102\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("ends on the closing screen"), std::string::npos);
+
+  Outcome tsv = run({"--format=tsv", "--check", "RIVULET"});
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out,
+            "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\n"
+            "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\n"
+            "7\tSysops, Only\tno\tSYSOPS\tno\tasks\t102\t\n"
+            "8\tProgrammers Corner\tno\tCODING\tno\t200\t103\t3\n");
+  EXPECT_EQ(tsv.errors, "");
+}
+
+struct ReportCase {
+  const char* what;
+  std::map<std::string, std::string> files;  // "<dir>" makes a directory
+  std::vector<std::string> arguments;
+  int status;
+  const char* shown;  // on standard output or standard error
+  friend void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class Verdicts : public ReportCommand, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(Verdicts, FollowTheRunThatAcceptsEverything) {
+  const ReportCase& c = GetParam();
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes == "<dir>") {
+      std::filesystem::create_directory(directory_.pathOf(name));
+    } else {
+      directory_.write(name, bytes);
+    }
+  }
+  Outcome outcome = run(c.arguments);
+  EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.errors;
+  EXPECT_NE((outcome.out + outcome.errors).find(c.shown), std::string::npos)
+      << outcome.out << outcome.errors;
+}
+
+const ReportCase verdicts[] = {
+    {"no_conference_file_is_a_note", {{"RIVULET", rivulet}}, {"--check", "RIVULET"}, 0,
+     "Note: there is no SFMCONF.DAT: a run creates it empty"},
+    {"no_such_hub", {{"SFMCONF.DAT", fiveRecords}}, {"--check", "RIVULX"}, 1,
+     "there is no hub list named RIVULX"},
+    {"hub_is_a_directory", {{"RIVULET", "<dir>"}}, {"--check", "RIVULET"}, 1,
+     "RIVULET is a directory, not a hub list"},
+    {"hub_names_no_file", {}, {"--check", "a/b"}, 1, "\"a/b\" names no file"},
+    {"broken_list", {{"RIVULET", rivulet + "\r\n"}}, {"--check", "RIVULET"}, 1,
+     "entry 4, item 2 (name), line 10, byte offset 137: \"Input past end\": blank lines"},
+    {"partial_records",
+     {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords + "abc"}},
+     {"--check", "RIVULET"},
+     1,
+     "SFMCONF.DAT has 643 bytes, not a whole number of 128-byte records (5 records and 3 bytes "
+     "more)"},
+    {"conference_file_is_a_directory", {{"RIVULET", rivulet}, {"SFMCONF.DAT", "<dir>"}},
+     {"--check", "RIVULET"}, 1, "SFMCONF.DAT is a directory, not a conference file"},
+    {"backup_is_a_directory",
+     {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}, {"sfmconf.tlv", "<dir>"}},
+     {"--check", "RIVULET"},
+     1,
+     "sfmconf.tlv is a directory, which the run cannot replace or remove"},
+    {"cnf_is_a_directory", {{"RIVULET", rivulet}, {"RIVULET.cnf", "<dir>"}},
+     {"--check", "RIVULET"}, 1, "RIVULET.cnf is a directory"},
+    {"tsv_problems_on_standard_error", {{"RIVULET", rivulet + "\r\n"}},
+     {"--check", "RIVULET", "--format=tsv"}, 1, "quillset: entry 4, item 2 (name)"},
+    {"list_of_whole_records", {{"SFMCONF.DAT", fiveRecords}}, {"--list"}, 0,
+     "     5  SYSOPS, ONLY                             SYSOPS                250   250"
+     "           12           6\n"},
+    {"list_with_a_tail", {{"SFMCONF.DAT", fiveRecords + std::string(37, 'x')}}, {"--list"}, 1,
+     "a tail of 37 bytes after record 5 is not a whole record"},
+    {"list_tsv_tail_on_standard_error", {{"SFMCONF.DAT", fiveRecords + "x"}},
+     {"--list", "--format=tsv"}, 1, "quillset: SFMCONF.DAT: a tail of 1 bytes"},
+    {"list_of_no_file", {}, {"--list"}, 0, "There is no SFMCONF.DAT"},
+    {"list_of_a_directory", {{"SFMCONF.DAT", "<dir>"}}, {"--list"}, 1,
+     "SFMCONF.DAT is a directory"},
+    {"check_without_hub", {}, {"--check"}, 2, "--check needs the hub's name"},
+    {"both_reports", {}, {"--check", "RIVULET", "--list"}, 2, "choose one of --check and --list"},
+    {"unknown_format", {}, {"--list", "--format=xml"}, 2, "unknown format 'xml'"},
+    {"extra_argument", {}, {"--list", "RIVULET"}, 2, "unexpected argument 'RIVULET'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Verdicts, ::testing::ValuesIn(verdicts),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ReportCommand, ListsTheStoredTagAndMarksALengthByteClaimingMore) {
+  std::string tsvRecord = record("Chat", "CHAT", 20);
+  tsvRecord[3] = 60;  // claims more than the field holds
+  tsvRecord[65] = 1;  // the copy's high byte
+  directory_.write("SFMCONF.DAT", tsvRecord);
+  Outcome tsv = run({"--list", "--format=tsv"});
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out,
+            "conference\tname\ttag\tsecurity\tsecurity_copy\tname_length\ttag_length\n"
+            "1\tChat...................................\tCHAT\t20\t276\t60\t4\n");
+  Outcome text = run({"--list"});
+  EXPECT_NE(text.out.find("Chat...................................*"), std::string::npos)
+      << text.out;
+}
+
+TEST_F(ReportCommand, NoByteOfAFileReachesTheTerminalAsAControlByte) {
+  std::string hostile = "\x1B[2J\x07\tbell";
+  directory_.write("HUB", hostile + "\r\n" + hostile + "\r\n1," + hostile + ",1," + hostile +
+                              "\r\n");
+  directory_.write("SFMCONF.DAT", record(hostile, "\x1B]0;x\x07", 10) + "\x1B");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--check", "HUB"}, {"--check", "HUB", "--format=tsv"}, {"--list"},
+           {"--list", "--format=tsv"}}) {
+    Outcome outcome = run(arguments);
+    const bool tsv = arguments.back() == "--format=tsv";
+    for (char c : outcome.out + outcome.errors) {
+      auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 || c == '\n' || (c == '\t' && tsv))
+          << "byte " << int(byte) << " in " << arguments[0];
+    }
+    EXPECT_NE(outcome.out.find("\u2190[2J\u2022\u25CBbell"), std::string::npos) << outcome.out;
+  }
+}
+
+TEST_F(ReportCommand, WritesNothingAnywhere) {
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", fiveRecords + "ab");
+  directory_.write("TOLVANE.ADD", "old work copy");
+  auto before = snapshot();
+  run({"--check", "RIVULET"});
+  run({"--check", "NOSUCH"});
+  run({"--list"});
+  run({"--list", "--format=tsv"});
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
+}  // namespace quillset
