@@ -4,7 +4,7 @@
 // terminal, standard output, anything outside the directory) are never touched.
 //
 //   QUILLSET_FAULT_DIR    absolute path of the directory whose files are counted
-//   QUILLSET_FAULT_CALL   write, fsync, rename, ftruncate, open or close; several separated
+//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, open or close; several separated
 //                         by commas fail one each (a second failure while the first is
 //                         being handled)
 //   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
@@ -38,8 +38,9 @@
 
 namespace {
 
-enum Call { callWrite, callFsync, callRename, callFtruncate, callOpen, callClose, callCount };
-const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate", "open", "close"};
+enum Call { callWrite, callFsync, callRename, callFtruncate, callOpen, callClose, callLink, callCount };
+const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate",
+                                          "open",  "close", "link"};
 
 constexpr int maxTracked = 4096;
 constexpr int maxPath = 4096;
@@ -77,6 +78,8 @@ using FdFn = int (*)(int);
 using RenameFn = int (*)(const char*, const char*);
 using RenameatFn = int (*)(int, const char*, int, const char*);
 using FtruncateFn = int (*)(int, off_t);
+using LinkFn = int (*)(const char*, const char*);
+using LinkatFn = int (*)(int, const char*, int, const char*, int);
 
 void appendLog(const char* text) {
   if (state.log[0] == '\0') return;
@@ -352,6 +355,24 @@ int renameat(int fromFd, const char* from, int toFd, const char* to) {
     return -1;
   }
   return renameFile(fromFd, from, toFd, to);
+}
+
+int link(const char* from, const char* to) {
+  static LinkFn linkFile = real<LinkFn>("link");
+  if (inDirectory(AT_FDCWD, to) && strikes(callLink, baseName(to))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return linkFile(from, to);
+}
+
+int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) {
+  static LinkatFn linkFile = real<LinkatFn>("linkat");
+  if (inDirectory(toFd, to) && strikes(callLink, baseName(to))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return linkFile(fromFd, from, toFd, to, flags);
 }
 
 }  // extern "C"

@@ -24,7 +24,8 @@ TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
   // The sweep is only as good as the operations it sees.
   std::set<std::string> calls;
   for (const Operation& op : clean.operations) calls.insert(op.call);
-  EXPECT_EQ(calls, (std::set<std::string>{"close", "fsync", "open", "rename", "write"}));
+  EXPECT_EQ(calls,
+            (std::set<std::string>{"close", "fsync", "link", "open", "rename", "write"}));
 }
 
 struct HandfulCase {
@@ -49,6 +50,11 @@ TEST_P(SingleFault, EndsOnTheErrorScreenWithTheFilesWhole) {
 const HandfulCase handful[] = {
     {"backup_not_synced", {"fsync", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     {"backup_not_renamed", {"rename", 1, "SFMCONF.TLV"}, Ending::errorScreen},
+    // The older backups move up in turn; a failure at any move puts back the ones moved.
+    {"oldest_not_moved_aside", {"rename", 1, "SFMCONF.T03"}, Ending::errorScreen},
+    {"third_generation_not_moved_up", {"rename", 2, "SFMCONF.T03"}, Ending::errorScreen},
+    {"second_generation_not_moved_up", {"rename", 1, "SFMCONF.T02"}, Ending::errorScreen},
+    {"replaced_backup_not_kept", {"link", 1, "SFMCONF.T01"}, Ending::errorScreen},
     {"backup_disk_full", {"write", 1, "SFMCONF.TLV", ENOSPC}, Ending::errorScreen},
     {"work_copy_not_opened", {"open", 2, "TOLVANE.ADD"}, Ending::errorScreen},
     {"conference_file_not_opened", {"open", 2, "SFMCONF.DAT"}, Ending::errorScreen},

@@ -15,6 +15,7 @@ Scenario bigConferenceFile() {
   for (int i = 0; i < 100; ++i) records += conferenceRecord("Area " + std::to_string(i), "A", 10);
   s.original = records;
   s.files = {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  s.generations.clear();  // the directory above holds no older backups
   return s;
 }
 

@@ -203,7 +203,8 @@ TEST(ReadOnlyDirectory, EndsOnTheErrorScreenWithNothingChanged) {
   EXPECT_EQ(directory.read("SFMCONF.TLV"), scenario.olderBackup);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), oldList);
   EXPECT_EQ(directory.names(),
-            (std::set<std::string>{"RIVULET", "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD"}));
+            (std::set<std::string>{"RIVULET", "SFMCONF.DAT", "SFMCONF.T01", "SFMCONF.T02",
+                                   "SFMCONF.T03", "SFMCONF.TLV", "TOLVANE.ADD"}));
 }
 
 // ---- Hostile text in the hub list ---------------------------------------------------------

@@ -14,16 +14,32 @@ const std::vector<HubEntry> rivuletEntries = {
     {"1", "Games Room", "104", "GAMES"},
 };
 
+const char* const generationNames[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
+
+// The starting directory: `files` and the older backups, which every run must keep whole.
+std::vector<std::pair<std::string, std::string>> withGenerations(
+    const Scenario& s, std::vector<std::pair<std::string, std::string>> files) {
+  for (std::size_t i = 0; i < s.generations.size(); ++i) {
+    files.emplace_back(generationNames[i], s.generations[i]);
+  }
+  return files;
+}
+
 Scenario baseScenario() {
   Scenario s;
   s.original = conferenceRecord("Local Chat", "LOCAL", 10) +
                conferenceRecord("Local Files", "FILES", 20) +
                conferenceRecord("Local Games", "LGAMES", 30);
   s.olderBackup = conferenceRecord("An Older Base", "OLDER", 40);
+  s.generations = {conferenceRecord("Generation One", "GEN1", 41),
+                   conferenceRecord("Generation Two", "GEN2", 42) +
+                       conferenceRecord("Second Record", "GEN2B", 42),
+                   conferenceRecord("Generation Three", "GEN3", 43)};
   s.hubName = "RIVULET";
   s.hubBytes = hubList("RIVULET", "Riverbank BBS, hub node", rivuletEntries);
-  s.files = {
-      {"SFMCONF.DAT", *s.original}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  s.files = withGenerations(s, {{"SFMCONF.DAT", *s.original},
+                                {"SFMCONF.TLV", *s.olderBackup},
+                                {"RIVULET", s.hubBytes}});
   // y, y (asked: 77), n, y.
   s.keys = "RIVULET\ryy77\rny";
   s.accepted = {conferenceRecord("General Chat", "GENERAL", 200),
@@ -55,7 +71,7 @@ Scenario importOnly() {
 Scenario noConferenceFile() {
   Scenario s = importAndConfigure();
   s.original.reset();
-  s.files = {{"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  s.files = withGenerations(s, {{"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}});
   return s;
 }
 
@@ -66,7 +82,8 @@ Scenario largeConfiguration() {
     records += conferenceRecord("General Chat " + std::to_string(i), "G" + std::to_string(i), 10);
   }
   s.original = records;
-  s.files = {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  s.files = withGenerations(
+      s, {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}});
   return s;
 }
 
@@ -114,6 +131,39 @@ bool isTemporary(const std::string& name) {
   return name.starts_with(".quillset-tmp-");
 }
 
+// The backup and the older ones: as they were when no new backup was made, each moved up one
+// place (the oldest dropped) when it was. A killed run may stop between two moves, but every
+// file there is still a whole earlier state and the backup itself is never missing.
+void problemsWithGenerations(const Scenario& scenario, const WorkDirectory& directory,
+                             bool backupMade, bool killed, std::vector<std::string>& problems) {
+  using State = std::optional<std::string>;
+  std::vector<State> found = {directory.read("SFMCONF.TLV")};
+  for (const char* name : generationNames) found.push_back(directory.read(name));
+  std::vector<State> before = {scenario.olderBackup};
+  for (const std::string& generation : scenario.generations) before.push_back(generation);
+  before.resize(found.size());
+  std::vector<State> after = {scenario.original, scenario.olderBackup};
+  for (const std::string& generation : scenario.generations) after.push_back(generation);
+  after.resize(found.size());
+
+  if (!killed) {
+    if (found != (backupMade ? after : before)) {
+      problems.push_back(backupMade ? "the older backups did not each move up one place"
+                                    : "the older backups changed without a new backup");
+    }
+    return;
+  }
+  std::vector<State> earlier = after;
+  earlier.insert(earlier.end(), before.begin(), before.end());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i] && std::find(earlier.begin(), earlier.end(), found[i]) == earlier.end()) {
+      problems.push_back(std::string(i == 0 ? "SFMCONF.TLV" : generationNames[i - 1]) +
+                         " is not a whole earlier state");
+    }
+  }
+  if (scenario.olderBackup && !found[0]) problems.push_back("SFMCONF.TLV is gone");
+}
+
 std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirectory& directory,
                                       Ending ending, const std::string& cleanCnf, bool killed) {
   std::vector<std::string> problems;
@@ -159,6 +209,8 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirect
     problems.push_back("the run finished without a backup");
   }
 
+  problemsWithGenerations(scenario, directory, backupMade, killed, problems);
+
   // The work copy is the hub list or absent; the hub list itself is never changed.
   std::optional<std::string> workCopy = directory.read("TOLVANE.ADD");
   if (workCopy && *workCopy != scenario.hubBytes) problems.push_back("TOLVANE.ADD is torn");
@@ -186,6 +238,7 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirect
   // Nothing else: no temporary left behind. The lock file stays for the next run.
   std::set<std::string> allowed = {".quillset.lock", "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD",
                                    scenario.hubName};
+  allowed.insert(std::begin(generationNames), std::end(generationNames));
   if (!scenario.cnfName.empty()) allowed.insert(scenario.cnfName);
   for (const std::string& name : directory.names()) {
     if (!allowed.count(name) && !(killed && isTemporary(name))) {

@@ -2,7 +2,8 @@
 
 // A whole run of the program, its starting directory, and the checks every run must pass
 // however it ended: SFMCONF.DAT is the original records followed by whole accepted records
-// only, in order; the backup is a complete earlier state; nothing half-written is left.
+// only, in order; the backup and the older ones are each a complete earlier state, as they were
+// or each moved up one place; nothing half-written is left.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct Scenario {
   std::string keys;
   std::optional<std::string> original;     // SFMCONF.DAT at the start
   std::optional<std::string> olderBackup;  // SFMCONF.TLV at the start
+  std::vector<std::string> generations;    // SFMCONF.T01, .T02, .T03 at the start
   std::string hubName;                     // the hub list, named as on disk
   std::string hubBytes;
   std::string cnfName;                // empty when the run declines the .cnf

@@ -81,20 +81,16 @@ std::string onDisk(const BbsDirectory& directory, std::string_view name) {
 }  // namespace
 
 bool sameContent(const BbsDirectory& directory, std::string_view first, std::string_view second) {
-  try {
-    FileHandle a = directory.openForReading(first);
-    FileHandle b = directory.openForReading(second);
-    if (a.size() != b.size()) return false;
-    std::vector<char> blockA(compareBlock);
-    std::vector<char> blockB(compareBlock);
-    for (;;) {
-      std::size_t gotA = a.read(blockA.data(), blockA.size());
-      std::size_t gotB = b.read(blockB.data(), blockB.size());
-      if (gotA != gotB || std::memcmp(blockA.data(), blockB.data(), gotA) != 0) return false;
-      if (gotA == 0) return true;
-    }
-  } catch (const RunFailure&) {
-    return false;
+  FileHandle a = directory.openForReading(first);
+  FileHandle b = directory.openForReading(second);
+  if (a.size() != b.size()) return false;
+  std::vector<char> blockA(compareBlock);
+  std::vector<char> blockB(compareBlock);
+  for (;;) {
+    std::size_t gotA = a.read(blockA.data(), blockA.size());
+    std::size_t gotB = b.read(blockB.data(), blockB.size());
+    if (gotA != gotB || std::memcmp(blockA.data(), blockB.data(), gotA) != 0) return false;
+    if (gotA == 0) return true;
   }
 }
 

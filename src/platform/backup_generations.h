@@ -16,8 +16,8 @@ namespace quillset {
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
                                std::string_view backup, std::span<const std::string_view> older);
 
-// True when both files hold the same bytes (lengths compared first). A file that cannot be
-// read holds nothing the other is known to hold.
+// True when both files hold the same bytes (lengths compared first). Raises RunFailure when
+// either cannot be read.
 bool sameContent(const BbsDirectory& directory, std::string_view first, std::string_view second);
 
 }  // namespace quillset
