@@ -107,10 +107,10 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheDirectory) {
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                          ::testing::Values(ArgumentCase{"Help", {"--help"}, 0},
                                            ArgumentCase{"Version", {"--version"}, 0},
-                                           ArgumentCase{"UnknownOption", {"--fast"}, 1},
-                                           ArgumentCase{"HubNameAsArgument", {"RIVULET"}, 1},
-                                           ArgumentCase{"HelpWithMore", {"--help", "RIVULET"}, 1},
-                                           ArgumentCase{"Empty", {""}, 1}),
+                                           ArgumentCase{"UnknownOption", {"--fast"}, 2},
+                                           ArgumentCase{"HubNameAsArgument", {"RIVULET"}, 2},
+                                           ArgumentCase{"HelpWithMore", {"--help", "RIVULET"}, 2},
+                                           ArgumentCase{"Empty", {""}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, VersionNamesTheRelease) {

@@ -1,0 +1,214 @@
+// The two reports on the real program, and the older backups that runs leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bbs_directory.h"
+#include "pipe_run.h"
+#include "scenario_data.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path sampleBbs = fs::path(E2E_FIXTURE_DIR) / ".." / ".." / ".." / "examples" / "bbs";
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The sample BBS directory, copied.
+void copySample(const BbsDirectory& directory) {
+  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
+    directory.write(entry.path().filename().string(), fileBytes(entry.path()));
+  }
+}
+
+std::map<std::string, std::string> contents(const BbsDirectory& directory) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : directory.names()) files[name] = directory.read(name).value_or("");
+  return files;
+}
+
+PipeResult report(const BbsDirectory& directory, std::vector<std::string> arguments) {
+  PipeOptions options;
+  options.arguments = std::move(arguments);
+  return runPiped(directory, "", options);
+}
+
+struct SampleHub {
+  const char* name;
+  std::vector<std::string> rows;  // the rows of the table, in order
+  friend void PrintTo(const SampleHub& c, std::ostream* out) { *out << c.name; }
+};
+
+class SampleCheck : public ::testing::TestWithParam<SampleHub> {};
+
+TEST_P(SampleCheck, OffersEveryEntryAndChangesNothing) {
+  BbsDirectory directory;
+  copySample(directory);
+  const auto before = contents(directory);
+  PipeResult result = report(directory, {"--check", GetParam().name});
+  EXPECT_EQ(result.status, exitedWith(0)) << result.output << result.errors;
+  EXPECT_EQ(result.errors, "");
+  std::size_t at = 0;
+  for (const std::string& row : GetParam().rows) {
+    at = result.output.find("\n  " + row + "\n", at);
+    ASSERT_NE(at, std::string::npos) << row << "\n" << result.output;
+  }
+  EXPECT_NE(result.output.find("Verdict: a run that accepts every conference ends on the closing "
+                               "screen.\n"),
+            std::string::npos);
+  EXPECT_EQ(contents(directory), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SampleCheck,
+    ::testing::Values(
+        SampleHub{"RIVULET",
+                  {"  31  General Chat                             GENERAL          200       101"
+                   "     already conferences #2, #4",
+                   "  32  Sysops, Only                             SYSOPS           asks      102",
+                   "  33  Programmers Corner                       CODING           200       103"
+                   "     already conference #3"}},
+        SampleHub{"lantern",
+                  {"  31  Tolvane Announcements                    TVANNOUNCE       200       1",
+                   "  34  Net Coordinators                         TVCOORD          asks      4",
+                   "  38  Buy and Sell                             TVFORSALE        200       8"
+                   "       already conference #7"}},
+        SampleHub{"OAKSHADE",
+                  {"  31  Modem Help                               OSMODEM          200       301"
+                   "     already conference #15",
+                   "  33  Oakshade Staff                           OSSTAFF          asks      303",
+                   "  35  Writers Workshop                         OSWRITE          200       305"
+                   "     already conference #20"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenHub {
+  const char* what;
+  std::string bytes;
+  const char* shown;
+  friend void PrintTo(const BrokenHub& c, std::ostream* out) { *out << c.what; }
+};
+
+class BrokenCheck : public ::testing::TestWithParam<BrokenHub> {};
+
+TEST_P(BrokenCheck, SaysWhereAndWhyTheRunWouldEndOnTheErrorScreen) {
+  BbsDirectory directory;
+  copySample(directory);
+  directory.write("BROKEN", GetParam().bytes);
+  PipeResult result = report(directory, {"--check", "BROKEN"});
+  EXPECT_EQ(result.status, exitedWith(1)) << result.output;
+  EXPECT_NE(result.output.find(std::string("A run would end on the error screen:\n  ") +
+                               GetParam().shown + "\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("ends on the error screen.\n"), std::string::npos);
+}
+
+const std::string head = "BROKEN\r\nBroken hub\r\n";  // 20 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BrokenCheck,
+    ::testing::Values(
+        BrokenHub{"LfLineEnds", "BROKEN\nBroken hub\n1,General Chat,101,GENERAL\n",
+                  "header line 2 (host tag), line 4, byte offset 45: \"Input past end\": the lines "
+                  "end in LF only: the first line takes in the whole file; convert it to CR LF "
+                  "line ends"},
+        BrokenHub{"QuoteNeverClosed", head + "1,\"General Chat,101,GENERAL\r\n",
+                  "entry 1, item 3 (hub conference id), line 4, byte offset 49: \"Input past "
+                  "end\": a quoted item is never closed: it takes in the rest of the file"},
+        BrokenHub{"LastEntryThreeItems", head + "1,General Chat,101,GENERAL\r\n1,Ham Radio,102\r\n",
+                  "entry 2, item 4 (tag), line 5, byte offset 65: \"Input past end\": the last "
+                  "entry has 3 of its 4 items"},
+        BrokenHub{"LineOf40000Bytes", std::string(40000, 'x') + "\r\nBroken hub\r\n1,A,1,A\r\n",
+                  "header line 1 (host system name), line 1, byte offset 32766: \"String too "
+                  "long\": a line of 40,000 bytes, more than 32,766"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
+  BbsDirectory directory;
+  copySample(directory);
+  PipeResult whole = report(directory, {"--list"});
+  EXPECT_EQ(whole.status, exitedWith(0)) << whole.errors;
+  EXPECT_EQ(whole.output.find("SFMCONF.DAT: 30 records of 128 bytes\n"), 0u) << whole.output;
+  EXPECT_NE(whole.output.find("\n     5  SYSOPS, ONLY                             SYSOPS         "
+                              "       250   250           12           6\n"),
+            std::string::npos)
+      << whole.output;
+
+  directory.write("SFMCONF.DAT", directory.read("SFMCONF.DAT").value() + "misaligned");
+  const auto before = contents(directory);
+  PipeResult misaligned = report(directory, {"--list", "--format=tsv"});
+  EXPECT_EQ(misaligned.status, exitedWith(1));
+  EXPECT_EQ(std::count(misaligned.output.begin(), misaligned.output.end(), '\n'), 31);
+  EXPECT_EQ(misaligned.errors,
+            "quillset: SFMCONF.DAT: a tail of 10 bytes after record 30 is not a whole record: the "
+            "run refuses this file\n");
+  EXPECT_EQ(contents(directory), before);
+}
+
+TEST(Reports, UsageErrorsEndWithStatusTwo) {
+  BbsDirectory directory;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--check"}, {"--list", "--format=csv"}, {"--list", "--check", "X"}}) {
+    PipeResult result = report(directory, arguments);
+    EXPECT_EQ(result.status, exitedWith(2)) << arguments[0];
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("usage: quillset"), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(directory.names(), std::set<std::string>{});
+}
+
+// Two runs that accept different conferences, then one that ends at once on a mistyped hub
+// name: the first import can still be undone.
+TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
+  BbsDirectory directory;
+  copySample(directory);
+  const std::string original = directory.read("SFMCONF.DAT").value();
+
+  // General Chat accepted, the others declined; the configuration declined.
+  PipeResult first = runPiped(directory, "RIVULET\rynnN");
+  ASSERT_EQ(first.status, exitedWith(0));
+  const std::string afterFirst = directory.read("SFMCONF.DAT").value();
+  ASSERT_EQ(afterFirst.size(), original.size() + 128);
+  EXPECT_EQ(afterFirst.compare(original.size() + 4, 12, "General Chat"), 0);
+
+  // Programmers Corner accepted.
+  PipeResult second = runPiped(directory, "RIVULET\rnnyN");
+  ASSERT_EQ(second.status, exitedWith(0));
+  const std::string afterSecond = directory.read("SFMCONF.DAT").value();
+  ASSERT_EQ(afterSecond.size(), afterFirst.size() + 128);
+  EXPECT_EQ(afterSecond.compare(afterFirst.size() + 4, 18, "Programmers Corner"), 0);
+
+  PipeResult mistyped = runPiped(directory, "RIVULTE\r");
+  ASSERT_EQ(mistyped.status, exitedWith(0));
+  EXPECT_NE(mistyped.output.find(texts::errorScreen()[0]), std::string::npos) << mistyped.output;
+
+  const std::set<std::string> names = {"LANTERN",     "OAKSHADE",    "RIVULET",    "SFMCONF.DAT",
+                                       "SFMCONF.T01", "SFMCONF.T02", "SFMCONF.TLV"};
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), afterSecond);
+  EXPECT_EQ(directory.read("SFMCONF.TLV"), afterSecond);
+  EXPECT_EQ(directory.read("SFMCONF.T01"), afterFirst);
+  EXPECT_EQ(directory.read("SFMCONF.T02"), original);
+  EXPECT_EQ(directory.names(), names);
+
+  // Its backup already equals SFMCONF.DAT: another such run moves nothing.
+  ASSERT_EQ(runPiped(directory, "RIVULTE\r").status, exitedWith(0));
+  EXPECT_EQ(directory.read("SFMCONF.TLV"), afterSecond);
+  EXPECT_EQ(directory.read("SFMCONF.T01"), afterFirst);
+  EXPECT_EQ(directory.read("SFMCONF.T02"), original);
+  EXPECT_EQ(directory.names(), names);
+}
+
+}  // namespace
+}  // namespace e2e
