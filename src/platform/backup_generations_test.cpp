@@ -1,0 +1,102 @@
+#include "platform/backup_generations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conferences/test_directory.h"
+#include "console/failure.h"
+
+namespace quillset {
+namespace {
+
+constexpr std::string_view older[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
+
+class BackupGenerations : public ::testing::Test {
+ protected:
+  void replace() {
+    replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV",
+                              older);
+  }
+  // Every file of the directory and its bytes.
+  std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> all;
+    for (const std::string& name : directory_.entries()) all[name] = directory_.read(name);
+    return all;
+  }
+  ino_t inodeOf(const std::string& name) {
+    struct stat status {};
+    EXPECT_EQ(::stat(directory_.pathOf(name).c_str(), &status), 0) << name;
+    return status.st_ino;
+  }
+  testsupport::TestDirectory directory_;
+};
+
+TEST_F(BackupGenerations, TheFirstBackupMovesNothing) {
+  directory_.write("SFMCONF.DAT", "state A");
+  replace();
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.DAT", "state A"},
+                                                         {"SFMCONF.TLV", "state A"}}));
+}
+
+TEST_F(BackupGenerations, EachReplacedBackupMovesUpAndTheFourthIsDropped) {
+  const std::vector<std::string> states = {"state A", "state B, longer", "state C", "D", "E"};
+  for (const std::string& state : states) {
+    directory_.write("SFMCONF.DAT", state);
+    replace();
+  }
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.DAT", "E"},
+                                                         {"SFMCONF.TLV", "E"},
+                                                         {"SFMCONF.T01", "D"},
+                                                         {"SFMCONF.T02", "state C"},
+                                                         {"SFMCONF.T03", "state B, longer"}}));
+}
+
+TEST_F(BackupGenerations, ABackupEqualToTheFileIsNeitherRewrittenNorMoved) {
+  directory_.write("SFMCONF.DAT", "same bytes");
+  directory_.write("SFMCONF.TLV", "same bytes");
+  directory_.write("SFMCONF.T01", "older");
+  ino_t backup = inodeOf("SFMCONF.TLV");
+  replace();
+  EXPECT_EQ(inodeOf("SFMCONF.TLV"), backup);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.DAT", "same bytes"},
+                                                         {"SFMCONF.TLV", "same bytes"},
+                                                         {"SFMCONF.T01", "older"}}));
+}
+
+TEST_F(BackupGenerations, SameLengthOtherBytesIsADifferentState) {
+  directory_.write("SFMCONF.DAT", "bytes 2");
+  directory_.write("SFMCONF.TLV", "bytes 1");
+  replace();
+  EXPECT_EQ(directory_.read("SFMCONF.TLV"), "bytes 2");
+  EXPECT_EQ(directory_.read("SFMCONF.T01"), "bytes 1");
+}
+
+TEST_F(BackupGenerations, TheOlderBackupsKeepTheSpellingTheyHaveOnDisk) {
+  directory_.write("SFMCONF.DAT", "new");
+  directory_.write("sfmconf.tlv", "backup");
+  directory_.write("sfmconf.t01", "first");
+  directory_.write("Sfmconf.T03", "third");
+  replace();
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.DAT", "new"},
+                                                         {"sfmconf.tlv", "new"},
+                                                         {"SFMCONF.T01", "backup"},
+                                                         {"SFMCONF.T02", "first"}}));
+}
+
+TEST_F(BackupGenerations, ABackupThatCannotBeMadeLeavesEveryBackupAsItWas) {
+  directory_.write("SFMCONF.TLV", "backup");
+  directory_.write("SFMCONF.T01", "first");
+  // No SFMCONF.DAT to copy: the copy fails before anything moves.
+  EXPECT_THROW(replace(), RunFailure);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.TLV", "backup"},
+                                                         {"SFMCONF.T01", "first"}}));
+}
+
+// A failing move and its undoing are injected by the fault tests (faults/fault_sweep_test.cpp).
+
+}  // namespace
+}  // namespace quillset
