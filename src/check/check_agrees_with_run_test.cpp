@@ -44,15 +44,15 @@ std::string trimmed(std::string row) {
 enum class Ending { closingScreen, errorScreen, other };
 
 // Keys for a run that accepts every entry the list holds, answering 200 where it is asked.
-ScriptedKeySource acceptingEverything(const HubListReading& reading) {
+ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::string& name) {
   ScriptedKeySource keys;
-  keys.type(std::string(hubName) + "\r");
+  keys.type(name + "\r");
   for (const CheckedEntry& entry : reading.entries) {
     keys.type("y");
     if (entry.asksSecurity) keys.type("200\r");
   }
   keys.type("Y");
-  keys.type(std::string(hubName) + "\r");
+  keys.type(name + "\r");
   for (int answer = 0; answer < 9; ++answer) keys.type("\r");
   return keys;
 }
@@ -76,18 +76,19 @@ std::vector<fs::path> corpus() {
 }
 
 // Runs the check and the run on one list; true when the run ended on the error screen.
-bool agreeOn(const std::string& bytes, const std::string& label) {
+bool agreeOn(const std::string& bytes, const std::string& label,
+             const std::string& name = hubName) {
   testsupport::TestDirectory directory;
-  directory.write(hubName, bytes);
+  directory.write(name, bytes);
   directory.write("SFMCONF.DAT", recordNamed("Main Board") + recordNamed("General Chat"));
 
   std::ostringstream out;
   std::ostringstream errors;
-  int verdict = runReport({"--check", hubName}, BbsDirectory(directory.path()), GlyphMode::utf8,
+  int verdict = runReport({"--check", name}, BbsDirectory(directory.path()), GlyphMode::utf8,
                           out, errors);
   EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
 
-  ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes));
+  ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
   Ending ending = runProgramOn(directory, keys);
   EXPECT_NE(ending, Ending::other) << label;
   EXPECT_EQ(verdict == 1, ending == Ending::errorScreen) << label << "\n" << out.str();
@@ -117,6 +118,11 @@ TEST(CheckAgreesWithRun, OnListsThatFailWhileARecordIsBuilt) {
   EXPECT_FALSE(agreeOn(header + "0," + std::string(255, 'n') + ",1," + std::string(255, 't') +
                            "\r\n",
                        "name and tag of 255 bytes"));
+}
+
+// A list under the work copy's own name is removed by the run before it is copied.
+TEST(CheckAgreesWithRun, OnAListNamedLikeTheWorkCopy) {
+  EXPECT_TRUE(agreeOn("H\r\nT\r\n1,A,1,T\r\n", "list named tolvane.add", "tolvane.add"));
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ std::string listProblem(const HubCheck& check, GlyphMode mode) {
       return name + " is not a regular file";
     case HubListState::Kind::unreadable:
       return name + " cannot be read: " + check.list.reason;
+    case HubListState::Kind::isTheWorkCopy:
+      return name + " is the work copy, which a run removes before it copies the hub list";
   }
   return {};
 }

@@ -65,7 +65,7 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
 
 // The hub list itself, as the run finds it under the name typed.
 struct HubListState {
-  enum class Kind { found, noSuchFile, notAName, directory, notAFile, unreadable };
+  enum class Kind { found, noSuchFile, notAName, directory, notAFile, unreadable, isTheWorkCopy };
   Kind kind = Kind::found;
   std::string fileName;  // as spelled on disk when found
   std::string reason;

@@ -17,6 +17,7 @@ constexpr std::string_view checkOption = "--check";
 constexpr std::string_view listOption = "--list";
 constexpr std::string_view formatPrefix = "--format=";
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
+constexpr std::string_view workCopyName = "TOLVANE.ADD";
 constexpr std::string_view usage = "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
 
 constexpr int statusNoReport = 2;
@@ -100,6 +101,10 @@ HubListState findHubList(const BbsDirectory& directory, const std::string& hubNa
     case BbsDirectory::EntryKind::regularFile:
       break;
   }
+  if (directory.resolve(hubName) == directory.resolve(workCopyName)) {
+    state.kind = Kind::isTheWorkCopy;
+    return state;
+  }
   try {
     FileHandle file = directory.openForReading(hubName);
     state.fileName = file.name();
@@ -148,7 +153,7 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
 
 // Files the run removes or replaces: a directory in the place of one ends the run.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
-  std::vector<std::string> names = {"TOLVANE.ADD"};
+  std::vector<std::string> names = {std::string(workCopyName)};
   if (check.conferences.kind != ConferenceFileState::Kind::missing) names.push_back("SFMCONF.TLV");
   if (BbsDirectory::namesAFile(check.hubName)) names.push_back(check.hubName + ".cnf");
   std::vector<std::string> blocked;

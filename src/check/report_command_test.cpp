@@ -121,6 +121,8 @@ const ReportCase verdicts[] = {
     {"hub_is_a_directory", {{"RIVULET", "<dir>"}}, {"--check", "RIVULET"}, 1,
      "RIVULET is a directory, not a hub list"},
     {"hub_names_no_file", {}, {"--check", "a/b"}, 1, "\"a/b\" names no file"},
+    {"hub_is_the_work_copy", {{"TOLVANE.ADD", rivulet}}, {"--check", "tolvane.add"}, 1,
+     "tolvane.add is the work copy, which a run removes before it copies the hub list"},
     {"broken_list", {{"RIVULET", rivulet + "\r\n"}}, {"--check", "RIVULET"}, 1,
      "entry 4, item 2 (name), line 10, byte offset 137: \"Input past end\": blank lines"},
     {"partial_records",
