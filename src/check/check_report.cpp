@@ -13,6 +13,8 @@ constexpr std::size_t nameColumn = nameFieldSize + 1;  // 39 bytes, the mark, a 
 constexpr std::size_t tagColumn = tagFieldSize + 1;
 constexpr std::size_t numberColumn = 6;
 constexpr std::size_t securityColumn = 10;
+constexpr std::size_t widestIdColumn = 22;
+constexpr std::size_t longestHeaderShown = 60;
 
 std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -81,6 +83,13 @@ std::string failureProblem(const ListFailure& failure) {
          "\": " + failure.cause;
 }
 
+// A header line that took in much of the file (LF line ends) is shown by its start.
+std::string headerValue(const std::string& line, GlyphMode mode) {
+  if (line.size() <= longestHeaderShown + 20) return shownText(line, mode);
+  return shownText(line.substr(0, longestHeaderShown), mode) + " ... (" +
+         std::to_string(line.size()) + " bytes)";
+}
+
 std::string conferenceCount(const ConferenceFileState& state) {
   if (state.kind == ConferenceFileState::Kind::missing) return "none (no file)";
   if (state.kind != ConferenceFileState::Kind::records) return "unusable";
@@ -141,8 +150,8 @@ std::vector<std::string> checkNotes(const HubCheck& check) {
 std::string formatCheck(const HubCheck& check, GlyphMode mode) {
   std::string report = "Hub list:         " + shownText(check.hubName, mode) + "\n";
   if (check.list.kind == HubListState::Kind::found) {
-    report += "Host system name: " + shownText(check.reading.header.hostSystemName, mode) + "\n";
-    report += "Host tag:         " + shownText(check.reading.header.hostTag, mode) + "\n";
+    report += "Host system name: " + headerValue(check.reading.header.hostSystemName, mode) + "\n";
+    report += "Host tag:         " + headerValue(check.reading.header.hostTag, mode) + "\n";
   }
   report += "SFMCONF.DAT:      " + conferenceCount(check.conferences) + "\n";
 
@@ -150,7 +159,7 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
   if (!entries.empty()) {
     std::size_t idColumn = std::string_view("Hub id").size() + 2;
     for (const CheckedEntry& entry : entries) {
-      idColumn = std::max(idColumn, entry.hubConferenceId.size() + 2);
+      idColumn = std::clamp(entry.hubConferenceId.size() + 2, idColumn, widestIdColumn);
     }
     report += "\n" + std::string("  Conf  ") + paddedCell("Name", nameColumn, mode) +
               paddedCell("Tag", tagColumn, mode) + paddedCell("Security", securityColumn, mode) +

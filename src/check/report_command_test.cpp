@@ -113,6 +113,12 @@ TEST_P(Verdicts, FollowTheRunThatAcceptsEverything) {
       << outcome.out << outcome.errors;
 }
 
+std::string lfOnlyList() {
+  std::string list = "RIVULET\n";
+  for (int i = 0; i < 100; ++i) list += "1,General Chat,101,GENERAL\n";
+  return list;
+}
+
 const ReportCase verdicts[] = {
     {"no_conference_file_is_a_note", {{"RIVULET", rivulet}}, {"--check", "RIVULET"}, 0,
      "Note: there is no SFMCONF.DAT: a run creates it empty"},
@@ -125,6 +131,9 @@ const ReportCase verdicts[] = {
      "tolvane.add is the work copy, which a run removes before it copies the hub list"},
     {"broken_list", {{"RIVULET", rivulet + "\r\n"}}, {"--check", "RIVULET"}, 1,
      "entry 4, item 2 (name), line 10, byte offset 137: \"Input past end\": blank lines"},
+    {"lf_header_shown_by_its_start", {{"RIVULET", lfOnlyList()}}, {"--check", "RIVULET"}, 1,
+     "Host system name: RIVULET\u25D91,General Chat,101,GENERAL\u25D91,General Chat,101,GENERA"
+     " ... (2708 bytes)\n"},
     {"partial_records",
      {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords + "abc"}},
      {"--check", "RIVULET"},
