@@ -409,5 +409,30 @@ TEST(HubList, ReadsAcrossBlockBoundaries) {
   }
 }
 
+// The bytes used up after each read: a pushed-back byte is not, byte 26 and what follows never.
+TEST(HubList, CountsTheBytesEachReadUsesUp) {
+  HubListFile file = listOf("Host\r\nTag\r1, \"a,b\" x,c\rd\x1Atail");
+  EXPECT_EQ(file.bytesUsed(), 0u);
+  file.readWholeLine();
+  EXPECT_EQ(file.bytesUsed(), 6u);  // CR LF used up
+  file.readWholeLine();
+  EXPECT_EQ(file.bytesUsed(), 10u);  // the byte after a lone CR is pushed back
+  file.readItem();
+  EXPECT_EQ(file.bytesUsed(), 12u);
+  EXPECT_EQ(file.readItem(), "a,b");
+  EXPECT_EQ(file.bytesUsed(), 19u);  // the blank after the quote is skipped, x pushed back
+  EXPECT_EQ(file.readItem(), "x");
+  EXPECT_EQ(file.bytesUsed(), 21u);
+  EXPECT_EQ(file.readItem(), "c");
+  EXPECT_EQ(file.bytesUsed(), 23u);
+  EXPECT_FALSE(file.atEndOfData());
+  EXPECT_EQ(file.bytesUsed(), 23u);
+  EXPECT_EQ(file.readItem(), "d");
+  EXPECT_EQ(file.bytesUsed(), 24u);
+  EXPECT_TRUE(file.atEndOfData());
+  EXPECT_THROW(file.readItem(), RunFailure);
+  EXPECT_EQ(file.bytesUsed(), 24u);
+}
+
 }  // namespace
 }  // namespace quillset
