@@ -150,8 +150,15 @@ std::vector<std::string> checkNotes(const HubCheck& check) {
 std::string formatCheck(const HubCheck& check, GlyphMode mode) {
   std::string report = "Hub list:         " + shownText(check.hubName, mode) + "\n";
   if (check.list.kind == HubListState::Kind::found) {
-    report += "Host system name: " + headerValue(check.reading.header.hostSystemName, mode) + "\n";
-    report += "Host tag:         " + headerValue(check.reading.header.hostTag, mode) + "\n";
+    // The header lines as far as they were read; a failure in one is told below.
+    const auto& failure = check.reading.failure;
+    const int headerLinesRead = failure && failure->entry == 0 ? failure->item - 1 : 2;
+    if (headerLinesRead >= 1) {
+      report += "Host system name: " + headerValue(check.reading.header.hostSystemName, mode) + "\n";
+    }
+    if (headerLinesRead >= 2) {
+      report += "Host tag:         " + headerValue(check.reading.header.hostTag, mode) + "\n";
+    }
   }
   report += "SFMCONF.DAT:      " + conferenceCount(check.conferences) + "\n";
 

@@ -134,6 +134,8 @@ const ReportCase verdicts[] = {
     {"lf_header_shown_by_its_start", {{"RIVULET", lfOnlyList()}}, {"--check", "RIVULET"}, 1,
      "Host system name: RIVULET\u25D91,General Chat,101,GENERAL\u25D91,General Chat,101,GENERA"
      " ... (2708 bytes)\n"},
+    {"header_shown_as_far_as_read", {{"RIVULET", "RIVULET\r\n"}}, {"--check", "RIVULET"}, 1,
+     "Host system name: RIVULET\nSFMCONF.DAT:"},
     {"partial_records",
      {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords + "abc"}},
      {"--check", "RIVULET"},
