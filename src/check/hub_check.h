@@ -67,7 +67,6 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
 struct HubListState {
   enum class Kind { found, noSuchFile, notAName, directory, notAFile, unreadable, isTheWorkCopy };
   Kind kind = Kind::found;
-  std::string fileName;  // as spelled on disk when found
   std::string reason;
 };
 

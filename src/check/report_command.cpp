@@ -107,7 +107,6 @@ HubListState findHubList(const BbsDirectory& directory, const std::string& hubNa
   }
   try {
     FileHandle file = directory.openForReading(hubName);
-    state.fileName = file.name();
     bytes = readWhole(std::move(file));
   } catch (const RunFailure& failure) {
     state.kind = Kind::unreadable;

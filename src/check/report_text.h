@@ -13,7 +13,7 @@ enum class ReportFormat { text, tsv };
 // file reaches the terminal as a control byte (and none as a tab or a line end in a table).
 std::string shownText(std::string_view bytes, GlyphMode mode);
 
-// `text` shown, then blanks up to `width` cells (one cell per byte shown).
+// `bytes` shown, then blanks up to `width` cells (one cell per byte shown).
 std::string paddedCell(std::string_view bytes, std::size_t width, GlyphMode mode);
 
 }  // namespace quillset
