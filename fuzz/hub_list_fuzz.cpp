@@ -2,6 +2,7 @@
 // anything else; every line and item stays within the longest text; and the bytes after the
 // first byte 26 never change what is read.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,7 @@ void checkText(const std::string& text) {
 Pass readPass(std::string bytes) {
   Pass pass;
   const std::size_t size = bytes.size();
+  const std::size_t dataEnd = std::min(bytes.find('\x1A'), size);
   quillset::HubListFile file(std::make_unique<quillset::StringByteSource>(std::move(bytes)), "HUB");
   try {
     pass.header = quillset::readHubHeader(file);
@@ -44,9 +46,13 @@ Pass readPass(std::string bytes) {
       quillset::HubEntry entry;
       for (std::string* item :
            {&entry.securityChoice, &entry.name, &entry.hubConferenceId, &entry.tag}) {
+        const std::size_t usedBefore = file.bytesUsed();
         *item = file.readItem();
         checkText(*item);
         ++pass.itemsRead;
+        // What a read uses up is counted forward only and never past the data.
+        require(file.bytesUsed() > usedBefore, "an item uses up bytes");
+        require(file.bytesUsed() <= dataEnd, "no byte used past the data");
         // Every item uses up at least one byte, so a pass always comes to an end.
         require(pass.itemsRead <= size, "each item uses up a byte");
       }
