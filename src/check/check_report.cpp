@@ -127,6 +127,14 @@ std::string entryRow(const CheckedEntry& entry, std::size_t idColumn, GlyphMode 
 
 std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
   std::vector<std::string> problems;
+  // Every run writes its work copy, so a directory it cannot write ends each one.
+  if (!check.directoryNotWritable.empty()) {
+    problems.push_back("the directory cannot be written: " + check.directoryNotWritable);
+  }
+  if (!check.conferenceFileNotWritable.empty()) {
+    problems.push_back(std::string(conferenceFileName) +
+                       " cannot be written: " + check.conferenceFileNotWritable);
+  }
   // The run refuses SFMCONF.DAT before it reads the list.
   if (std::string problem = conferenceFileProblem(check.conferences); !problem.empty()) {
     problems.push_back(problem);

@@ -237,7 +237,8 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
 
 bool HubCheck::endsOnErrorScreen() const {
   return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
-         conferences.refusedByRun() || !blockedFiles.empty();
+         conferences.refusedByRun() || !blockedFiles.empty() || !directoryNotWritable.empty() ||
+         !conferenceFileNotWritable.empty();
 }
 
 }  // namespace quillset

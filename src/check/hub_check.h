@@ -77,6 +77,9 @@ struct HubCheck {
   ConferenceFileState conferences;
   // Files the run replaces or removes that have a directory in their place.
   std::vector<std::string> blockedFiles;
+  // Why the run could not write the directory or SFMCONF.DAT; empty when it can.
+  std::string directoryNotWritable;
+  std::string conferenceFileNotWritable;
 
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;

@@ -173,6 +173,10 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   if (check.list.kind == HubListState::Kind::found) check.reading = readHubListForCheck(bytes);
   check.conferences = matchConferenceFile(directory, check.reading);
   check.blockedFiles = blockedFiles(directory, check);
+  check.directoryNotWritable = directory.whyNotWritable().value_or("");
+  if (check.conferences.kind == ConferenceFileState::Kind::records) {
+    check.conferenceFileNotWritable = directory.whyNotWritable(conferenceFileName).value_or("");
+  }
 
   if (request.format == ReportFormat::tsv) {
     out << formatCheckTsv(check, mode);

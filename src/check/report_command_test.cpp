@@ -1,6 +1,9 @@
 #include "check/report_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "conferences/test_directory.h"
+#include "console/failure.h"
 
 namespace quillset {
 namespace {
@@ -216,6 +220,58 @@ TEST_F(ReportCommand, WritesNothingAnywhere) {
   run({"--list"});
   run({"--list", "--format=tsv"});
   EXPECT_EQ(snapshot(), before);
+}
+
+// The directory as a process sees it that may not write there: a read-only bind mount when
+// root (who may write anything else), the directory's write permission taken away otherwise.
+class ReadOnlyView {
+ public:
+  explicit ReadOnlyView(const std::string& source) : source_(source) {
+    if (::geteuid() != 0) {
+      if (::chmod(source_.c_str(), 0555) == 0) path_ = source_;
+      return;
+    }
+    view_ = source_ + "-ro";
+    std::filesystem::create_directory(view_);
+    if (::mount(source_.c_str(), view_.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    mounted_ = true;
+    if (::mount(nullptr, view_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+      path_ = view_;
+    }
+  }
+  ~ReadOnlyView() {
+    if (mounted_) ::umount2(view_.c_str(), MNT_DETACH);
+    if (!view_.empty()) ::rmdir(view_.c_str());
+    ::chmod(source_.c_str(), 0700);
+  }
+  ReadOnlyView(const ReadOnlyView&) = delete;
+  ReadOnlyView& operator=(const ReadOnlyView&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string source_;
+  std::string view_;
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// Every run must write its work copy, so the check cannot pass in such a directory.
+TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", fiveRecords);
+  ReadOnlyView view(directory_.path());
+  if (view.path().empty()) GTEST_SKIP() << "cannot make a read-only directory here";
+  std::ostringstream out;
+  std::ostringstream errors;
+  int status = runReport({"--check", "RIVULET"}, BbsDirectory(view.path()), GlyphMode::utf8, out,
+                         errors);
+  EXPECT_EQ(status, 1) << out.str();
+  EXPECT_NE(out.str().find("\n  the directory cannot be written: "), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("\n  SFMCONF.DAT cannot be written: "), std::string::npos)
+      << out.str();
+  // The rest of the report is still made.
+  EXPECT_NE(out.str().find("already conferences #2, #4"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -226,6 +226,17 @@ BbsDirectory::EntryKind BbsDirectory::kindOf(std::string_view name) const {
   return EntryKind::other;
 }
 
+std::optional<std::string> BbsDirectory::whyNotWritable(std::string_view name) const {
+  std::string path = path_;
+  if (!name.empty()) {
+    auto entry = resolve(name);
+    if (!entry) return systemReason(ENOENT);
+    path = pathOf(*entry);
+  }
+  if (::access(path.c_str(), W_OK) == 0) return std::nullopt;
+  return systemReason(errno);
+}
+
 FileHandle BbsDirectory::openForReading(std::string_view name) const {
   std::string place = "opening " + std::string(name);
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);

@@ -97,6 +97,9 @@ class BbsDirectory {
   enum class EntryKind { none, regularFile, directory, other };
   // What the name resolves to (a symbolic link counts as what it points to).
   EntryKind kindOf(std::string_view name) const;
+  // Whether this process may write the file the name resolves to, or with an empty name the
+  // directory itself; nullopt when it may, else the system's reason.
+  std::optional<std::string> whyNotWritable(std::string_view name = {}) const;
 
   // Missing: "File not found". A directory or an unreadable file: "Path/File access error".
   FileHandle openForReading(std::string_view name) const;
