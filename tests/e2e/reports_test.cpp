@@ -194,8 +194,9 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
   ASSERT_EQ(mistyped.status, exitedWith(0));
   EXPECT_NE(mistyped.output.find(texts::errorScreen()[0]), std::string::npos) << mistyped.output;
 
-  const std::set<std::string> names = {"LANTERN",     "OAKSHADE",    "RIVULET",    "SFMCONF.DAT",
-                                       "SFMCONF.T01", "SFMCONF.T02", "SFMCONF.TLV"};
+  const std::set<std::string> names = {".quillset.lock", "LANTERN",     "OAKSHADE",
+                                       "RIVULET",        "SFMCONF.DAT", "SFMCONF.T01",
+                                       "SFMCONF.T02",    "SFMCONF.TLV"};
   EXPECT_EQ(directory.read("SFMCONF.DAT"), afterSecond);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), afterSecond);
   EXPECT_EQ(directory.read("SFMCONF.T01"), afterFirst);
