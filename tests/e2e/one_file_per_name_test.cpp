@@ -91,18 +91,22 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> left;
+    const char* unresolved;  // the first name the run cannot look up
   } cases[] = {
       {"no old work copy",
        {{"RIVULET", files::rivuletList}, {"SFMCONF.DAT", records}},
-       {".quillset.lock", "RIVULET", "SFMCONF.DAT"}},
-      // The exact spellings are found: the old work copy goes, as in every run, and the
-      // backup is made.
+       {".quillset.lock", "RIVULET", "SFMCONF.DAT"},
+       "TOLVANE.ADD"},
+      // The exact spellings are found: the old work copy goes, as in every run. The backup it
+      // replaces would become SFMCONF.T01, and whether an older one sits under another
+      // spelling only the listing can tell: the backups stay as they were.
       {"every file spelled exactly",
        {{"RIVULET", files::rivuletList},
         {"SFMCONF.DAT", records},
         {"SFMCONF.TLV", "older backup"},
         {"TOLVANE.ADD", "older work copy"}},
-       {".quillset.lock", "RIVULET", "SFMCONF.DAT", "SFMCONF.TLV"}},
+       {".quillset.lock", "RIVULET", "SFMCONF.DAT", "SFMCONF.TLV"},
+       "SFMCONF.T03"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);
@@ -111,14 +115,14 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     PipeResult result = runPiped(directory_, keys);
     EXPECT_EQ(result.status, exitedWith(0)) << c.what << ": " << result.errors;
     EXPECT_EQ(result.output, errorScreenDump()) << c.what;
-    EXPECT_TRUE(result.errors.starts_with("quillset: looking for TOLVANE.ADD: ") &&
+    EXPECT_TRUE(result.errors.starts_with("quillset: looking for " + std::string(c.unresolved) +
+                                          ": ") &&
                 result.errors.find("cannot be listed") != std::string::npos)
         << c.what << ": " << result.errors;
     EXPECT_EQ(names(), c.left) << c.what;
     EXPECT_EQ(directory_.read("SFMCONF.DAT"), records) << c.what;
-    // A backup the name found exactly is made before the work copy is opened.
     if (c.left.count("SFMCONF.TLV")) {
-      EXPECT_EQ(directory_.read("SFMCONF.TLV"), records) << c.what;
+      EXPECT_EQ(directory_.read("SFMCONF.TLV"), "older backup") << c.what;
     }
     restorePrivileges();
     for (const std::string& name : names()) std::filesystem::remove(directory_.path() / name);
