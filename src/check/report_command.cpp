@@ -252,6 +252,10 @@ int runReport(const std::vector<std::string>& arguments, const BbsDirectory& dir
   try {
     status = request->check ? runCheck(*request, directory, mode, out, errors)
                             : runList(*request, directory, mode, out, errors);
+  } catch (const RunFailure& failure) {
+    // A name that only the directory's listing could match, and it cannot be listed.
+    errors << "quillset: no report: " << failure.place() << ": " << reasonOf(failure) << '\n';
+    return statusNoReport;
   } catch (const std::bad_alloc&) {
     errors << "quillset: out of memory\n";
     return statusNoReport;

@@ -274,5 +274,35 @@ TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
   EXPECT_NE(out.str().find("already conferences #2, #4"), std::string::npos) << out.str();
 }
 
+// Where the directory cannot be listed, a name spelled otherwise than on disk cannot be
+// matched, so neither the run nor the check can tell which file it means.
+TEST_F(ReportCommand, ADirectoryThatCannotBeListedGivesNoReport) {
+  constexpr uid_t nobody = 65534;
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", fiveRecords);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const char* name : {"", "/RIVULET", "/SFMCONF.DAT"}) {
+      ASSERT_EQ(::chown((directory_.path() + name).c_str(), nobody, nobody), 0);
+    }
+  }
+  ASSERT_EQ(::chmod(directory_.path().c_str(), 0311), 0);
+  if (root) {
+    ASSERT_EQ(::setresuid(nobody, nobody, 0), 0);
+  }
+  Outcome outcome = run({"--check", "rivulet"});
+  Outcome exact = run({"--list"});
+  if (root) {
+    ASSERT_EQ(::setresuid(0, 0, 0), 0);
+  }
+  ::chmod(directory_.path().c_str(), 0700);
+  EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("quillset: no report: looking for rivulet: "), 0u)
+      << outcome.errors;
+  // Exact spellings need no listing.
+  EXPECT_EQ(exact.status, 0) << exact.errors;
+  EXPECT_NE(exact.out.find("SFMCONF.DAT: 5 records"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillset
