@@ -1,8 +1,10 @@
 #include "conferences/review.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
+#include "console/failure.h"
 #include "console/number_reader.h"
 
 namespace quillset {
@@ -59,50 +61,38 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
 }
 
 
-// Adds 1 to a decimal text in place; returns the index of the leftmost digit that changed.
-std::size_t incrementDigits(std::string& digits) {
-  std::size_t i = digits.size();
-  while (i > 0) {
-    --i;
-    if (digits[i] != '9') {
-      ++digits[i];
-      return i;
-    }
-    digits[i] = '0';
+// The counter numbers records in 32 bits: one more than its range would number them wrongly.
+void countOne(std::int32_t& counter, const char* place) {
+  if (counter == std::numeric_limits<std::int32_t>::max()) {
+    throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
   }
-  digits.insert(digits.begin(), '1');
-  return 0;
+  ++counter;
 }
+
+constexpr const char* countingPlace = "counting the conference records";
+constexpr const char* numberingPlace = "numbering a hub conference";
 
 }  // namespace
 
 void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
-  state.conferenceCounter += 1;
+  countOne(state.conferenceCounter, countingPlace);
   file.readRecord(state.pieces);
   screen.setColour(14, 1);
-  // The status line is rewritten for every record of every pass. Within a pass nothing else
-  // writes its cells, so the label and the digits that did not change already stand there as
-  // they would be printed, and the screen ends exactly as if the whole line were printed.
-  const bool nextInPass = state.conferenceCounter != 1 && state.conferenceCounter > 0 &&
-                          state.shownCounter == state.conferenceCounter - 1 &&
-                          !state.shownDigits.empty();
+  // The status line is printed for every record of every pass. Within a pass nothing else
+  // writes its cells, so the label printed by the pass's first step still stands there and
+  // only the number is printed again: the screen ends exactly as if the whole line were.
+  const bool nextInPass = state.conferenceCounter != 1 && state.numberColumn != 0 &&
+                          state.numberColumn <= TextScreen::columns &&
+                          state.shownCounter == state.conferenceCounter - 1;
   if (nextInPass) {
-    std::size_t changed = incrementDigits(state.shownDigits);
-    int column = 3 + static_cast<int>(state.statusLabel.size() + conferenceHash.size() + changed);
-    if (column <= TextScreen::columns) {
-      state.shownCounter = state.conferenceCounter;
-      screen.moveCursor(2, column);
-      screen.printLine(std::string_view(state.shownDigits).substr(changed));
-      return;
-    }
+    screen.moveCursor(2, state.numberColumn);
+  } else {
+    screen.moveCursor(2, 3);
+    screen.printText(state.statusLabel + std::string(conferenceHash));
+    state.numberColumn = screen.column();
   }
-  screen.moveCursor(2, 3);
-  screen.printText(state.statusLabel + std::string(conferenceHash));
-  char buffer[24];
-  std::size_t length = digits(state.conferenceCounter, buffer);
-  state.shownDigits.assign(buffer, length);
   state.shownCounter = state.conferenceCounter;
-  screen.printLine(state.shownDigits);
+  screen.printNumberLine(state.conferenceCounter);
 }
 
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen) {
@@ -127,7 +117,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   workCopy.readItem();  // the hub's conference id matters only to the .cnf file
   std::string tag = workCopy.readItem();
 
-  state.conferenceCounter += 1;
+  countOne(state.conferenceCounter, numberingPlace);
   if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
     screen.setColour(4, 0);
     screen.blankCurrentLine();

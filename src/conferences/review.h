@@ -15,13 +15,14 @@ struct ScanState {
   std::int32_t conferenceCounter = 0;
   std::string statusLabel;
   RecordPieces pieces;
-  // The counter the status line shows now and its digits: within a pass each step reprints
-  // only the digits that changed.
+  // The counter the status line shows now, and the column its number starts in (0 before the
+  // line was first printed): within a pass each step prints only the number again.
   std::int32_t shownCounter = 0;
-  std::string shownDigits;
+  int numberColumn = 0;
 };
 
-// One record read, with "<label> Conference #<counter>" in the StatusBox.
+// One record read, with "<label> Conference #<counter>" in the StatusBox. Raises RunFailure
+// ("Overflow") rather than count past 2,147,483,647.
 void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen);
 
 // Counts the existing records; leaves the counter at R + 1 and the file at its end.

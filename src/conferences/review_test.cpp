@@ -351,6 +351,28 @@ INSTANTIATE_TEST_SUITE_P(
                                        {},
                                        false}));
 
+// An offer numbers the record one past the counter: at the top of its range the offer fails
+// before it asks or appends anything.
+TEST_F(Import, AnOfferPastTheTopOfTheCounterFailsWithOverflow) {
+  writeFiles(1, "1,One,1,T\r\n");
+  keys.type("y");
+  ConferenceFile file = openConferenceFile(bbs, conferencesName, true);
+  HubListFile workCopy = openHubList(bbs, workCopyName);
+  readHubHeader(workCopy);
+  reviewConferences(state, file, screen);
+  state.conferenceCounter = 2147483647;
+  try {
+    offerHubConferences(state, file, workCopy, screen, keyboard);
+    ADD_FAILURE() << "offered as conference #" << state.conferenceCounter;
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.message(), failure::overflow);
+  }
+  file.close();
+  EXPECT_TRUE(keys.waits.empty());
+  EXPECT_FALSE(keys.exhausted());
+  EXPECT_EQ(appended(), "");
+}
+
 TEST_F(Import, ALongQuestionWrapsAndADeclineBlanksOnlyItsLastRow) {
   const std::string longName(70, 'L');
   writeFiles(0, "1," + longName + ",1,T\r\n1,S,2,T\r\n");
@@ -384,34 +406,37 @@ TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
   EXPECT_EQ(screen.row(), 2);
 }
 
-// Each step reprints only the digits that changed; the screen must be exactly what printing
-// the whole status line every time gives, across every change of the counter's width and
-// from one pass to the next.
-TEST(ScanStepScreen, ReprintingOnlyChangedDigitsLeavesTheSameScreen) {
+// Each step prints only the number again, and the screen spells it out only when it is looked
+// at; the screen must be exactly what printing the whole status line every time gives, across
+// every change of the counter's width and from one pass to the next.
+TEST(ScanStepScreen, ReprintingOnlyTheNumberLeavesTheSameScreen) {
   TestDirectory directory;
   directory.write(conferencesName, existingRecords(3) + std::string(1200 * recordSize, 'x'));
   BbsDirectory bbs(directory.path());
   TextScreen quick;
   TextScreen whole;
   ScanState quickState;
-  ScanState wholeState;
   for (const char* label : {"Reviewing", "Searching"}) {
     for (TextScreen* screen : {&quick, &whole}) {
       screen->setColour(15, 0);
       screen->clearScreen();
       screen->drawStatusBox();
     }
-    quickState.statusLabel = wholeState.statusLabel = label;
-    quickState.conferenceCounter = wholeState.conferenceCounter = 0;
+    quickState.statusLabel = label;
+    quickState.conferenceCounter = 0;
     ConferenceFile quickFile = openConferenceFile(bbs, conferencesName, false);
-    ConferenceFile wholeFile = openConferenceFile(bbs, conferencesName, false);
+    std::int32_t counter = 0;
     do {
       scanStep(quickState, quickFile, quick);
-      wholeState.shownDigits.clear();  // forces the whole line
-      scanStep(wholeState, wholeFile, whole);
-      ASSERT_EQ(quick.rowText(2), whole.rowText(2)) << label << " " << quickState.conferenceCounter;
+      whole.setColour(14, 1);
+      whole.moveCursor(2, 3);
+      whole.printLine(std::string(label) + " Conference #" + std::to_string(++counter));
+      // Looked at only now and then, as a display does: the digits in between stay unspelled.
+      if (counter % 97 != 0 && !quickFile.atEnd()) continue;
+      ASSERT_EQ(quick.rowText(2), whole.rowText(2)) << label << " " << counter;
       for (int column = 1; column <= TextScreen::columns; ++column) {
         ASSERT_EQ(quick.cell(2, column), whole.cell(2, column)) << column;
+        ASSERT_EQ(quick.known(2, column), whole.known(2, column)) << column;
       }
       ASSERT_EQ(quick.row(), whole.row());
       ASSERT_EQ(quick.column(), whole.column());
@@ -420,6 +445,34 @@ TEST(ScanStepScreen, ReprintingOnlyChangedDigitsLeavesTheSameScreen) {
     EXPECT_EQ(quickState.conferenceCounter, 1204);
     EXPECT_EQ(quick.rowText(2).substr(2, 26), std::string(label) + " Conference #1204");
   }
+}
+
+// The counter's range is checked on every step: at its top the step fails before it reads,
+// prints or wraps.
+TEST(ScanStepCounter, FailsWithOverflowPastTheTopOfItsRange) {
+  TestDirectory directory;
+  directory.write(conferencesName, existingRecords(2));
+  BbsDirectory bbs(directory.path());
+  TextScreen screen;
+  screen.clearScreen();
+  screen.drawStatusBox();
+  ScanState state;
+  state.statusLabel = "Searching";
+  state.conferenceCounter = 2147483646;
+  ConferenceFile file = openConferenceFile(bbs, conferencesName, false);
+  scanStep(state, file, screen);
+  EXPECT_EQ(state.conferenceCounter, 2147483647);
+  EXPECT_EQ(screen.rowText(2).substr(2, 33), "Searching Conference #2147483647 ");
+  EXPECT_EQ(file.position(), recordSize);
+  try {
+    scanStep(state, file, screen);
+    FAIL() << "counted past 2147483647 to " << state.conferenceCounter;
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.message(), failure::overflow);
+  }
+  EXPECT_EQ(state.conferenceCounter, 2147483647);
+  EXPECT_EQ(file.position(), recordSize);
+  EXPECT_EQ(screen.rowText(2).substr(2, 33), "Searching Conference #2147483647 ");
 }
 
 }  // namespace

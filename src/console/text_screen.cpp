@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -76,6 +77,7 @@ std::uint8_t TextScreen::attributeFor(int foreground, int background) {
 }
 
 void TextScreen::clearScreen() {
+  releaseNumber();
   cells_.fill(Cell{' ', attribute_});
   known_.fill(true);
   row_ = 1;
@@ -107,6 +109,47 @@ void TextScreen::printLine(std::string_view text) {
   write(text);
   endRow();
   changed();
+}
+
+void TextScreen::printNumberLine(std::int64_t value) {
+  const bool samePlace = numberPlaced_ && row_ == number_.row && column_ == number_.column &&
+                         attribute_ == number_.attribute;
+  if (samePlace && value >= number_.low && value < number_.high) {
+    // As many digits on the same cells: the line ends where the last one's did.
+    number_.value = value;
+    numberBehind_ = true;
+    endRow();
+    changed();
+    return;
+  }
+  char buffer[24];
+  const auto length = static_cast<std::size_t>(
+      std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+  const int row = row_;
+  const int column = column_;
+  // Deferred only where the digits fit the row and ending it scrolls nothing.
+  const bool deferrable = value >= 0 && row < printRows &&
+                          length <= static_cast<std::size_t>(columns - column + 1);
+  write(std::string_view(buffer, length));
+  endRow();
+  if (deferrable) {
+    std::int64_t high = 10;
+    for (std::size_t digit = 1; digit < length; ++digit) high *= 10;
+    number_ = PlacedNumber{row, column, attribute_, length == 1 ? 0 : high / 10, high, value};
+    numberPlaced_ = true;
+  }
+  changed();
+}
+
+void TextScreen::spellNumber() const {
+  numberBehind_ = false;
+  char buffer[24];
+  const auto length = static_cast<std::size_t>(
+      std::to_chars(buffer, buffer + sizeof buffer, number_.value).ptr - buffer);
+  Cell* at = cells_.data() + index(number_.row, number_.column);
+  for (std::size_t i = 0; i < length; ++i) {
+    at[i] = Cell{static_cast<std::uint8_t>(buffer[i]), number_.attribute};
+  }
 }
 
 void TextScreen::soundBell() {
@@ -154,6 +197,7 @@ void TextScreen::hideCursor() {
 }
 
 std::string TextScreen::rowText(int row) const {
+  settle();
   std::string text(columns, ' ');
   for (int column = 1; column <= columns; ++column) {
     if (known(row, column)) text[column - 1] = static_cast<char>(cell(row, column).character);
@@ -162,8 +206,8 @@ std::string TextScreen::rowText(int row) const {
 }
 
 void TextScreen::write(std::string_view text) {
-  // Row by row rather than cell by cell: the status line is rewritten for every record of
-  // every search pass, so this is the program's hottest loop.
+  releaseNumber();
+  // Row by row rather than cell by cell: whole screens are printed again and again.
   const char* next = text.data();
   std::size_t rest = text.size();
   const auto left = static_cast<std::size_t>(columns - column_ + 1);
@@ -209,6 +253,7 @@ void TextScreen::endRow() {
 }
 
 void TextScreen::scrollPrintArea() {
+  releaseNumber();
   std::copy(cells_.begin() + columns, cells_.begin() + printRows * columns, cells_.begin());
   std::copy(known_.begin() + columns, known_.begin() + printRows * columns, known_.begin());
   int last = index(printRows, 1);

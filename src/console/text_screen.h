@@ -54,6 +54,8 @@ class TextScreen {
   int currentRow() const;
   void printText(std::string_view text);
   void printLine(std::string_view text = {});
+  // printLine of the number's decimal digits (a minus sign before a negative one).
+  void printNumberLine(std::int64_t value);
   void soundBell();
   void blankCurrentLine();
   void drawStatusBox();
@@ -67,7 +69,10 @@ class TextScreen {
   int row() const { return row_; }
   int column() const { return column_; }
   std::uint8_t attribute() const { return attribute_; }
-  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+  const Cell& cell(int row, int column) const {
+    settle();
+    return cells_[index(row, column)];
+  }
   // False while a cell has never been written: it still shows what the terminal held.
   bool known(int row, int column) const { return known_[index(row, column)]; }
   std::uint64_t scrollCount() const { return scrolls_; }
@@ -85,13 +90,37 @@ class TextScreen {
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
   void write(std::string_view text);
+  // Spells out a number whose digits lag behind it, before anyone may look at its cells.
+  void settle() const {
+    if (numberBehind_) spellNumber();
+  }
+  void spellNumber() const;
+  // Before a write that may cover the number's cells.
+  void releaseNumber() {
+    settle();
+    numberPlaced_ = false;
+  }
   void endRow();
   void scrollPrintArea();
   void changed() {
     if (observer_ != nullptr) observer_->screenChanged();
   }
 
-  std::array<Cell, rows * columns> cells_{};
+  // A number printed again and again at one place (the search's counter) is only spelled out
+  // into its cells when they are read or written over: most of its values are never seen.
+  // So the cells are mutable, and every reader settles them first.
+  struct PlacedNumber {
+    int row = 0;
+    int column = 0;
+    std::uint8_t attribute = 0;
+    std::int64_t low = 0;  // the values of as many digits: low <= value < high
+    std::int64_t high = 0;
+    std::int64_t value = 0;
+  };
+  mutable std::array<Cell, rows * columns> cells_{};
+  PlacedNumber number_;
+  bool numberPlaced_ = false;  // number_ stands in its cells, or will when settled
+  mutable bool numberBehind_ = false;
   std::array<bool, rows * columns> known_{};
   std::uint8_t attribute_ = 0x07;
   int row_ = 1;
