@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,26 +191,25 @@ class CountingObserver : public ScreenObserver {
   std::uint64_t changes_ = 0;
 };
 
-// The status line of one scan step, exactly as scanStep draws it. Arg 1: with an observer.
+// The status line of one scan step in the middle of a pass, drawn by the scan step's own code.
+// Arg 1: with an observer. The screen is read only at the end, as a frame would read it.
 void StatusUpdate(benchmark::State& state) {
   TextScreen screen;
   CountingObserver observer;
   if (state.range(0) == 1) screen.setObserver(&observer);
   screen.clearScreen();
   screen.drawStatusBox();
-  const std::string label = "Searching Conference #";
-  std::int32_t counter = 0;
+  ScanState scan;
+  scan.statusLabel = "Searching";
   for (auto _ : state) {
-    ++counter;
-    screen.setColour(14, 1);
-    screen.moveCursor(2, 3);
-    screen.printText(label);
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
-    screen.printLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    benchmark::DoNotOptimize(screen.cell(2, 3));
+    ++scan.conferenceCounter;
+    showScanStatus(scan, screen);
+    benchmark::ClobberMemory();
   }
-  if (screen.cell(2, 3).character != 'S') state.SkipWithError("status line not drawn");
+  std::string shown = "Searching Conference #" + std::to_string(scan.conferenceCounter);
+  if (screen.rowText(2).substr(2, shown.size()) != shown) {
+    state.SkipWithError("status line not drawn");
+  }
 }
 BENCHMARK(StatusUpdate)->Arg(0)->Arg(1);
 

@@ -61,10 +61,9 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
+// Piece 3 is the name field in either layout.
 std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pieces) {
-  std::string_view field = pieces.piece(3);
-  return std::span<const std::uint8_t, nameFieldSize>(
-      reinterpret_cast<const std::uint8_t*>(field.data()), nameFieldSize);
+  return pieces.record().nameField();
 }
 
 // Bit i is set where the 40-byte field holds `byte` at position i.

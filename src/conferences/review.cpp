@@ -77,6 +77,10 @@ constexpr const char* numberingPlace = "numbering a hub conference";
 void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
   countOne(state.conferenceCounter, countingPlace);
   file.readRecord(state.pieces);
+  showScanStatus(state, screen);
+}
+
+void showScanStatus(ScanState& state, TextScreen& screen) {
   screen.setColour(14, 1);
   // The status line is printed for every record of every pass. Within a pass nothing else
   // writes its cells, so the label printed by the pass's first step still stands there and

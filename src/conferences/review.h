@@ -24,6 +24,8 @@ struct ScanState {
 // One record read, with "<label> Conference #<counter>" in the StatusBox. Raises RunFailure
 // ("Overflow") rather than count past 2,147,483,647.
 void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen);
+// The step's status line for the counter as it stands.
+void showScanStatus(ScanState& state, TextScreen& screen);
 
 // Counts the existing records; leaves the counter at R + 1 and the file at its end.
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen);

@@ -70,28 +70,12 @@ TextScreen::TextScreen(int startRow, int startColumn)
   }
 }
 
-std::uint8_t TextScreen::attributeFor(int foreground, int background) {
-  int attribute = (foreground & 15) + 16 * (background & 7);
-  if (foreground >= 16) attribute += 128;
-  return static_cast<std::uint8_t>(attribute);
-}
-
 void TextScreen::clearScreen() {
   releaseNumber();
   cells_.fill(Cell{' ', attribute_});
   known_.fill(true);
   row_ = 1;
   column_ = 1;
-  changed();
-}
-
-void TextScreen::setColour(int foreground, int background) {
-  attribute_ = attributeFor(foreground, background);
-}
-
-void TextScreen::moveCursor(int row, int column) {
-  row_ = std::clamp(row, 1, printRows);
-  column_ = std::clamp(column, 1, columns);
   changed();
 }
 
@@ -111,24 +95,15 @@ void TextScreen::printLine(std::string_view text) {
   changed();
 }
 
-void TextScreen::printNumberLine(std::int64_t value) {
-  const bool samePlace = numberPlaced_ && row_ == number_.row && column_ == number_.column &&
-                         attribute_ == number_.attribute;
-  if (samePlace && value >= number_.low && value < number_.high) {
-    // As many digits on the same cells: the line ends where the last one's did.
-    number_.value = value;
-    numberBehind_ = true;
-    endRow();
-    changed();
-    return;
-  }
+void TextScreen::placeNumber(std::int64_t value) {
   char buffer[24];
   const auto length = static_cast<std::size_t>(
       std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
   const int row = row_;
   const int column = column_;
-  // Deferred only where the digits fit the row and ending it scrolls nothing.
-  const bool deferrable = value >= 0 && row < printRows &&
+  // Deferred only where the digits fit the row and ending it scrolls nothing; up to 18 digits,
+  // so the bound of their values fits 64 bits.
+  const bool deferrable = value >= 0 && length <= 18 && row < printRows &&
                           length <= static_cast<std::size_t>(columns - column + 1);
   write(std::string_view(buffer, length));
   endRow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -55,7 +56,20 @@ class TextScreen {
   void printText(std::string_view text);
   void printLine(std::string_view text = {});
   // printLine of the number's decimal digits (a minus sign before a negative one).
-  void printNumberLine(std::int64_t value);
+  void printNumberLine(std::int64_t value) {
+    if (numberPlaced_ && row_ == number_.row && column_ == number_.column &&
+        attribute_ == number_.attribute && value >= number_.low && value < number_.high) {
+      // As many digits on the same cells, on a row above the last: the line ends where the
+      // last one's did, and nothing scrolls.
+      number_.value = value;
+      numberBehind_ = true;
+      ++row_;
+      column_ = 1;
+      changed();
+      return;
+    }
+    placeNumber(value);
+  }
   void soundBell();
   void blankCurrentLine();
   void drawStatusBox();
@@ -90,6 +104,7 @@ class TextScreen {
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
   void write(std::string_view text);
+  void placeNumber(std::int64_t value);
   // Spells out a number whose digits lag behind it, before anyone may look at its cells.
   void settle() const {
     if (numberBehind_) spellNumber();
@@ -131,5 +146,22 @@ class TextScreen {
   CursorShape cursorShape_ = CursorShape::underline;
   ScreenObserver* observer_ = nullptr;
 };
+
+// Inline: the scan step calls these for every record of every pass.
+inline std::uint8_t TextScreen::attributeFor(int foreground, int background) {
+  int attribute = (foreground & 15) + 16 * (background & 7);
+  if (foreground >= 16) attribute += 128;
+  return static_cast<std::uint8_t>(attribute);
+}
+
+inline void TextScreen::setColour(int foreground, int background) {
+  attribute_ = attributeFor(foreground, background);
+}
+
+inline void TextScreen::moveCursor(int row, int column) {
+  row_ = std::clamp(row, 1, printRows);
+  column_ = std::clamp(column, 1, columns);
+  changed();
+}
 
 }  // namespace quillset
