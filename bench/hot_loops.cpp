@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cnf/cnf_writer.h"
+#include "cnf/name_finder.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
 #include "conferences/review.h"
@@ -131,7 +131,8 @@ void NameTest(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t found = 0;
     for (const std::string& name : names) {
-      for (const auto& field : fields) found += nameFound(name, field);
+      const NameFinder finder(name);
+      for (const auto& field : fields) found += finder.foundIn(field);
     }
     benchmark::DoNotOptimize(found);
   }
@@ -222,16 +223,14 @@ void SearchPass(benchmark::State& state) {
   screen.drawStatusBox();
   ScanState scan;
   scan.statusLabel = "Searching";
-  const std::string name = directory().hubList().entries[3].name;
+  const NameFinder finder(directory().hubList().entries[3].name);
   std::size_t found = 0;
   for (auto _ : state) {
     scan.conferenceCounter = 0;
     ConferenceFile file = openConferenceFile(bbs, "sfmconf.dat", false);
     do {
       scanStep(scan, file, screen);
-      std::string_view field = scan.pieces.piece(3);
-      found += nameFound(name, std::span<const std::uint8_t, nameFieldSize>(
-                                   reinterpret_cast<const std::uint8_t*>(field.data()), 40));
+      found += finder.foundIn(scan.pieces.record().nameField());
     } while (!file.atEnd());
     file.close();
   }

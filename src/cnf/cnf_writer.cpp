@@ -1,9 +1,5 @@
 #include "cnf/cnf_writer.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <array>
 #include <charconv>
 #include <bit>
@@ -11,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cnf/name_finder.h"
 #include "console/failure.h"
 
 namespace quillset {
@@ -66,26 +63,6 @@ std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pie
   return pieces.record().nameField();
 }
 
-// Bit i is set where the 40-byte field holds `byte` at position i.
-std::uint64_t firstByteMatches(const char* field, char byte) {
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(byte);
-  auto matches = [&](std::size_t from) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + from));
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))));
-  };
-  // Bytes 0-15, 16-31 and 24-39; the last two overlap, which an OR does not mind.
-  return matches(0) | matches(16) << 16 | matches(24) << 24;
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < nameFieldSize; ++i) {
-    if (field[i] == byte) bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-#endif
-}
-
 }  // namespace
 
 void writeCnfHeader(CnfFile& file3, HubListFile& file4, const CnfAnswers& answers,
@@ -125,10 +102,11 @@ void searchHubConferences(ScanState& state, HubListFile& file4, CnfFile& file3,
     screen.printLine(entry.name);
 
     file1.emplace(openConferences());
+    const NameFinder finder(entry.name);
     // The test runs after every step, the one past the last record included.
     do {
       scanStep(state, *file1, screen);
-      if (nameFound(entry.name, nameFieldOf(state.pieces))) {
+      if (finder.foundIn(nameFieldOf(state.pieces))) {
         writeConfLine(file3, state.conferenceCounter, entry.hubConferenceId);
       }
     } while (!file1->atEnd());
@@ -160,20 +138,7 @@ void writeCnfTrailer(std::optional<CnfFile>& file3, std::optional<ConferenceFile
 }
 
 bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField) {
-  // An empty name would match every record and the empty read past the last one.
-  if (name.empty() || name.size() > nameFieldSize) return false;
-  const auto* field = reinterpret_cast<const char*>(nameField.data());
-  const std::size_t lastStart = nameFieldSize - name.size();
-  // This runs once per record of every pass: find every place the name's first byte stands
-  // at once, then compare only there.
-  std::uint64_t candidates = firstByteMatches(field, name.front());
-  candidates &= lastStart >= 63 ? ~0ull : (std::uint64_t{1} << (lastStart + 1)) - 1;
-  while (candidates != 0) {
-    auto at = static_cast<std::size_t>(std::countr_zero(candidates));
-    if (std::memcmp(field + at + 1, name.data() + 1, name.size() - 1) == 0) return true;
-    candidates &= candidates - 1;
-  }
-  return false;
+  return NameFinder(name).foundIn(nameField);
 }
 
 }  // namespace quillset

@@ -1,6 +1,7 @@
 #include "conferences/conference_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,7 +16,13 @@ constexpr std::size_t maxFieldText = 255;
 constexpr std::size_t nameCapacity = nameFieldSize - 1;
 constexpr std::size_t tagCapacity = tagFieldSize - 1;
 // Whole records per block, so a block never ends inside a record of a well-formed file.
-constexpr std::size_t blockSize = 512 * recordSize;
+constexpr std::size_t blockRecords = 512;
+
+// Tells apart every block read ahead by any file in the process.
+std::uint64_t newReadAheadTag() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 using Lengths = std::array<std::size_t, RecordPieces::count>;
 
@@ -43,6 +50,27 @@ constexpr Lengths writtenOffsets = offsetsOf(writtenLengths);
 }  // namespace
 
 RecordPieces::RecordPieces() = default;
+RecordPieces::RecordPieces(const RecordPieces&) = default;
+RecordPieces& RecordPieces::operator=(const RecordPieces&) = default;
+
+// What was moved away no longer holds any file's read-ahead.
+RecordPieces::RecordPieces(RecordPieces&& other) noexcept
+    : layout_(other.layout_),
+      record_(other.record()),
+      readAhead_(std::move(other.readAhead_)),
+      readAheadTag_(std::exchange(other.readAheadTag_, 0)) {
+  other.split(record_);
+}
+
+RecordPieces& RecordPieces::operator=(RecordPieces&& other) noexcept {
+  if (this == &other) return *this;
+  layout_ = other.layout_;
+  split(other.record());
+  readAhead_ = std::move(other.readAhead_);
+  readAheadTag_ = std::exchange(other.readAheadTag_, 0);
+  other.split(record_);
+  return *this;
+}
 
 const std::array<std::size_t, RecordPieces::count>& RecordPieces::lengths(Layout layout) {
   return layout == Layout::read ? readLengths : writtenLengths;
@@ -111,29 +139,31 @@ void refuseUnlessWholeRecords(const FileHandle& file) {
 }
 
 ConferenceFile::ConferenceFile(FileHandle file, bool forAppending)
-    : file_(std::move(file)), block_(blockSize) {
+    : file_(std::move(file)), readAheadTag_(newReadAheadTag()) {
   if (forAppending) refuseUnlessWholeRecords(file_);
 }
 
-const ConferenceRecord& ConferenceFile::readRecord(RecordPieces& pieces) {
-  if (blockEnd_ - blockStart_ >= recordSize) {
-    pieces.split(block_.data() + blockStart_);
-    blockStart_ += recordSize;
-    position_ += recordSize;
-    atEnd_ = false;
-    return pieces.record();
+const ConferenceRecord& ConferenceFile::readRecordSlowly(RecordPieces& pieces) {
+  if (pieces.readAheadTag_ != readAheadTag_ && blockEnd_ > blockStart_) {
+    // What was read ahead lies in other pieces: read it again.
+    file_.seek(position_);
+    blockStart_ = blockEnd_ = 0;
+  }
+  if (blockStart_ == blockEnd_) {
+    readBlock(pieces);
+    if (blockEnd_ >= recordSize) return nextInBlock(pieces);
   }
   // The record runs past the block, or the file ends within it.
   ConferenceRecord record;
   std::size_t obtained = 0;
   for (;;) {
+    const auto* block = pieces.readAhead_.front().bytes.data();
     std::size_t take = std::min(recordSize - obtained, blockEnd_ - blockStart_);
-    std::memcpy(record.bytes.data() + obtained, block_.data() + blockStart_, take);
+    std::memcpy(record.bytes.data() + obtained, block + blockStart_, take);
     blockStart_ += take;
     obtained += take;
-    if (obtained == recordSize) break;
-    blockStart_ = 0;
-    blockEnd_ = file_.read(block_.data(), block_.size());
+    if (obtained == recordSize || blockEnd_ == 0) break;
+    readBlock(pieces);
     if (blockEnd_ == 0) break;
   }
   std::memset(record.bytes.data() + obtained, 0, recordSize - obtained);
@@ -160,6 +190,16 @@ void ConferenceFile::confirmTrueEnd() const {
                      "another program changed its length from " + std::to_string(position_) +
                          " to " + std::to_string(length) + " bytes since it was read");
   }
+}
+
+void ConferenceFile::readBlock(RecordPieces& pieces) {
+  pieces.readAhead_.resize(blockRecords);
+  // Untagged during the read, so a read that fails leaves no block that seems to be this file's.
+  pieces.readAheadTag_ = 0;
+  blockStart_ = blockEnd_ = 0;
+  blockEnd_ = file_.read(pieces.readAhead_.data(), blockRecords * recordSize);
+  readAheadTag_ = newReadAheadTag();
+  pieces.readAheadTag_ = readAheadTag_;
 }
 
 void ConferenceFile::appendRecord(const ConferenceRecord& record) {

@@ -35,41 +35,57 @@ using NameField = std::array<std::uint8_t, nameFieldSize>;
 
 // A record moves between memory and the file as seventeen consecutive pieces. Records are cut
 // by the read layout until a record has been built in the run, by the written layout after.
+class ConferenceFile;
+
 class RecordPieces {
  public:
   enum class Layout { read, written };
   static constexpr int count = 17;
 
   RecordPieces();  // read layout, every piece 0x00
+  RecordPieces(const RecordPieces&);
+  RecordPieces& operator=(const RecordPieces&);
+  RecordPieces(RecordPieces&& other) noexcept;
+  RecordPieces& operator=(RecordPieces&& other) noexcept;
 
   Layout layout() const { return layout_; }
   // Piece 1-17 as it stands.
   std::string_view piece(int number) const {
     const auto& sizes = lengths(layout_);
     return std::string_view(
-        reinterpret_cast<const char*>(record_.bytes.data()) + offsets(layout_)[number - 1],
+        reinterpret_cast<const char*>(record().bytes.data()) + offsets(layout_)[number - 1],
         sizes[number - 1]);
   }
   // The whole record the pieces hold.
-  const ConferenceRecord& record() const { return record_; }
+  const ConferenceRecord& record() const {
+    return inReadAhead_ == ownRecord ? record_ : readAhead_[inReadAhead_];
+  }
   // The piece lengths of a layout, in piece order (they add up to 128).
   static const std::array<std::size_t, count>& lengths(Layout layout);
   // Where each piece starts in the record.
   static const std::array<std::size_t, count>& offsets(Layout layout);
 
   // Cuts `record` by the current layout into the pieces.
-  void split(const ConferenceRecord& record) { record_ = record; }
-  // The same for a record's 128 bytes as they lie in a read block.
-  void split(const std::uint8_t* bytes) { std::memcpy(record_.bytes.data(), bytes, recordSize); }
+  void split(const ConferenceRecord& record) {
+    record_ = record;
+    inReadAhead_ = ownRecord;
+  }
   // Takes over a built record's written pieces (and from now on the written layout).
   void adoptWritten(const ConferenceRecord& record);
 
  private:
+  friend class ConferenceFile;
+  static constexpr std::size_t ownRecord = SIZE_MAX;
+
   // The pieces lie side by side and cover the record's 128 bytes in either layout, so they are
-  // kept as one record and cut by the layout's offsets when asked for: this runs once per
-  // record of every pass over the file.
+  // kept as one record and cut by the layout's offsets when asked for. A record read from the
+  // conference file stays where the file's read put it: the pieces keep the block of records
+  // read ahead, so a scan step copies nothing, and no view outlives the memory it looks at.
   Layout layout_ = Layout::read;
   ConferenceRecord record_;
+  std::vector<ConferenceRecord> readAhead_;
+  std::size_t inReadAhead_ = ownRecord;  // the record held, or ownRecord for record_
+  std::uint64_t readAheadTag_ = 0;       // which file's read the block holds (0: none)
 };
 
 // Name field for a name: throws RunFailure when the name is longer than 255 characters.
@@ -89,8 +105,14 @@ class ConferenceFile {
   ConferenceFile(FileHandle file, bool forAppending);
 
   // The next record from the current position: a short read fills the rest with 0x00 and
-  // sets the end state. The record is read into the pieces, which hold it afterwards.
-  const ConferenceRecord& readRecord(RecordPieces& pieces);
+  // sets the end state. The record is read into the pieces, which hold it afterwards: any
+  // pieces may be given, and may outlive the file.
+  const ConferenceRecord& readRecord(RecordPieces& pieces) {
+    if (pieces.readAheadTag_ == readAheadTag_ && blockEnd_ - blockStart_ >= recordSize) {
+      return nextInBlock(pieces);
+    }
+    return readRecordSlowly(pieces);
+  }
   // True exactly when the latest readRecord obtained fewer than 128 bytes.
   bool atEnd() const { return atEnd_; }
   // Writes the record at the current position in one write; a short write is undone by
@@ -111,11 +133,24 @@ class ConferenceFile {
  private:
   void confirmTrueEnd() const;
 
+  const ConferenceRecord& nextInBlock(RecordPieces& pieces) {
+    pieces.inReadAhead_ = blockStart_ / recordSize;
+    blockStart_ += recordSize;
+    position_ += recordSize;
+    atEnd_ = false;
+    return pieces.record();
+  }
+  const ConferenceRecord& readRecordSlowly(RecordPieces& pieces);
+  // Reads the next block into the pieces' read-ahead block.
+  void readBlock(RecordPieces& pieces);
+
   FileHandle file_;
   std::optional<BbsDirectory> directory_;
   std::string nameInDirectory_;
-  std::vector<std::uint8_t> block_;
-  std::size_t blockStart_ = 0;  // offset in block_ of the byte at position_
+  // What was read ahead lies in the block of the pieces tagged with readAheadTag_; its
+  // bytes from blockStart_ to blockEnd_ follow position_.
+  std::uint64_t readAheadTag_ = 0;
+  std::size_t blockStart_ = 0;
   std::size_t blockEnd_ = 0;
   std::uint64_t position_ = 0;
   bool atEnd_ = false;

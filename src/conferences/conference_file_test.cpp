@@ -265,6 +265,40 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
   EXPECT_EQ(reads, records + 1);
 }
 
+// The pieces hold the block the file read ahead, so whichever pieces a read is given, and
+// however long they live, each holds the record it was last given.
+TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
+  TestDirectory directory;
+  constexpr std::size_t records = 1100;  // more than two blocks of 512 records
+  const std::string whole = patternRecords(records);
+  directory.write(fileName, whole);
+  auto expected = [&](std::size_t k) { return whole.substr(k * recordSize, recordSize); };
+  std::optional<ConferenceFile> file = openConferenceFile(BbsDirectory(directory.path()), fileName,
+                                                          false);
+  RecordPieces first;
+  RecordPieces second;
+  std::size_t next = 0;
+  for (; next + 1 < 700; next += 2) {
+    ASSERT_EQ(bytesOf(file->readRecord(first)), expected(next)) << next;
+    ASSERT_EQ(bytesOf(file->readRecord(second)), expected(next + 1)) << next + 1;
+    ASSERT_EQ(bytesOf(first.record()), expected(next)) << next;
+    ASSERT_EQ(first.piece(3), expected(next).substr(3, 40)) << next;
+  }
+  // Pieces taken over, and pieces moved away from and read into again.
+  RecordPieces taken = std::move(first);
+  EXPECT_EQ(bytesOf(taken.record()), expected(next - 2));
+  EXPECT_EQ(bytesOf(file->readRecord(taken)), expected(next++));
+  EXPECT_EQ(bytesOf(file->readRecord(first)), expected(next++));
+  second = RecordPieces();
+  EXPECT_EQ(bytesOf(file->readRecord(second)), expected(next++));
+  EXPECT_EQ(bytesOf(file->readRecord(taken)), expected(next));
+  // The file gone, its last record is still held.
+  file->close();
+  file.reset();
+  EXPECT_EQ(bytesOf(taken.record()), expected(next));
+  EXPECT_EQ(taken.piece(17), expected(next).substr(113, 15));
+}
+
 // --- Appending --------------------------------------------------------------------------------
 
 TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
