@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_run.h"
@@ -40,7 +40,7 @@ constexpr std::uint64_t seed = 20240611;
 struct Options {
   std::string quillset = e2e::quillsetBinary;
   fs::path work = "bench-work";
-  int runs = 5;
+  int runs = 7;
   bool smoke = false;
   bool keep = false;
   FixtureSize search{20000, 1000};
@@ -72,6 +72,8 @@ class Samples {
   double median() const { return quantile(0.5); }
   double min() const { return *std::min_element(values_.begin(), values_.end()); }
   double max() const { return *std::max_element(values_.begin(), values_.end()); }
+  // (max - min) / median: how far apart the runs lie.
+  double spread() const { return empty() ? NAN : (max() - min()) / median(); }
   // Nearest rank.
   double quantile(double q) const {
     if (values_.empty()) return NAN;
@@ -115,6 +117,52 @@ void expectExit0(const Finished& finished, const std::string& what, const fs::pa
   throw std::runtime_error(message.str());
 }
 
+struct Row {
+  std::string workload;
+  std::string quillset;
+  std::string floor;
+  std::string ratio;
+  std::string target;
+  std::string met;
+  double spread = NAN;  // the widest spread of the samples behind the row
+};
+
+double widestSpread(std::initializer_list<const Samples*> samples) {
+  double widest = 0;
+  for (const Samples* one : samples) widest = std::max(widest, one->spread());
+  return widest;
+}
+
+constexpr double trustedSpread = 0.10;
+
+// The machine's load average and how many CPUs it has, as the kernel reports them.
+struct MachineLoad {
+  double oneMinute = NAN;
+  double fiveMinutes = NAN;
+  double fifteenMinutes = NAN;
+  long cpus = 0;
+};
+
+MachineLoad machineLoad() {
+  MachineLoad load;
+  std::ifstream in("/proc/loadavg");
+  in >> load.oneMinute >> load.fiveMinutes >> load.fifteenMinutes;
+  load.cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return load;
+}
+
+std::string describe(const MachineLoad& load) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "load average %.2f %.2f %.2f, %ld CPUs", load.oneMinute,
+                load.fiveMinutes, load.fifteenMinutes, load.cpus);
+  return buffer;
+}
+
+// More than one runnable task per ten CPUs, or a load that cannot be read.
+bool busy(const MachineLoad& load) {
+  return !(load.oneMinute <= static_cast<double>(load.cpus) / 10);
+}
+
 class Bench {
  public:
   explicit Bench(Options options) : o_(std::move(options)), self_(selfPath()) {}
@@ -142,16 +190,21 @@ class Bench {
   void interactiveFloor();
   std::vector<double> echoLatencies(PtyChild& child, std::string_view what);
   void checkCnf(const fs::path& directory, const std::string& expected, std::string_view what);
-  void round(int number, bool counted);
+  void round(bool counted);
   // True when every target is met (always in a smoke run, which has none).
+  std::vector<Row> rows() const;
   bool printTable() const;
   void printDetails() const;
+  // Says where the figures cannot be trusted: a busy machine, a row whose runs spread widely.
+  void printWarnings() const;
 
   Options o_;
   fs::path self_;
   std::string expectedSearch_;
   std::string expectedInteractive_;
   Results r_;
+  MachineLoad loadBefore_;
+  MachineLoad loadAfter_;
 };
 
 void Bench::prepare() {
@@ -332,16 +385,14 @@ void Bench::interactiveFloor() {
   if (!child.waitForExit(5s)) throw std::runtime_error("the echo floor does not end");
 }
 
-void Bench::round(int number, bool counted) {
-  // Alternating the order keeps slow drift (page cache, writeback) from favouring one side.
-  bool floorFirst = number % 2 == 0;
-  if (floorFirst) searchFloor(counted);
+void Bench::round(bool counted) {
+  // The same order every round, so each row's two sides alternate (A B A B ...) and slow drift
+  // (page cache, writeback, other load) reaches both alike.
   searchPipe(counted);
-  if (!floorFirst) searchFloor(counted);
+  searchFloor(counted);
   searchPty(counted);
-  if (floorFirst) reviewFloor(counted);
   reviewPipe(counted);
-  if (!floorFirst) reviewFloor(counted);
+  reviewFloor(counted);
   if (counted) {
     interactive();
     interactiveFloor();
@@ -349,17 +400,19 @@ void Bench::round(int number, bool counted) {
 }
 
 int Bench::run() {
-  std::cout << "QuillSet whole-run benchmark: " << std::thread::hardware_concurrency() << " cores, "
-            << o_.runs << " runs" << (o_.smoke ? " (smoke: tiny sizes, no targets)" : "") << "\n";
+  std::cout << "QuillSet whole-run benchmark: " << o_.runs << " runs"
+            << (o_.smoke ? " (smoke: tiny sizes, no targets)" : "") << "\n";
+  loadBefore_ = machineLoad();
+  std::cout << "before: " << describe(loadBefore_) << "\n";
   prepare();
   if (!o_.smoke) {
     std::cout << "warming up ..." << std::flush;
-    round(1, false);
+    round(false);
     std::cout << " done\n";
   }
   for (int i = 0; i < o_.runs; ++i) {
     std::cout << "run " << i + 1 << " of " << o_.runs << " ..." << std::flush;
-    round(i, true);
+    round(true);
     std::cout << " done\n";
   }
   if (!o_.keep) {
@@ -368,20 +421,16 @@ int Bench::run() {
     fs::remove(dir("review") / "SFMCONF.TLV");
     fs::remove(dir("floor-review.tlv"));
   }
+  loadAfter_ = machineLoad();
+  std::cout << "after: " << describe(loadAfter_) << "\n";
   printDetails();
-  return printTable() ? 0 : 1;
+  bool met = printTable();
+  printWarnings();
+  return met ? 0 : 1;
 }
 
 // -- the table ---------------------------------------------------------------------------
 
-struct Row {
-  std::string workload;
-  std::string quillset;
-  std::string floor;
-  std::string ratio;
-  std::string target;
-  std::string met;
-};
 
 std::string format(const char* pattern, double value) {
   char buffer[64];
@@ -404,21 +453,24 @@ std::string verdict(bool smoke, bool met) {
 }
 
 void printRows(const std::vector<Row>& rows) {
-  Row head{"workload", "QuillSet", "floor", "ratio", "target", "met"};
-  std::vector<std::size_t> width(6, 0);
-  auto widen = [&](const Row& row) {
-    const std::string* cells[] = {&row.workload, &row.quillset, &row.floor,
-                                  &row.ratio,    &row.target,   &row.met};
-    for (std::size_t i = 0; i < 6; ++i) width[i] = std::max(width[i], cells[i]->size());
+  constexpr std::size_t columns = 7;
+  auto cellsOf = [](const Row& row) {
+    std::string spread = std::isnan(row.spread) ? "-" : format("%.1f %%", row.spread * 100);
+    return std::array<std::string, columns>{row.workload, row.quillset, row.floor, row.ratio,
+                                            row.target,   row.met,      spread};
+  };
+  const std::array<std::string, columns> head{"workload", "QuillSet", "floor", "ratio",
+                                              "target",   "met",      "spread"};
+  std::array<std::size_t, columns> width{};
+  auto widen = [&](const std::array<std::string, columns>& cells) {
+    for (std::size_t i = 0; i < columns; ++i) width[i] = std::max(width[i], cells[i].size());
   };
   widen(head);
-  for (const Row& row : rows) widen(row);
-  auto print = [&](const Row& row) {
-    const std::string* cells[] = {&row.workload, &row.quillset, &row.floor,
-                                  &row.ratio,    &row.target,   &row.met};
+  for (const Row& row : rows) widen(cellsOf(row));
+  auto print = [&](const std::array<std::string, columns>& cells) {
     std::cout << "|";
-    for (std::size_t i = 0; i < 6; ++i) {
-      std::cout << ' ' << *cells[i] << std::string(width[i] - cells[i]->size(), ' ') << " |";
+    for (std::size_t i = 0; i < columns; ++i) {
+      std::cout << ' ' << cells[i] << std::string(width[i] - cells[i].size(), ' ') << " |";
     }
     std::cout << "\n";
   };
@@ -426,10 +478,10 @@ void printRows(const std::vector<Row>& rows) {
   std::cout << "|";
   for (std::size_t w : width) std::cout << std::string(w + 2, '-') << "|";
   std::cout << "\n";
-  for (const Row& row : rows) print(row);
+  for (const Row& row : rows) print(cellsOf(row));
 }
 
-bool Bench::printTable() const {
+std::vector<Row> Bench::rows() const {
   const bool smoke = o_.smoke;
   auto secs = [](double s) { return format("%.3f s", s); };
   auto ms = [](double s) { return format("%.3f ms", s * 1e3); };
@@ -440,22 +492,26 @@ bool Bench::printTable() const {
   double searchF = r_.searchFloor.wall.median();
   rows.push_back({"search " + thousands(o_.search.records) + " records x " +
                       thousands(o_.search.hubEntries) + " entries, pipe mode",
-                  secs(searchQ), secs(searchF), ratio(searchQ, searchF), "<= 2.0 x floor",
-                  verdict(smoke, searchQ <= 2.0 * searchF)});
+                  secs(searchQ), secs(searchF), ratio(searchQ, searchF), "<= 1.5 x floor",
+                  verdict(smoke, searchQ <= 1.5 * searchF),
+                  widestSpread({&r_.searchPipe.wall, &r_.searchFloor.wall})});
 
   double pty = r_.searchPty.wall.median();
   rows.push_back({"the same search in a pty", secs(pty), secs(searchQ) + " (pipe)",
-                  ratio(pty, searchQ), "<= 1.2 x pipe", verdict(smoke, pty <= 1.2 * searchQ)});
+                  ratio(pty, searchQ), "<= 1.1 x pipe", verdict(smoke, pty <= 1.1 * searchQ),
+                  widestSpread({&r_.searchPty.wall, &r_.searchPipe.wall})});
 
   double bytes = r_.terminalBytes.median();
   rows.push_back({"  written to the terminal", format("%.1f KiB", bytes / 1024), "-", "-",
-                  "<= 512 KiB", verdict(smoke, bytes <= 512 * 1024)});
+                  "<= 256 KiB", verdict(smoke, bytes <= 256 * 1024),
+                  widestSpread({&r_.terminalBytes})});
 
   double reviewQ = r_.reviewPipe.wall.median();
   double reviewF = r_.reviewFloor.wall.median();
   rows.push_back({"review " + thousands(o_.review.records) + " records with backup, pipe mode",
-                  secs(reviewQ), secs(reviewF), ratio(reviewQ, reviewF), "<= 1.5 x floor",
-                  verdict(smoke, reviewQ <= 1.5 * reviewF)});
+                  secs(reviewQ), secs(reviewF), ratio(reviewQ, reviewF), "<= 1.0 x floor",
+                  verdict(smoke, reviewQ <= 1.0 * reviewF),
+                  widestSpread({&r_.reviewPipe.wall, &r_.reviewFloor.wall})});
 
   double rssQ =
       std::max({r_.searchPipe.rss.median(), r_.searchPty.rss.median(), r_.reviewPipe.rss.median()});
@@ -475,22 +531,44 @@ bool Bench::printTable() const {
   double echo = r_.echoMedian.median();
   double echoF = r_.floorEchoMedian.median();
   rows.push_back({"key to echo in a pty, " + thousands(o_.echoKeys) + " keys, median", ms(echo),
-                  ms(echoF), ratio(echo, echoF), "<= 1 ms", verdict(smoke, echo <= 0.001)});
+                  ms(echoF), ratio(echo, echoF), "<= 1 ms", verdict(smoke, echo <= 0.001),
+                  widestSpread({&r_.echoMedian, &r_.floorEchoMedian})});
   double p99 = r_.echoP99.median();
   double p99F = r_.floorEchoP99.median();
   rows.push_back({"key to echo, 99th percentile", ms(p99), ms(p99F), ratio(p99, p99F), "<= 5 ms",
-                  verdict(smoke, p99 <= 0.005)});
+                  verdict(smoke, p99 <= 0.005), widestSpread({&r_.echoP99, &r_.floorEchoP99})});
 
   double start = r_.startup.median();
   double startF = r_.floorStartup.median();
   rows.push_back({"start to the first prompt (query answered at once)", ms(start), ms(startF),
-                  ratio(start, startF), "<= 20 ms", verdict(smoke, start <= 0.020)});
+                  ratio(start, startF), "<= 20 ms", verdict(smoke, start <= 0.020),
+                  widestSpread({&r_.startup, &r_.floorStartup})});
 
-  std::cout << "\nMedians of " << o_.runs << " runs; " << std::thread::hardware_concurrency()
-            << " cores.\n";
-  printRows(rows);
-  return std::none_of(rows.begin(), rows.end(),
+  return rows;
+}
+
+bool Bench::printTable() const {
+  std::vector<Row> table = rows();
+  std::cout << "\nMedians of " << o_.runs << " alternating runs; " << loadAfter_.cpus
+            << " CPUs.\n";
+  printRows(table);
+  return std::none_of(table.begin(), table.end(),
                       [](const Row& row) { return row.met == "NOT MET"; });
+}
+
+void Bench::printWarnings() const {
+  for (const auto& [when, load] : {std::pair{"before", loadBefore_}, std::pair{"after", loadAfter_}}) {
+    if (busy(load)) {
+      std::cout << "WARNING: the machine was busy " << when << " the runs (" << describe(load)
+                << ", more than 1 per ten CPUs): the figures are not those of an idle machine\n";
+    }
+  }
+  for (const Row& row : rows()) {
+    if (row.spread > trustedSpread) {
+      std::cout << "WARNING: the runs of \"" << row.workload << "\" spread "
+                << format("%.1f %%", row.spread * 100) << " ((max - min) / median above 10 %)\n";
+    }
+  }
 }
 
 void Bench::printDetails() const {
