@@ -182,8 +182,8 @@ BENCHMARK(HubListRead)->Unit(benchmark::kMicrosecond);
 
 // -- status line ------------------------------------------------------------------------------
 
-// What the terminal console does on every change of the model: count down, now and then look
-// at the clock.
+// What the terminal console does when the model tells it of changes, every 64th: look at the
+// clock.
 class CountingObserver : public ScreenObserver {
  public:
   void screenChanged() override { benchmark::DoNotOptimize(++changes_); }
@@ -197,7 +197,7 @@ class CountingObserver : public ScreenObserver {
 void StatusUpdate(benchmark::State& state) {
   TextScreen screen;
   CountingObserver observer;
-  if (state.range(0) == 1) screen.setObserver(&observer);
+  if (state.range(0) == 1) screen.setObserver(&observer, 64);
   screen.clearScreen();
   screen.drawStatusBox();
   ScanState scan;

@@ -61,12 +61,24 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
 }
 
 
+[[noreturn, gnu::cold]] void failOverflow(const char* place) {
+  throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
+}
+
 // The counter numbers records in 32 bits: one more than its range would number them wrongly.
 void countOne(std::int32_t& counter, const char* place) {
-  if (counter == std::numeric_limits<std::int32_t>::max()) {
-    throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
-  }
+  if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]] failOverflow(place);
   ++counter;
+}
+
+// The pass's first status line, or one after something else was printed over it: once a pass,
+// so kept out of the way of the step's usual path.
+[[gnu::cold]] void printStatusLine(ScanState& state, TextScreen& screen) {
+  screen.moveCursor(2, 3);
+  screen.printText(state.statusLabel + std::string(conferenceHash));
+  state.numberColumn = screen.column();
+  state.shownCounter = state.conferenceCounter;
+  screen.printNumberLine(state.conferenceCounter);
 }
 
 constexpr const char* countingPlace = "counting the conference records";
@@ -88,13 +100,11 @@ void showScanStatus(ScanState& state, TextScreen& screen) {
   const bool nextInPass = state.conferenceCounter != 1 && state.numberColumn != 0 &&
                           state.numberColumn <= TextScreen::columns &&
                           state.shownCounter == state.conferenceCounter - 1;
-  if (nextInPass) {
-    screen.moveCursor(2, state.numberColumn);
-  } else {
-    screen.moveCursor(2, 3);
-    screen.printText(state.statusLabel + std::string(conferenceHash));
-    state.numberColumn = screen.column();
+  if (!nextInPass) {
+    printStatusLine(state, screen);
+    return;
   }
+  screen.moveCursor(2, state.numberColumn);
   state.shownCounter = state.conferenceCounter;
   screen.printNumberLine(state.conferenceCounter);
 }

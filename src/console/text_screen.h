@@ -96,7 +96,13 @@ class TextScreen {
   // Row `row` as its 80 character bytes (unknown cells as blanks).
   std::string rowText(int row) const;
 
-  void setObserver(ScreenObserver* observer) { observer_ = observer; }
+  // The observer hears of the first change and then of every `changesPerNotice`-th: a display
+  // that paints at its own pace need not hear of each of the millions a long search makes.
+  void setObserver(ScreenObserver* observer, int changesPerNotice = 1) {
+    observer_ = observer;
+    changesPerNotice_ = std::max(changesPerNotice, 1);
+    changesUntilNotice_ = 1;
+  }
 
   // The attribute byte for a colour pair: foreground 16-31 blink.
   static std::uint8_t attributeFor(int foreground, int background);
@@ -118,7 +124,10 @@ class TextScreen {
   void endRow();
   void scrollPrintArea();
   void changed() {
-    if (observer_ != nullptr) observer_->screenChanged();
+    if (observer_ != nullptr && --changesUntilNotice_ == 0) {
+      changesUntilNotice_ = changesPerNotice_;
+      observer_->screenChanged();
+    }
   }
 
   // A number printed again and again at one place (the search's counter) is only spelled out
@@ -145,6 +154,8 @@ class TextScreen {
   bool cursorVisible_ = false;
   CursorShape cursorShape_ = CursorShape::underline;
   ScreenObserver* observer_ = nullptr;
+  int changesPerNotice_ = 1;
+  int changesUntilNotice_ = 1;
 };
 
 // Inline: the scan step calls these for every record of every pass.

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int escapeGapMs = 50;
 constexpr int frameIntervalMs = 33;
-// screenChanged comes after every change of the model, millions of times in a long search:
-// the clock is looked at only every so many calls.
+// The model changes millions of times in a long search: the clock is looked at only every so
+// many changes.
 constexpr int changesPerClockLook = 64;
 constexpr long breakPauseNs = 300'000'000;
 
@@ -76,13 +76,11 @@ TerminalConsole::~TerminalConsole() = default;
 
 void TerminalConsole::attach(TextScreen& screen) {
   screen_ = &screen;
-  screen.setObserver(this);
+  screen.setObserver(this, changesPerClockLook);
   flush();
 }
 
 void TerminalConsole::screenChanged() {
-  if (--changesUntilClockLook_ > 0) return;
-  changesUntilClockLook_ = changesPerClockLook;
   if (coarseMs() - lastFlushMs_ >= frameIntervalMs) flush();
 }
 
@@ -96,7 +94,6 @@ void TerminalConsole::flush() {
     terminal_.setFarewell(renderer_->abruptFarewell());
   }
   lastFlushMs_ = coarseMs();
-  changesUntilClockLook_ = changesPerClockLook;
 }
 
 bool TerminalConsole::finish() {

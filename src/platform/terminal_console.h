@@ -82,7 +82,6 @@ class TerminalConsole final : public Console, private ScreenObserver {
   TextScreen* screen_ = nullptr;
   int startRow_ = 1;
   int startColumn_ = 1;
-  int changesUntilClockLook_ = 1;
   long long lastFlushMs_ = 0;
   long long lastInputMs_ = 0;
   bool inputEnded_ = false;
