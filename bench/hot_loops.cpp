@@ -182,7 +182,7 @@ BENCHMARK(HubListRead)->Unit(benchmark::kMicrosecond);
 
 // -- status line ------------------------------------------------------------------------------
 
-// What the terminal console does when the model tells it of changes, every 64th: look at the
+// What the terminal console does when the model tells it of changes, every 1024th: look at the
 // clock.
 class CountingObserver : public ScreenObserver {
  public:
@@ -197,7 +197,7 @@ class CountingObserver : public ScreenObserver {
 void StatusUpdate(benchmark::State& state) {
   TextScreen screen;
   CountingObserver observer;
-  if (state.range(0) == 1) screen.setObserver(&observer, 64);
+  if (state.range(0) == 1) screen.setObserver(&observer, 1024);
   screen.clearScreen();
   screen.drawStatusBox();
   ScanState scan;
