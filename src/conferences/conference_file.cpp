@@ -15,8 +15,6 @@ namespace {
 constexpr std::size_t maxFieldText = 255;
 constexpr std::size_t nameCapacity = nameFieldSize - 1;
 constexpr std::size_t tagCapacity = tagFieldSize - 1;
-// Whole records per block, so a block never ends inside a record of a well-formed file.
-constexpr std::size_t blockRecords = 512;
 
 // Tells apart every block read ahead by any file in the process.
 std::uint64_t newReadAheadTag() {
@@ -193,11 +191,11 @@ void ConferenceFile::confirmTrueEnd() const {
 }
 
 void ConferenceFile::readBlock(RecordPieces& pieces) {
-  pieces.readAhead_.resize(blockRecords);
+  pieces.readAhead_.resize(recordsPerBlock);
   // Untagged during the read, so a read that fails leaves no block that seems to be this file's.
   pieces.readAheadTag_ = 0;
   blockStart_ = blockEnd_ = 0;
-  blockEnd_ = file_.read(pieces.readAhead_.data(), blockRecords * recordSize);
+  blockEnd_ = file_.read(pieces.readAhead_.data(), recordsPerBlock * recordSize);
   readAheadTag_ = newReadAheadTag();
   pieces.readAheadTag_ = readAheadTag_;
 }

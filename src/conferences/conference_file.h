@@ -101,6 +101,11 @@ ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
 // memory), appended at the end.
 class ConferenceFile {
  public:
+  // Read a block at a time, of whole records, so a block never ends inside a record of a
+  // well-formed file. A quarter of a MiB: fewer reads than smaller blocks, and still at home in
+  // the processor's second-level cache.
+  static constexpr std::size_t recordsPerBlock = 2048;
+
   // Refuses (RunFailure) a file whose length is not a multiple of 128 when `forAppending`.
   ConferenceFile(FileHandle file, bool forAppending);
 

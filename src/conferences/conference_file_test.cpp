@@ -246,7 +246,7 @@ TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
 
 TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
   TestDirectory directory;
-  constexpr std::size_t records = 1300;  // more than two blocks of 512 records
+  constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 276;
   std::string bytes(records * recordSize, 'x');
   for (std::size_t k = 0; k < records; ++k) {
     bytes.replace(k * recordSize, 4, std::to_string(1000 + k).substr(0, 4));
@@ -269,7 +269,7 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
 // however long they live, each holds the record it was last given.
 TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
   TestDirectory directory;
-  constexpr std::size_t records = 1100;  // more than two blocks of 512 records
+  constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 76;
   const std::string whole = patternRecords(records);
   directory.write(fileName, whole);
   auto expected = [&](std::size_t k) { return whole.substr(k * recordSize, recordSize); };
@@ -278,7 +278,7 @@ TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
   RecordPieces first;
   RecordPieces second;
   std::size_t next = 0;
-  for (; next + 1 < 700; next += 2) {
+  for (; next + 1 < ConferenceFile::recordsPerBlock + 200; next += 2) {
     ASSERT_EQ(bytesOf(file->readRecord(first)), expected(next)) << next;
     ASSERT_EQ(bytesOf(file->readRecord(second)), expected(next + 1)) << next + 1;
     ASSERT_EQ(bytesOf(first.record()), expected(next)) << next;

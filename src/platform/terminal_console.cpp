@@ -16,8 +16,8 @@ namespace {
 constexpr int escapeGapMs = 50;
 constexpr int frameIntervalMs = 33;
 // The model changes millions of times in a long search, a few nanoseconds apart, and even the
-// coarse clock costs more than that: it is looked at only every so many changes. Between two
-// looks lie about one block read of the conference file (512 records, two changes each).
+// coarse clock costs more than that: it is looked at only every so many changes, about 512
+// records of a scan (two changes each).
 constexpr int changesPerClockLook = 1024;
 constexpr long breakPauseNs = 300'000'000;
 
