@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+
 #include "key_encoder.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
@@ -14,6 +16,21 @@ namespace {
 // Below 10,000 records the counter keeps to four digits and leaves the right edge alone.
 constexpr int searchRecords = 9000;
 constexpr int searchEntries = 200;
+
+// However fast the machine, the search lasts for many frames: the fault library makes every
+// read of a file of the directory wait first, so each pass over the records takes several
+// reads' worth of waiting.
+constexpr const char* slowReadMicros = "20000";
+
+TerminalOptions slowReadsIn(const BbsDirectory& directory) {
+  TerminalOptions options;
+  options.extraEnvironment["LD_PRELOAD"] = QUILLSET_INTERPOSER;
+  options.extraEnvironment["QUILLSET_FAULT_DIR"] =
+      std::filesystem::canonical(directory.path()).string();
+  options.extraEnvironment["QUILLSET_SLOW_READ_US"] = slowReadMicros;
+  options.extraEnvironment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+  return options;
+}
 
 // Import from a one-entry list, decline it, then configure from a long list: the search
 // makes one pass over the records per entry.
@@ -74,7 +91,7 @@ std::string counterShown(const TerminalSession& session) {
 TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
   BbsDirectory directory;
   writeLongSearchFiles(directory);
-  TerminalSession session(directory);
+  TerminalSession session(directory, slowReadsIn(directory));
   startLongSearch(session);
   if (HasFatalFailure()) return;
 
@@ -142,7 +159,8 @@ TEST_P(Signals, RestoreTheTerminalAndEndByTheSignal) {
   BbsDirectory directory;
   writeLongSearchFiles(directory);
   const auto records = directory.read("SFMCONF.DAT");
-  TerminalSession session(directory);
+  TerminalSession session(directory,
+                          GetParam().duringSearch ? slowReadsIn(directory) : TerminalOptions{});
   if (GetParam().duringSearch) {
     startLongSearch(session);
     if (HasFatalFailure()) return;
