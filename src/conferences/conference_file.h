@@ -33,10 +33,10 @@ struct ConferenceRecord {
 
 using NameField = std::array<std::uint8_t, nameFieldSize>;
 
-// A record moves between memory and the file as seventeen consecutive pieces. Records are cut
-// by the read layout until a record has been built in the run, by the written layout after.
 class ConferenceFile;
 
+// A record moves between memory and the file as seventeen consecutive pieces. Records are cut
+// by the read layout until a record has been built in the run, by the written layout after.
 class RecordPieces {
  public:
   enum class Layout { read, written };
