@@ -60,51 +60,18 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
   }
 }
 
-
-[[noreturn, gnu::cold]] void failOverflow(const char* place) {
-  throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
-}
-
-// The counter numbers records in 32 bits: one more than its range would number them wrongly.
-void countOne(std::int32_t& counter, const char* place) {
-  if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]] failOverflow(place);
-  ++counter;
-}
-
-// The pass's first status line, or one after something else was printed over it: once a pass,
-// so kept out of the way of the step's usual path.
-[[gnu::cold]] void printStatusLine(ScanState& state, TextScreen& screen) {
-  screen.moveCursor(2, 3);
-  screen.printText(state.statusLabel + std::string(conferenceHash));
-  state.numberColumn = screen.column();
-  state.shownCounter = state.conferenceCounter;
-  screen.printNumberLine(state.conferenceCounter);
-}
-
-constexpr const char* countingPlace = "counting the conference records";
 constexpr const char* numberingPlace = "numbering a hub conference";
 
 }  // namespace
 
-void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
-  countOne(state.conferenceCounter, countingPlace);
-  file.readRecord(state.pieces);
-  showScanStatus(state, screen);
+void failOverflow(const char* place) {
+  throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
 }
 
-void showScanStatus(ScanState& state, TextScreen& screen) {
-  screen.setColour(14, 1);
-  // The status line is printed for every record of every pass. Within a pass nothing else
-  // writes its cells, so the label printed by the pass's first step still stands there and
-  // only the number is printed again: the screen ends exactly as if the whole line were.
-  const bool nextInPass = state.conferenceCounter != 1 && state.numberColumn != 0 &&
-                          state.numberColumn <= TextScreen::columns &&
-                          state.shownCounter == state.conferenceCounter - 1;
-  if (!nextInPass) {
-    printStatusLine(state, screen);
-    return;
-  }
-  screen.moveCursor(2, state.numberColumn);
+void printStatusLine(ScanState& state, TextScreen& screen) {
+  screen.moveCursor(2, 3);
+  screen.printText(state.statusLabel + std::string(conferenceHash));
+  state.numberColumn = screen.column();
   state.shownCounter = state.conferenceCounter;
   screen.printNumberLine(state.conferenceCounter);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "conferences/conference_file.h"
@@ -21,11 +22,43 @@ struct ScanState {
   int numberColumn = 0;
 };
 
+// Raises RunFailure ("Overflow") for `place`.
+[[noreturn, gnu::cold]] void failOverflow(const char* place);
+
+// The counter numbers records in 32 bits: one more than its range would number them wrongly.
+inline void countOne(std::int32_t& counter, const char* place) {
+  if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]] failOverflow(place);
+  ++counter;
+}
+
+// The pass's first status line, or one after something else was printed over it.
+[[gnu::cold]] void printStatusLine(ScanState& state, TextScreen& screen);
+
+// The step's status line for the counter as it stands. It is printed for every record of
+// every pass; within a pass nothing else writes its cells, so the label printed by the pass's
+// first step still stands there and only the number is printed again: the screen ends exactly
+// as if the whole line were. Inline, with the step: they run for every record of every pass.
+inline void showScanStatus(ScanState& state, TextScreen& screen) {
+  screen.setColour(14, 1);
+  const bool nextInPass = state.conferenceCounter != 1 && state.numberColumn != 0 &&
+                          state.numberColumn <= TextScreen::columns &&
+                          state.shownCounter == state.conferenceCounter - 1;
+  if (!nextInPass) [[unlikely]] {
+    printStatusLine(state, screen);
+    return;
+  }
+  screen.moveCursor(2, state.numberColumn);
+  state.shownCounter = state.conferenceCounter;
+  screen.printNumberLine(state.conferenceCounter);
+}
+
 // One record read, with "<label> Conference #<counter>" in the StatusBox. Raises RunFailure
 // ("Overflow") rather than count past 2,147,483,647.
-void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen);
-// The step's status line for the counter as it stands.
-void showScanStatus(ScanState& state, TextScreen& screen);
+inline void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
+  countOne(state.conferenceCounter, "counting the conference records");
+  file.readRecord(state.pieces);
+  showScanStatus(state, screen);
+}
 
 // Counts the existing records; leaves the counter at R + 1 and the file at its end.
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen);
