@@ -191,8 +191,8 @@ class Bench {
   std::vector<double> echoLatencies(PtyChild& child, std::string_view what);
   void checkCnf(const fs::path& directory, const std::string& expected, std::string_view what);
   void round(bool counted);
-  // True when every target is met (always in a smoke run, which has none).
   std::vector<Row> rows() const;
+  // True when every target is met (always in a smoke run, which has none).
   bool printTable() const;
   void printDetails() const;
   // Says where the figures cannot be trusted: a busy machine, a row whose runs spread widely.
