@@ -204,7 +204,9 @@ bool LineEditor::carryOut(const Key& key) {
       if (pending_.size() >= maxPending) putPending();
       return false;
     case Action::breakKey:
-      // The break sequence writes its text where the cursor stands.
+      // Like every editing key it comes after the characters typed before it; the break
+      // sequence then writes its text where the cursor stands.
+      putPending();
       moveTo(cursorPlace());
       throw BreakKey{};
     default:

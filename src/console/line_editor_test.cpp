@@ -439,6 +439,27 @@ TEST_F(EditorFixture, CtrlCBreaksWithThePrintPositionAtTheCursor) {
   }
 }
 
+TEST_F(EditorFixture, KeysTypedBeforeABreakAreShownBeforeIt) {
+  struct {
+    const char* keys;  // one burst, as typed ahead
+    const char* row;
+    int column;
+  } cases[] = {
+      {"[ab<^C>]", "ab", 7}, {"[xy<Left>ab<^C>]", "xab", 8}, {"[ab<^C>cd<Enter>]", "ab", 7}};
+  for (const auto& c : cases) {
+    screen.clearScreen();
+    screen.moveCursor(2, 5);
+    ScriptedKeySource source = scriptOf(c.keys);
+    LineEditor editor(screen, source);
+    EXPECT_THROW(editor.run(), BreakKey) << c.keys;
+    std::string shown = screen.rowText(2).substr(4);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.row) << c.keys;
+    EXPECT_EQ(screen.row(), 2) << c.keys;
+    EXPECT_EQ(screen.column(), c.column) << c.keys;
+  }
+}
+
 TEST_F(EditorFixture, PromptsFlowOnWithoutJumpingToANewRow) {
   screen.moveCursor(3, 75);
   printFlowing(screen, "Hub name: ");
