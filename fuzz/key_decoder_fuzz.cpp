@@ -54,7 +54,7 @@ void drain(KeyDecoder& decoder, Decoded& out) {
 Decoded decode(const std::vector<std::vector<std::string_view>>& parts, bool expectReport,
                quillset::InputEncoding encoding, std::vector<std::string>* honoured = nullptr) {
   KeyDecoder decoder(encoding);
-  if (expectReport) decoder.expectCursorReport();
+  if (expectReport) decoder.expectReplies();
   Decoded out;
   std::string sinceGap;
   for (const auto& reads : parts) {

@@ -96,12 +96,25 @@ const std::array<Reverse, 128>& upperHalf() {
   return table;
 }
 
+// 0x9B is ¢ in code page 437 but CSI to a terminal that takes 8-bit controls (the Linux
+// console outside UTF-8 mode): shown through the console's switch to UTF-8 and back.
+constexpr std::string_view centSign = "\x1b%G\xC2\xA2\x1b%@";
+constexpr std::uint8_t eightBitCsi = 0x9B;
+
 }  // namespace
 
 std::string_view glyphBytes(std::uint8_t character, GlyphMode mode) {
-  if (mode == GlyphMode::cp437) return {&rawGlyphs[character], 1};
+  if (mode == GlyphMode::cp437) {
+    if (character == eightBitCsi) return centSign;
+    return {&rawGlyphs[character], 1};
+  }
   const Encoded& e = utf8Glyphs[character];
   return {e.bytes, e.length};
+}
+
+std::string_view textBytes(std::uint8_t character, GlyphMode mode) {
+  if (mode == GlyphMode::cp437 && character == eightBitCsi) return "c";
+  return glyphBytes(character, mode);
 }
 
 char32_t unicodeFromCp437(std::uint8_t character) {

@@ -10,9 +10,14 @@ namespace quillset {
 // locale's codeset is code page 437.
 enum class GlyphMode { utf8, cp437 };
 
-// The bytes that show `character`. Never a control byte: in UTF-8 the control range has its
-// own glyphs, in code page 437 mode it shows a stand-in.
+// The bytes that show `character` on the terminal. Never a control byte: in UTF-8 the
+// control range has its own glyphs, in code page 437 mode it shows a stand-in, and ¢ (0x9B)
+// comes through the Linux console's switch to UTF-8 and back.
 std::string_view glyphBytes(std::uint8_t character, GlyphMode mode);
+
+// The same for text written out rather than shown: no switch of character sets, so code
+// page 437's ¢ (0x9B, a control to some terminals) is the stand-in "c".
+std::string_view textBytes(std::uint8_t character, GlyphMode mode);
 
 // The code point shown for a byte (0x00 shows as a blank).
 char32_t unicodeFromCp437(std::uint8_t character);

@@ -8,6 +8,10 @@
 namespace quillset {
 namespace {
 
+char c(std::uint8_t byte) {
+  return static_cast<char>(byte);
+}
+
 struct GlyphCase {
   std::uint8_t byte;
   std::string utf8;  // as written out by hand from the code chart
@@ -28,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{0x1B, "\xE2\x86\x90", "."}, GlyphCase{0x1F, "\xE2\x96\xBC", "."},
                       GlyphCase{0x20, " ", " "}, GlyphCase{0x41, "A", "A"},
                       GlyphCase{0x7E, "~", "~"}, GlyphCase{0x7F, "\xE2\x8C\x82", "."},
-                      GlyphCase{0x80, "\xC3\x87", "\x80"}, GlyphCase{0x9B, "\xC2\xA2", "\x9B"},
+                      GlyphCase{0x80, "\xC3\x87", "\x80"}, GlyphCase{0x9B, "\xC2\xA2", "\x1b%G\xC2\xA2\x1b%@"},
                       GlyphCase{0xB3, "\xE2\x94\x82", "\xB3"},
                       GlyphCase{0xC4, "\xE2\x94\x80", "\xC4"},
                       GlyphCase{0xDA, "\xE2\x94\x8C", "\xDA"},
@@ -36,13 +40,45 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{0xE6, "\xC2\xB5", "\xE6"}, GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"},
                       GlyphCase{0xFF, "\xC2\xA0", "\xFF"}));
 
+// The Linux console's switch to UTF-8 and back is the one sequence a glyph may hold.
+std::string withoutCharacterSetSwitch(std::string_view glyph) {
+  std::string rest(glyph);
+  for (std::string_view sequence : {"\x1b%G", "\x1b%@"}) {
+    for (auto at = rest.find(sequence); at != std::string::npos; at = rest.find(sequence))
+      rest.erase(at, sequence.size());
+  }
+  return rest;
+}
+
 TEST(Cp437Table, NoGlyphHoldsAControlByte) {
   for (int byte = 0; byte < 256; ++byte) {
     for (GlyphMode mode : {GlyphMode::utf8, GlyphMode::cp437}) {
-      for (char c : glyphBytes(static_cast<std::uint8_t>(byte), mode)) {
-        auto b = static_cast<unsigned char>(c);
-        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << byte;
+      for (auto shown : {glyphBytes(static_cast<std::uint8_t>(byte), mode),
+                         textBytes(static_cast<std::uint8_t>(byte), mode)}) {
+        for (char c : withoutCharacterSetSwitch(shown)) {
+          auto b = static_cast<unsigned char>(c);
+          EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << byte;
+        }
       }
+    }
+  }
+}
+
+TEST(Cp437Table, EightBitCsiNeverGoesOutRaw) {
+  EXPECT_EQ(textBytes(0x9B, GlyphMode::cp437), "c") << "text holds no sequences";
+  EXPECT_EQ(textBytes(0x9B, GlyphMode::utf8), "\xC2\xA2");
+  for (int byte = 0; byte < 256; ++byte) {
+    auto b = static_cast<std::uint8_t>(byte);
+    // In UTF-8 the byte is only ever part of a character.
+    EXPECT_EQ(glyphBytes(b, GlyphMode::cp437).find('\x9B'), std::string_view::npos) << byte;
+    EXPECT_EQ(textBytes(b, GlyphMode::cp437).find('\x9B'), std::string_view::npos) << byte;
+    if (b == 0x9B) continue;
+    for (GlyphMode mode : {GlyphMode::utf8, GlyphMode::cp437}) {
+      EXPECT_EQ(textBytes(b, mode), glyphBytes(b, mode)) << byte;
+    }
+    // The rest of the upper half, C1 range included, stays raw.
+    if (b >= 0x80) {
+      EXPECT_EQ(glyphBytes(b, GlyphMode::cp437), std::string(1, c(b)));
     }
   }
 }

@@ -11,107 +11,135 @@ namespace {
 
 constexpr std::uint8_t escapeByte = 0x1B;
 constexpr std::size_t longestParameters = 32;
+constexpr std::size_t longestOsc = 64;
 
-// Keys a terminal names by sequence, with their PC codes plain and with each modifier
-// (0: that combination has no PC code and the key is dropped).
-struct PcCodes {
-  std::uint8_t plain, shift, ctrl, alt;
+// The columns of the PC's key table. The BIOS looks at Alt first, then Ctrl, then Shift, so
+// of several modifiers the highest column counts.
+enum Column : std::uint8_t { plain, shift, ctrl, alt };
+constexpr Column strongest(Column a, Column b) { return a > b ? a : b; }
+
+// The PC codes of a key in each column; 0: that combination has no PC code.
+using PcCodes = std::array<std::uint8_t, 4>;
+
+// A PC reports Shift with an arrow or the editing block as the plain key.
+constexpr PcCodes upCodes = {scan::up, scan::up, 0, 0};
+constexpr PcCodes downCodes = {scan::down, scan::down, 0, 0};
+constexpr PcCodes rightCodes = {scan::right, scan::right, scan::ctrlRight, 0};
+constexpr PcCodes leftCodes = {scan::left, scan::left, scan::ctrlLeft, 0};
+constexpr PcCodes homeCodes = {scan::home, scan::home, scan::ctrlHome, 0};
+constexpr PcCodes endCodes = {scan::end, scan::end, scan::ctrlEnd, 0};
+constexpr PcCodes insertCodes = {scan::insert, scan::insert, 0, 0};
+constexpr PcCodes deleteCodes = {scan::del, scan::del, 0, 0};
+constexpr PcCodes pageUpCodes = {scan::pageUp, scan::pageUp, scan::ctrlPageUp, 0};
+constexpr PcCodes pageDownCodes = {scan::pageDown, scan::pageDown, scan::ctrlPageDown, 0};
+constexpr PcCodes backTabCodes = {scan::shiftTab, scan::shiftTab, 0, 0};
+constexpr PcCodes f1Codes = {59, 84, 94, 104};
+constexpr PcCodes f2Codes = {60, 85, 95, 105};
+constexpr PcCodes f3Codes = {61, 86, 96, 106};
+constexpr PcCodes f4Codes = {62, 87, 97, 107};
+constexpr PcCodes f5Codes = {63, 88, 98, 108};
+constexpr PcCodes f6Codes = {64, 89, 99, 109};
+constexpr PcCodes f7Codes = {65, 90, 100, 110};
+constexpr PcCodes f8Codes = {66, 91, 101, 111};
+constexpr PcCodes f9Codes = {67, 92, 102, 112};
+constexpr PcCodes f10Codes = {68, 93, 103, 113};
+constexpr PcCodes f11Codes = {scan::f11, 135, 137, 139};
+constexpr PcCodes f12Codes = {scan::f12, 136, 138, 140};
+
+// The final byte of "CSI [1;m] X" and "SS3 [m] X".
+struct FinalKey {
+  char final;
+  const PcCodes* codes;
+};
+constexpr FinalKey finalKeys[] = {
+    {'A', &upCodes}, {'B', &downCodes}, {'C', &rightCodes}, {'D', &leftCodes},
+    {'H', &homeCodes}, {'F', &endCodes}, {'P', &f1Codes},   {'Q', &f2Codes},
+    {'R', &f3Codes},   {'S', &f4Codes},  {'Z', &backTabCodes},
 };
 
-enum class Named {
-  up,
-  down,
-  right,
-  left,
-  home,
-  end,
-  insert,
-  del,
-  pageUp,
-  pageDown,
-  f1,
-  f2,
-  f3,
-  f4,
-  f5,
-  f6,
-  f7,
-  f8,
-  f9,
-  f10,
-  f11,
-  f12,
+// rxvt's lower-case cursor finals: Shift after CSI, Ctrl after SS3.
+struct RxvtArrow {
+  char final;
+  const PcCodes* codes;
+};
+constexpr RxvtArrow rxvtArrows[] = {
+    {'a', &upCodes}, {'b', &downCodes}, {'c', &rightCodes}, {'d', &leftCodes}};
+
+// The numbered keys, "CSI n ~"; rxvt numbers Shift+F3 to Shift+F10 on from 25.
+struct NumberedKey {
+  int number;
+  const PcCodes* codes;
+  Column column;
+};
+constexpr NumberedKey numberedKeys[] = {
+    {1, &homeCodes, plain},     {2, &insertCodes, plain}, {3, &deleteCodes, plain},
+    {4, &endCodes, plain},      {5, &pageUpCodes, plain}, {6, &pageDownCodes, plain},
+    {7, &homeCodes, plain},     {8, &endCodes, plain},    {11, &f1Codes, plain},
+    {12, &f2Codes, plain},      {13, &f3Codes, plain},    {14, &f4Codes, plain},
+    {15, &f5Codes, plain},      {17, &f6Codes, plain},    {18, &f7Codes, plain},
+    {19, &f8Codes, plain},      {20, &f9Codes, plain},    {21, &f10Codes, plain},
+    {23, &f11Codes, plain},     {24, &f12Codes, plain},   {25, &f3Codes, shift},
+    {26, &f4Codes, shift},      {28, &f5Codes, shift},    {29, &f6Codes, shift},
+    {31, &f7Codes, shift},      {32, &f8Codes, shift},    {33, &f9Codes, shift},
+    {34, &f10Codes, shift},
 };
 
-constexpr PcCodes functionKey(int n) {
-  // A PC reports Shift with an arrow or the editing block as the plain key.
-  if (n < 10) {
-    auto add = [n](std::uint8_t base) { return static_cast<std::uint8_t>(base + n); };
-    return {add(scan::f1), add(scan::shiftF1), add(scan::ctrlF1), add(scan::altF1)};
+// The final after a key number: xterm's '~' takes the modifier parameter, rxvt's finals
+// carry their modifiers in themselves.
+struct NumberedFinal {
+  char final;
+  bool modifierParameter;
+  Column column;
+};
+constexpr NumberedFinal numberedFinals[] = {
+    {'~', true, plain}, {'$', false, shift}, {'^', false, ctrl}, {'@', false, ctrl}};
+
+// xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta taken as Alt); missing
+// it is 0, plain too.
+constexpr Column modifierColumns[] = {plain, plain, shift, alt, alt, ctrl, ctrl, alt, alt,
+                                      alt,   alt,   alt,   alt, alt, alt,  alt,  alt};
+
+// The linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
+constexpr const PcCodes* linuxFunctionKeys[] = {&f1Codes, &f2Codes, &f3Codes, &f4Codes,
+                                                &f5Codes};
+
+// The numeric keypad in application mode sends SS3 and these finals.
+struct KeypadKey {
+  char final;
+  char character;
+};
+constexpr KeypadKey keypadKeys[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
+    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','},
+    {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+};
+
+// Alt with a character: the letters' scan codes, the top row's 120-131; 0 for none.
+constexpr std::array<std::uint8_t, 128> altCodes = [] {
+  std::array<std::uint8_t, 128> codes{};
+  struct Row {
+    std::string_view keys;
+    std::uint8_t first;
+  };
+  constexpr Row rows[] = {
+      {"qwertyuiop", scan::altQ}, {"asdfghjkl", scan::altA}, {"zxcvbnm", scan::altZ},
+      {"1234567890-=", scan::alt1}};
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < row.keys.size(); ++i) {
+      auto code = static_cast<std::uint8_t>(row.first + i);
+      char key = row.keys[i];
+      codes[static_cast<std::uint8_t>(key)] = code;
+      if (key >= 'a' && key <= 'z') codes[static_cast<std::uint8_t>(key - 'a' + 'A')] = code;
+    }
   }
-  auto add = [n](int base) { return static_cast<std::uint8_t>(base + (n - 10)); };
-  return {add(scan::f11), add(scan::shiftF11), add(scan::shiftF11 + 2), add(scan::shiftF11 + 4)};
-}
+  return codes;
+}();
 
-constexpr std::array<PcCodes, 22> namedCodes = {{
-    {scan::up, scan::up, 0, 0},
-    {scan::down, scan::down, 0, 0},
-    {scan::right, scan::right, scan::ctrlRight, 0},
-    {scan::left, scan::left, scan::ctrlLeft, 0},
-    {scan::home, scan::home, scan::ctrlHome, 0},
-    {scan::end, scan::end, scan::ctrlEnd, 0},
-    {scan::insert, scan::insert, 0, 0},
-    {scan::del, scan::del, 0, 0},
-    {scan::pageUp, scan::pageUp, scan::ctrlPageUp, 0},
-    {scan::pageDown, scan::pageDown, scan::ctrlPageDown, 0},
-    functionKey(0),
-    functionKey(1),
-    functionKey(2),
-    functionKey(3),
-    functionKey(4),
-    functionKey(5),
-    functionKey(6),
-    functionKey(7),
-    functionKey(8),
-    functionKey(9),
-    functionKey(10),
-    functionKey(11),
-}};
-
-struct Modifiers {
-  bool shift = false, alt = false, ctrl = false;
-};
-
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta taken as Alt).
-Modifiers modifiersFrom(int parameter) {
-  int bits = parameter > 1 ? parameter - 1 : 0;
-  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
-}
-
-// The BIOS looks at Alt first, then Ctrl, then Shift.
-std::optional<Key> pcKey(Named key, Modifiers modifiers) {
-  const PcCodes& codes = namedCodes[static_cast<std::size_t>(key)];
-  std::uint8_t code = modifiers.alt     ? codes.alt
-                      : modifiers.ctrl  ? codes.ctrl
-                      : modifiers.shift ? codes.shift
-                                        : codes.plain;
-  if (code == 0) return std::nullopt;
-  return extendedKey(code);
-}
-
-// Alt with the keys that have an Alt code: the letter's scan code, the top row's 120-131.
-std::optional<std::uint8_t> altCode(std::uint8_t byte) {
-  static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t rowStart[] = {scan::altQ, scan::altA, scan::altZ};
-  if (byte >= 'A' && byte <= 'Z') byte = static_cast<std::uint8_t>(byte - 'A' + 'a');
-  for (int r = 0; r < 3; ++r) {
-    auto at = rows[r].find(static_cast<char>(byte));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(rowStart[r] + at);
-  }
-  static constexpr std::string_view topRow = "1234567890-=";
-  auto at = topRow.find(static_cast<char>(byte));
-  if (at != std::string_view::npos) return static_cast<std::uint8_t>(scan::alt1 + at);
-  return std::nullopt;
+template <typename Entry, std::size_t n, typename Match>
+const Entry* find(const Entry (&table)[n], Match match) {
+  for (const Entry& entry : table)
+    if (match(entry)) return &entry;
+  return nullptr;
 }
 
 // The numbers of "CSI 1;5~" and the like; a missing number is 0. Anything else than digits
@@ -131,114 +159,32 @@ std::optional<std::vector<int>> numbersOf(std::string_view parameters) {
   return numbers;
 }
 
-// The VT220 numbered keys ("CSI n ~").
-std::optional<Named> tildeKey(int code) {
-  switch (code) {
-    case 1:
-    case 7:
-      return Named::home;
-    case 4:
-    case 8:
-      return Named::end;
-    case 2:
-      return Named::insert;
-    case 3:
-      return Named::del;
-    case 5:
-      return Named::pageUp;
-    case 6:
-      return Named::pageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return static_cast<Named>(static_cast<int>(Named::f1) + code - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return static_cast<Named>(static_cast<int>(Named::f6) + code - 17);
-    case 23:
-      return Named::f11;
-    case 24:
-      return Named::f12;
-    default:
-      return std::nullopt;
-  }
+std::optional<Column> columnOfParameter(int parameter) {
+  if (parameter < 0 || parameter >= static_cast<int>(std::size(modifierColumns)))
+    return std::nullopt;
+  return modifierColumns[parameter];
 }
 
-// Final bytes shared by CSI and SS3: cursor keys, Home/End, F1-F4.
-std::optional<Named> letterKey(std::uint8_t final) {
-  switch (final) {
-    case 'A':
-      return Named::up;
-    case 'B':
-      return Named::down;
-    case 'C':
-      return Named::right;
-    case 'D':
-      return Named::left;
-    case 'H':
-      return Named::home;
-    case 'F':
-      return Named::end;
-    case 'P':
-      return Named::f1;
-    case 'Q':
-      return Named::f2;
-    case 'R':
-      return Named::f3;
-    case 'S':
-      return Named::f4;
-    default:
-      return std::nullopt;
-  }
-}
-
-// rxvt's lower-case cursor finals (Shift after CSI, Ctrl after SS3).
-std::optional<Named> rxvtArrow(std::uint8_t final) {
-  switch (final) {
-    case 'a':
-      return Named::up;
-    case 'b':
-      return Named::down;
-    case 'c':
-      return Named::right;
-    case 'd':
-      return Named::left;
-    default:
-      return std::nullopt;
-  }
-}
-
-// The numeric keypad in application mode.
-std::optional<std::uint8_t> keypadCharacter(std::uint8_t final) {
-  if (final >= 'p' && final <= 'y') return static_cast<std::uint8_t>('0' + (final - 'p'));
-  switch (final) {
-    case 'M':
-      return 13;
-    case 'j':
-      return '*';
-    case 'k':
-      return '+';
-    case 'l':
-      return ',';
-    case 'm':
-      return '-';
-    case 'n':
-      return '.';
-    case 'o':
-      return '/';
-    case 'X':
-      return '=';
-    default:
-      return std::nullopt;
-  }
+bool isPrivateMarker(char c) {
+  return c >= '<' && c <= '?';
 }
 
 }  // namespace
+
+// One key press as decoded: the key, and what it is with Alt when an Escape came before it.
+struct KeyDecoder::Press {
+  std::optional<Key> key;
+  std::optional<Key> withAlt;
+
+  static Press none() { return {}; }
+  static Press character(std::uint8_t c) { return {characterKey(c), std::nullopt}; }
+  static Press of(const PcCodes& codes, Column column) {
+    Press press;
+    if (codes[column] != 0) press.key = extendedKey(codes[column]);
+    if (codes[alt] != 0) press.withAlt = extendedKey(codes[alt]);
+    return press;
+  }
+};
 
 void KeyDecoder::feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -264,14 +210,32 @@ std::optional<CursorReport> KeyDecoder::takeCursorReport() {
   return report;
 }
 
+void KeyDecoder::push(const Press& press) {
+  if (escapeBefore_ && press.withAlt) {
+    escapeBefore_ = false;
+    push(*press.withAlt);
+    return;
+  }
+  pushEscapeBefore();
+  if (press.key) push(*press.key);
+}
+
+void KeyDecoder::pushEscapeBefore() {
+  if (!escapeBefore_) return;
+  escapeBefore_ = false;
+  push(characterKey(escapeByte));
+}
+
 void KeyDecoder::timeout() {
   switch (state_) {
     case State::ground:
       return;
     case State::escape:
+      pushEscapeBefore();
       push(characterKey(escapeByte));
       break;
     case State::csi:
+      pushEscapeBefore();
       // ESC [ alone is Alt with a key that has no Alt code: Escape, then the key.
       if (parameters_.empty() && !overlong_) {
         push(characterKey(escapeByte));
@@ -279,14 +243,20 @@ void KeyDecoder::timeout() {
       }
       break;
     case State::ss3:
-      if (parameters_.empty() && !overlong_) push(extendedKey(*altCode('o')));
+      pushEscapeBefore();
+      if (parameters_.empty() && !overlong_) push(extendedKey(altCodes['o']));
       break;
     case State::linuxFunction:
+      pushEscapeBefore();
       push(characterKey(escapeByte));
       push(characterKey('['));
       push(characterKey('['));
       break;
+    case State::osc:
+    case State::oscEscape:
+      break;  // an answer broken off is no key
   }
+  escapeBefore_ = false;
   state_ = State::ground;
 }
 
@@ -296,54 +266,111 @@ void KeyDecoder::feedByte(std::uint8_t byte) {
       ground(byte);
       return;
     case State::escape:
-      if (byte == '[' || byte == 'O') {
-        state_ = byte == '[' ? State::csi : State::ss3;
-        parameters_.clear();
-        overlong_ = false;
-      } else if (byte == escapeByte) {
-        push(characterKey(escapeByte));
-      } else if (auto code = altCode(byte)) {
-        push(extendedKey(*code));
-        state_ = State::ground;
-      } else {
-        push(characterKey(escapeByte));
-        state_ = State::ground;
-        ground(byte);
-      }
+      escape(byte);
       return;
     case State::csi:
-    case State::ss3: {
-      bool csi = state_ == State::csi;
-      if (csi && byte == '[' && parameters_.empty() && !overlong_) {
-        state_ = State::linuxFunction;
-      } else if (byte >= 0x20 && byte <= 0x3F && !(csi && byte == '$' && !parameters_.empty())) {
-        if (parameters_.size() < longestParameters) {
-          parameters_ += static_cast<char>(byte);
-        } else {
-          overlong_ = true;
-        }
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        state_ = State::ground;
-        if (!overlong_) csi ? finishCsi(byte) : finishSs3(byte);
-      } else if (csi && byte == '$') {
-        state_ = State::ground;
-        if (!overlong_) finishCsi(byte);
-      } else {
-        // Not part of any sequence: the sequence so far is dropped, the byte is a key.
-        state_ = State::ground;
-        ground(byte);
-      }
+    case State::ss3:
+      sequence(byte);
       return;
-    }
     case State::linuxFunction:
       state_ = State::ground;
       if (byte >= 'A' && byte <= 'E') {
-        push(*pcKey(static_cast<Named>(static_cast<int>(Named::f1) + (byte - 'A')), {}));
-      } else if (byte < 0x20 || byte > 0x7E) {
-        ground(byte);
+        push(Press::of(*linuxFunctionKeys[byte - 'A'], plain));
+      } else {
+        pushEscapeBefore();
+        if (byte < 0x20 || byte > 0x7E) ground(byte);
       }
       return;
+    case State::osc:
+    case State::oscEscape:
+      osc(byte);
+      return;
   }
+}
+
+void KeyDecoder::escape(std::uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    state_ = byte == '[' ? State::csi : State::ss3;
+    parameters_.clear();
+    overlong_ = false;
+  } else if (byte == ']' && expectingReplies_) {
+    pushEscapeBefore();
+    state_ = State::osc;
+    parameters_.clear();
+    overlong_ = false;
+  } else if (byte == escapeByte) {
+    pushEscapeBefore();
+    escapeBefore_ = true;
+  } else {
+    pushEscapeBefore();
+    state_ = State::ground;
+    if (byte < 0x80 && altCodes[byte] != 0) {
+      push(extendedKey(altCodes[byte]));
+    } else {
+      push(characterKey(escapeByte));
+      ground(byte);
+    }
+  }
+}
+
+void KeyDecoder::sequence(std::uint8_t byte) {
+  bool csi = state_ == State::csi;
+  bool empty = parameters_.empty() && !overlong_;
+  // rxvt ends its Shift forms with '$', which is an intermediate byte in answers.
+  bool dollarFinal = csi && byte == '$' && !parameters_.empty() && !isPrivateMarker(parameters_[0]);
+  if (csi && byte == '[' && empty) {
+    state_ = State::linuxFunction;
+  } else if (byte >= 0x20 && byte <= 0x3F && !dollarFinal) {
+    if (parameters_.size() < longestParameters) {
+      parameters_ += static_cast<char>(byte);
+    } else {
+      overlong_ = true;
+    }
+  } else if ((byte >= 0x40 && byte <= 0x7E) || dollarFinal) {
+    state_ = State::ground;
+    if (overlong_) {
+      pushEscapeBefore();
+    } else if (csi) {
+      finishCsi(byte);
+    } else {
+      finishSs3(byte);
+    }
+  } else {
+    // Not part of any sequence: the sequence so far is dropped, the byte is a key.
+    state_ = State::ground;
+    pushEscapeBefore();
+    ground(byte);
+  }
+}
+
+void KeyDecoder::osc(std::uint8_t byte) {
+  if (state_ == State::oscEscape) {
+    state_ = State::ground;
+    if (byte == '\\') {
+      finishOsc();
+    } else {
+      state_ = State::escape;  // a new sequence: the broken one is dropped
+      escape(byte);
+    }
+    return;
+  }
+  if (byte == '\a') {
+    state_ = State::ground;
+    finishOsc();
+  } else if (byte == escapeByte) {
+    state_ = State::oscEscape;
+  } else if (parameters_.size() < longestOsc) {
+    parameters_ += static_cast<char>(byte);
+  } else {
+    overlong_ = true;
+  }
+}
+
+void KeyDecoder::finishOsc() {
+  std::string_view text = parameters_;
+  if (overlong_ || text.substr(0, 3) != "12;") return;
+  std::string colour(text.substr(3));
+  if (isPlainColourName(colour)) modeAnswers_.cursorColour = colour;
 }
 
 void KeyDecoder::ground(std::uint8_t byte) {
@@ -353,6 +380,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
   }
   if (byte == escapeByte) {
     state_ = State::escape;
+    escapeBefore_ = false;
   } else if (byte == 0x00) {
     push(extendedKey(scan::ctrl2));  // what a terminal sends for Ctrl+2 (Ctrl+@)
   } else if (byte == 0x7F || byte == 0x08) {
@@ -389,58 +417,72 @@ void KeyDecoder::utf8Byte(std::uint8_t byte) {
   if (auto character = cp437FromUnicode(utf8Value_)) push(characterKey(*character));
 }
 
+void KeyDecoder::replyOf(std::string_view parameters, std::uint8_t final) {
+  if (final == 'c') {
+    attributesAnswered_ = true;
+    expectingReport_ = expectingReplies_ = false;
+  } else if (final == 'y' && expectingReplies_ && parameters.substr(0, 6) == "?1036;" &&
+             parameters.size() == 8 && parameters.back() == '$') {
+    // DECRQM's answer: 1 set, 2 reset, 3 always set, 4 always reset, 0 unknown.
+    char state = parameters[6];
+    if (state >= '1' && state <= '4') modeAnswers_.metaSendsEscape = state == '1' || state == '3';
+  }
+}
+
 void KeyDecoder::finishCsi(std::uint8_t final) {
   std::string_view parameters = parameters_;
-  if (!parameters.empty() && parameters.front() >= '<' && parameters.front() <= '?') {
-    // A private marker: the terminal's device attributes, never a key.
-    if (final == 'c') {
-      attributesAnswered_ = true;
-      expectingReport_ = false;
-    }
+  if (!parameters.empty() && isPrivateMarker(parameters.front())) {
+    escapeBefore_ = false;  // an answer, never a key
+    replyOf(parameters, final);
     return;
   }
   auto numbers = numbersOf(parameters);
-  if (!numbers) return;
+  if (!numbers) {
+    pushEscapeBefore();
+    return;
+  }
   auto number = [&](std::size_t i) { return i < numbers->size() ? (*numbers)[i] : 0; };
 
-  if (final == 'R' && expectingReport_ && numbers->size() == 2) {
+  if (final == 'R' && expectingReport_ && !escapeBefore_ && numbers->size() == 2) {
     report_ = CursorReport{number(0), number(1)};
     expectingReport_ = false;
     return;
   }
-  std::optional<Key> key;
-  if (auto named = letterKey(final)) {
-    if (number(0) <= 1) key = pcKey(*named, modifiersFrom(number(1)));
-  } else if (auto arrow = rxvtArrow(final)) {
-    if (parameters.empty()) key = pcKey(*arrow, Modifiers{true, false, false});
-  } else if (final == 'Z') {
-    if (number(1) <= 1) key = extendedKey(scan::shiftTab);
-  } else if (final == '~' || final == '$' || final == '^' || final == '@') {
-    if (auto named = tildeKey(number(0))) {
-      Modifiers modifiers = final == '~'   ? modifiersFrom(number(1))
-                            : final == '$' ? Modifiers{true, false, false}
-                            : final == '^' ? Modifiers{false, false, true}
-                                           : Modifiers{true, false, true};
-      if (final == '~' || numbers->size() == 1) key = pcKey(*named, modifiers);
-    }
+  Press press = Press::none();
+  if (auto* key = find(finalKeys, [&](const FinalKey& k) { return k.final == final; })) {
+    auto column = columnOfParameter(number(1));
+    if (number(0) <= 1 && column) press = Press::of(*key->codes, *column);
+  } else if (auto* arrow = find(rxvtArrows, [&](const RxvtArrow& k) { return k.final == final; })) {
+    if (parameters.empty()) press = Press::of(*arrow->codes, shift);
+  } else if (auto* form = find(numberedFinals,
+                               [&](const NumberedFinal& f) { return f.final == final; })) {
+    auto* key = find(numberedKeys, [&](const NumberedKey& k) { return k.number == number(0); });
+    auto column = form->modifierParameter ? columnOfParameter(number(1))
+                                          : std::optional<Column>(form->column);
+    bool fits = form->modifierParameter || numbers->size() == 1;
+    if (key && column && fits) press = Press::of(*key->codes, strongest(key->column, *column));
   }
-  if (key) push(std::move(*key));
+  push(press);
 }
 
 void KeyDecoder::finishSs3(std::uint8_t final) {
   auto numbers = numbersOf(parameters_);
-  if (!numbers || numbers->size() != 1) return;
-  // Old terminals put the modifier parameter straight after SS3 ("ESC O 2 P").
-  Modifiers modifiers = modifiersFrom((*numbers)[0]);
-  std::optional<Key> key;
-  if (auto named = letterKey(final)) {
-    key = pcKey(*named, modifiers);
-  } else if (auto arrow = rxvtArrow(final)) {
-    if (parameters_.empty()) key = pcKey(*arrow, Modifiers{false, false, true});
-  } else if (auto character = keypadCharacter(final)) {
-    if (parameters_.empty()) key = characterKey(*character);
+  if (!numbers || numbers->size() != 1) {
+    pushEscapeBefore();
+    return;
   }
-  if (key) push(std::move(*key));
+  // Old terminals put the modifier parameter straight after SS3 ("ESC O 2 P").
+  auto column = columnOfParameter((*numbers)[0]);
+  bool bare = parameters_.empty();
+  Press press = Press::none();
+  if (auto* key = find(finalKeys, [&](const FinalKey& k) { return k.final == final; })) {
+    if (column) press = Press::of(*key->codes, *column);
+  } else if (auto* arrow = find(rxvtArrows, [&](const RxvtArrow& k) { return k.final == final; })) {
+    if (bare) press = Press::of(*arrow->codes, ctrl);
+  } else if (auto* pad = find(keypadKeys, [&](const KeypadKey& k) { return k.final == final; })) {
+    if (bare) press = Press::character(static_cast<std::uint8_t>(pad->character));
+  }
+  push(press);
 }
 
 }  // namespace quillset

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/key.h"
+#include "platform/terminal_modes.h"
 
 namespace quillset {
 
@@ -43,25 +44,39 @@ class KeyDecoder {
   void clearKeys() { keys_.clear(); }
 
   // While expected, "CSI row ; column R" is the answer to the cursor position query (the
-  // same bytes are Shift/Ctrl/Alt+F3 otherwise). The first answer ends the expectation, and
-  // so does the device-attributes answer, which a terminal sends after it.
-  void expectCursorReport() { expectingReport_ = true; }
+  // same bytes are Shift/Ctrl/Alt+F3 otherwise), and the answers about the modes are taken
+  // in (an OSC string is one only then: Alt+] sends its first two bytes). The device
+  // attributes answer, which a terminal sends after all others, ends the expectation; the
+  // first cursor report ends that part of it.
+  void expectReplies() { expectingReport_ = expectingReplies_ = true; }
   std::optional<CursorReport> takeCursorReport();
   bool attributesAnswered() const { return attributesAnswered_; }
+  const ModeAnswers& modeAnswers() const { return modeAnswers_; }
 
  private:
-  enum class State { ground, escape, csi, ss3, linuxFunction };
+  enum class State { ground, escape, csi, ss3, linuxFunction, osc, oscEscape };
 
   void feedByte(std::uint8_t byte);
+  void escape(std::uint8_t byte);
+  void sequence(std::uint8_t byte);
+  void osc(std::uint8_t byte);
   void ground(std::uint8_t byte);
   void utf8Byte(std::uint8_t byte);
   void finishCsi(std::uint8_t final);
   void finishSs3(std::uint8_t final);
+  void finishOsc();
+  void replyOf(std::string_view parameters, std::uint8_t final);
+  struct Press;
+  void push(const Press& press);
+  void pushEscapeBefore();
   void push(Key key) { keys_.push_back(std::move(key)); }
 
   InputEncoding encoding_;
   std::size_t translatedAhead_ = 0;
   State state_ = State::ground;
+  // An Escape came right before this sequence: Alt for the keys that have an Alt code
+  // (rxvt's way), else an Escape of its own.
+  bool escapeBefore_ = false;
   std::string parameters_;  // parameter and intermediate bytes of the sequence so far
   bool overlong_ = false;   // more of them than any key has: dropped at the final byte
   char32_t utf8Value_ = 0;
@@ -69,8 +84,10 @@ class KeyDecoder {
   char32_t utf8Minimum_ = 0;
   std::deque<Key> keys_;
   bool expectingReport_ = false;
+  bool expectingReplies_ = false;
   std::optional<CursorReport> report_;
   bool attributesAnswered_ = false;
+  ModeAnswers modeAnswers_;
 };
 
 }  // namespace quillset

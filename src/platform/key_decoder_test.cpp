@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,27 @@ INSTANTIATE_TEST_SUITE_P(
                               {ext(132), ext(118), ext(94), ext(138)}},
                       KeyCase{"ctrlArrows", "\x1bOd\x1bOc\x1bOa", {ext(115), ext(116)}},
                       KeyCase{"shiftArrows", "\x1b[a\x1b[d", {ext(72), ext(75)}},
-                      KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}}));
+                      KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}},
+                      KeyCase{"shiftF3ToF10",
+                              "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+                              {ext(86), ext(87), ext(88), ext(89), ext(90), ext(91), ext(92),
+                               ext(93)}},
+                      KeyCase{"ctrlShiftF3", "\x1b[25^\x1b[34@", {ext(96), ext(103)}},
+                      // Alt sends Escape before the whole sequence.
+                      KeyCase{"altFunctionKeys",
+                              "\x1b\x1b[11~\x1b\x1b[21~\x1b\x1b[24~\x1b\x1b[25~",
+                              {ext(104), ext(113), ext(140), ext(106)}},
+                      KeyCase{"altFunctionKeysInApplicationMode", "\x1b\x1bOP\x1b\x1bOS",
+                              {ext(104), ext(107)}},
+                      // Without an Alt code these are Escape typed ahead and then the key,
+                      // as the same bytes are when typed so.
+                      KeyCase{"altKeyWithoutAltCode",
+                              "\x1b\x1b[A\x1b\x1b[7~\x1b\x1bOd\x1b\x1b[3$",
+                              {ch(27), ext(72), ch(27), ext(71), ch(27), ext(115), ch(27),
+                               ext(83)}},
+                      KeyCase{"altKeyWithNoKeyAtAll", "\x1b\x1b[99~\x1b\x1bOE",
+                              {ch(27), ch(27)}},
+                      KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     LinuxConsole, KeyDecoding,
@@ -162,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Dropped, KeyDecoding,
-    ::testing::Values(KeyCase{"unknownTildeCodes", "\x1b[99~\x1b[200~\x1b[25~", {}},
+    ::testing::Values(KeyCase{"unknownTildeCodes", "\x1b[99~\x1b[200~\x1b[27~\x1b[35~", {}},
                       KeyCase{"keypadBegin", "\x1b[E\x1bOE", {}},
                       KeyCase{"resynchronises",
                               "\x1b[1;5Xa\x1b[12;34;56;78;90;12;34;56;78;90;12;34~b",
@@ -193,7 +214,7 @@ TEST(KeyDecoderGap, ASequenceInOnePieceNeedsNoGap) {
 
 TEST(KeyDecoderReplies, CursorReportIsCutOutOfTheKeys) {
   KeyDecoder decoder;
-  decoder.expectCursorReport();
+  decoder.expectReplies();
   decoder.feed("ab\x1b[12;40Rc\x1b[?62;22cd");
   EXPECT_EQ(decode(decoder), (std::vector<Key>{ch('a'), ch('b'), ch('c'), ch('d')}));
   auto report = decoder.takeCursorReport();
@@ -209,11 +230,70 @@ TEST(KeyDecoderReplies, CursorReportIsCutOutOfTheKeys) {
 
 TEST(KeyDecoderReplies, AttributesWithoutAReportEndTheExpectation) {
   KeyDecoder decoder;
-  decoder.expectCursorReport();
+  decoder.expectReplies();
   decoder.feed("\x1b[?1;2c\x1b[1;5R");
   EXPECT_TRUE(decoder.attributesAnswered());
   EXPECT_FALSE(decoder.takeCursorReport().has_value());
   EXPECT_EQ(decode(decoder), std::vector<Key>{ext(96)});
+}
+
+struct ModeReplyCase {
+  const char* name;
+  std::string bytes;
+  std::optional<bool> metaSendsEscape;
+  std::optional<std::string> cursorColour;
+};
+
+std::ostream& operator<<(std::ostream& out, const ModeReplyCase& c) {
+  return out << c.name;
+}
+
+class KeyDecoderModeReplies : public ::testing::TestWithParam<ModeReplyCase> {};
+
+TEST_P(KeyDecoderModeReplies, AreTakenInAndAreNoKeys) {
+  const ModeReplyCase& c = GetParam();
+  // Typed keys around the answers stay keys, however the bytes are split.
+  const std::string bytes = "a" + c.bytes + "\x1b[5;1R\x1b[?62cb";
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    KeyDecoder decoder;
+    decoder.expectReplies();
+    decoder.feed(bytes.substr(0, cut));
+    decoder.feed(bytes.substr(cut));
+    EXPECT_EQ(decode(decoder), (std::vector<Key>{ch('a'), ch('b')})) << "cut at " << cut;
+    EXPECT_EQ(decoder.modeAnswers().metaSendsEscape, c.metaSendsEscape) << "cut at " << cut;
+    EXPECT_EQ(decoder.modeAnswers().cursorColour, c.cursorColour) << "cut at " << cut;
+    EXPECT_TRUE(decoder.takeCursorReport().has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeyDecoderModeReplies,
+    ::testing::Values(
+        ModeReplyCase{"metaSet", "\x1b[?1036;1$y", true, std::nullopt},
+        ModeReplyCase{"metaReset", "\x1b[?1036;2$y", false, std::nullopt},
+        ModeReplyCase{"metaAlwaysSet", "\x1b[?1036;3$y", true, std::nullopt},
+        ModeReplyCase{"metaUnknownToTheTerminal", "\x1b[?1036;0$y", std::nullopt, std::nullopt},
+        ModeReplyCase{"otherModeIgnored", "\x1b[?1035;1$y", std::nullopt, std::nullopt},
+        ModeReplyCase{"colourEndedByBell", "\x1b]12;rgb:0000/0000/0000\a", std::nullopt,
+                      "rgb:0000/0000/0000"},
+        ModeReplyCase{"colourEndedByST", "\x1b]12;#ffffff\x1b\\", std::nullopt, "#ffffff"},
+        ModeReplyCase{"bothAnswers", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a", false,
+                      "rgb:ff/ff/ff"},
+        // Never sent back: it would put the terminal's bytes into the program's output.
+        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a",
+                      std::nullopt, std::nullopt},
+        ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", std::nullopt,
+                      std::nullopt},
+        ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a",
+                      std::nullopt, std::nullopt}));
+
+TEST(KeyDecoderReplies, OutsideTheStartAltBracketIsEscapeAndBracket) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b]12;?\a\x1b[?1036;1$y");
+  EXPECT_EQ(decode(decoder),
+            (std::vector<Key>{ch(27), ch(']'), ch('1'), ch('2'), ch(';'), ch('?'), ch(7)}));
+  EXPECT_FALSE(decoder.modeAnswers().metaSendsEscape.has_value());
+  EXPECT_FALSE(decoder.modeAnswers().cursorColour.has_value());
 }
 
 TEST(KeyDecoderEncoding, CodePage437TerminalSendsTheBytesThemselves) {

@@ -60,7 +60,7 @@ std::string screenAsText(const TextScreen& screen, GlyphMode mode) {
   for (int row = 1; row <= TextScreen::rows; ++row) {
     std::string line = screen.rowText(row);
     line.erase(line.find_last_not_of(' ') + 1);
-    for (char c : line) text += glyphBytes(static_cast<std::uint8_t>(c), mode);
+    for (char c : line) text += textBytes(static_cast<std::uint8_t>(c), mode);
     text += '\n';
     if (!line.empty()) lastNonEmpty = text.size();
   }

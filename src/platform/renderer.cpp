@@ -43,20 +43,32 @@ void Renderer::setGeometry(int terminalRows, int terminalColumns, int windowTop)
   terminalColumns_ = terminalColumns;
   top_ = windowTop;
   shadowValid_.fill(false);
+  blankShown_.fill(false);
   cursorAt_.reset();
   lastCursor_.reset();
 }
 
 void Renderer::invalidate() {
+  modesSet_ = false;
   shadowValid_.fill(false);
+  blankShown_.fill(false);
   pen_.reset();
   cursorAt_.reset();
   shape_.reset();
   lastCursor_.reset();
 }
 
+void Renderer::setModes(const ModeAnswers& answers) {
+  modes_ = answers;
+  modesSet_ = false;
+}
+
 std::string Renderer::frame(const TextScreen& screen) {
   std::string body;
+  if (modes_ && !modesSet_) {
+    body = modesOn(*modes_);
+    modesSet_ = true;
+  }
   std::uint64_t scrolls = screen.scrollCount() - scrolls_;
   scrolls_ = screen.scrollCount();
   if (scrolls > 0) replayScrolls(body, scrolls);
@@ -94,9 +106,16 @@ std::string Renderer::frame(const TextScreen& screen) {
 void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
   int bottom = std::min(top_ + TextScreen::printRows - 1, terminalRows_);
   int height = bottom - top_ + 1;
-  if (scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) || height < 2 ||
-      scrolls >= static_cast<std::uint64_t>(height)) {
-    // Nothing that was shown is still in view: painting the rows anew says it all.
+  // Deleting lines moves whole terminal rows, so on a wider terminal it would also move
+  // and blank the cells right of the 80 columns, which the program never wrote; there the
+  // rows are painted anew instead, and what the shell left in them, which can no longer be
+  // moved with them, is blanked.
+  bool wholeRowsAreOurs = terminalColumns_ == TextScreen::columns;
+  if (!wholeRowsAreOurs) shellTextLeftBehind_ = true;
+  if (!wholeRowsAreOurs || scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) ||
+      height < 2 || scrolls >= static_cast<std::uint64_t>(height)) {
+    // Nothing that was shown is still in view, or it cannot be moved: painting the rows
+    // anew says it all.
     std::fill(shadowValid_.begin(), shadowValid_.begin() + index(TextScreen::printRows + 1, 1),
               false);
     return;
@@ -121,22 +140,46 @@ void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
 void Renderer::paintCells(std::string& out, const TextScreen& screen) {
   for (int row = 1; row <= TextScreen::rows; ++row) {
     for (int column = 1; column <= TextScreen::columns; ++column) {
-      if (!visible(row, column) || !screen.known(row, column)) continue;
+      if (!visible(row, column)) continue;
       int at = index(row, column);
+      if (!screen.known(row, column)) {
+        if (shellTextLeftBehind_ && row <= TextScreen::printRows) blankUnknown(out, row, column);
+        continue;
+      }
       const Cell& cell = screen.cell(row, column);
       if (shadowValid_[at] && shadow_[at] == cell) continue;
       moveTo(out, top_ + row - 1, column);
       setPen(out, cell.attribute);
-      out += glyphBytes(cell.character, glyphs_);
+      std::string_view glyph = glyphBytes(cell.character, glyphs_);
+      out += glyph;
       shadow_[at] = cell;
       shadowValid_[at] = true;
-      // With autowrap off the cursor stays put at the right margin.
-      if (column < terminalColumns_) {
+      blankShown_[at] = false;
+      // With autowrap off the cursor stays put at the right margin. A code page 437 glyph
+      // of more than one byte switches the character set; a terminal that does not know the
+      // switch may show more than one cell, so the next cell is placed afresh.
+      bool switched = glyphs_ == GlyphMode::cp437 && glyph.size() > 1;
+      if (column < terminalColumns_ && !switched) {
         cursorAt_->second = column + 1;
       } else {
         cursorAt_.reset();
       }
     }
+  }
+}
+
+void Renderer::blankUnknown(std::string& out, int row, int column) {
+  int at = index(row, column);
+  if (blankShown_[at]) return;
+  moveTo(out, top_ + row - 1, column);
+  out += "\x1b[0m ";
+  pen_.reset();
+  blankShown_[at] = true;
+  shadowValid_[at] = false;
+  if (column < terminalColumns_) {
+    cursorAt_->second = column + 1;
+  } else {
+    cursorAt_.reset();
   }
 }
 
@@ -192,6 +235,7 @@ std::string Renderer::shapeSequence(std::optional<CursorShape> shape) const {
 std::string Renderer::leave(int row, int column, bool freshLine) const {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h";
   out += shapeSequence(std::nullopt);
+  if (modes_) out += modesOff(*modes_);
   int terminalRow = std::clamp(top_ + row - 1, 1, terminalRows_);
   int terminalColumn = std::clamp(column, 1, std::min(TextScreen::columns, terminalColumns_));
   out += "\x1b[" + std::to_string(terminalRow) + ';' + std::to_string(terminalColumn) + 'H';

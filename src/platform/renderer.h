@@ -8,6 +8,7 @@
 
 #include "console/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/terminal_modes.h"
 
 namespace quillset {
 
@@ -27,14 +28,18 @@ class Renderer {
   // The terminal's size and the window's place; what the terminal shows is forgotten, so
   // the next frame paints every known cell again.
   void setGeometry(int terminalRows, int terminalColumns, int windowTop);
-  // The terminal's content and state can no longer be trusted (back from a stop).
+  // The terminal's content and state can no longer be trusted (back from a stop); the
+  // next frame sets the modes again.
   void invalidate();
+  // The modes to set with the first frame (and after invalidate) and to put back in both
+  // farewells; without this call the terminal's modes are left alone.
+  void setModes(const ModeAnswers& answers);
 
   // One frame: pending scrolls, changed cells, bells, the cursor; empty when nothing changed.
   std::string frame(const TextScreen& screen);
 
   // Hands the terminal back with the cursor at the model's print position: default colours,
-  // cursor shown in its default shape, autowrap on, no scroll region.
+  // cursor shown in its default shape, autowrap on, no scroll region, the modes as they were.
   std::string farewell(const TextScreen& screen) const;
   // The same for a program stopped at any moment (a signal), possibly in the middle of a
   // frame: cancels a broken-off sequence, ends the synchronized update and puts the shell
@@ -52,6 +57,7 @@ class Renderer {
   }
   void replayScrolls(std::string& out, std::uint64_t scrolls);
   void paintCells(std::string& out, const TextScreen& screen);
+  void blankUnknown(std::string& out, int row, int column);
   void moveTo(std::string& out, int terminalRow, int terminalColumn);
   void setPen(std::string& out, std::uint8_t attribute);
   std::string leave(int row, int column, bool freshLine) const;
@@ -65,6 +71,11 @@ class Renderer {
 
   std::array<Cell, shadowCells> shadow_{};
   std::array<bool, shadowCells> shadowValid_{};  // false: the terminal's cell is not known
+  // A cell the model does not know shows a blank in the terminal's own colours.
+  std::array<bool, shadowCells> blankShown_{};
+  // The print area scrolled without the terminal's rows: the shell's text in it is no longer
+  // where the model has it.
+  bool shellTextLeftBehind_ = false;
   // The model's counters as far as the terminal has shown them. A model that scrolled
   // before it was shown gets those scrolls replayed too.
   std::uint64_t scrolls_ = 0;
@@ -74,6 +85,8 @@ class Renderer {
   std::optional<std::uint8_t> pen_;
   std::optional<std::pair<int, int>> cursorAt_;
   std::optional<CursorShape> shape_;
+  std::optional<ModeAnswers> modes_;
+  bool modesSet_ = false;
   struct CursorState {
     bool visible;
     CursorShape shape;

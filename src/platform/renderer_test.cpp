@@ -52,7 +52,8 @@ class MiniTerminal {
         errors.push_back("control byte " + std::to_string(byte));
         ++i;
       } else {
-        std::size_t length = byte < 0x80 || eightBit_ ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        bool single = byte < 0x80 || (eightBit_ && !switchedToUtf8_);
+        std::size_t length = single ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
         put(std::string(bytes.substr(i, length)));
         i += length;
       }
@@ -102,6 +103,15 @@ class MiniTerminal {
   }
 
   std::size_t sequence(std::string_view bytes, std::size_t start) {
+    if (eightBit_ && start + 2 < bytes.size() && bytes[start + 1] == '%') {
+      // The Linux console's switch to UTF-8 and back.
+      if (bytes[start + 2] == 'G' || bytes[start + 2] == '@') {
+        switchedToUtf8_ = bytes[start + 2] == 'G';
+      } else {
+        errors.push_back("unknown character set switch");
+      }
+      return start + 3;
+    }
     if (start + 1 >= bytes.size() || bytes[start + 1] != '[') {
       errors.push_back("escape without CSI");
       return start + 1;
@@ -196,6 +206,7 @@ class MiniTerminal {
   int top_ = 1;
   int bottom_;
   bool eightBit_;
+  bool switchedToUtf8_ = false;
   Look pen_;
   std::vector<Look> grid_;
 };
@@ -211,6 +222,13 @@ struct Geometry {
   int columns;
   int top;
 };
+
+// What the terminal shows for a cell: code page 437's ¢ reaches a code page 437 terminal
+// through its switch to UTF-8.
+std::string shownGlyph(std::uint8_t character, GlyphMode mode) {
+  if (mode == GlyphMode::cp437 && character == 0x9B) return "\xC2\xA2";
+  return std::string(glyphBytes(character, mode));
+}
 
 // A model, a renderer and the terminal its frames go to.
 struct Display {
@@ -231,8 +249,20 @@ struct Display {
   }
 
   // Every cell the model knows shows on the terminal as the model has it; every cell it
-  // does not know still shows the shell's text, moved up by the scrolls.
+  // does not know still shows the shell's text, moved up by the scrolls where the terminal
+  // is 80 columns wide; on a wider one nothing of the shell's is moved, and the columns
+  // right of 80 still show what the shell left there.
   ::testing::AssertionResult matches() const {
+    bool scrollsMoveRows = geometry.columns == TextScreen::columns;
+    for (int row = 1; row <= geometry.rows; ++row) {
+      for (int column = TextScreen::columns + 1; column <= geometry.columns; ++column) {
+        const auto& look = terminal.at(row, column);
+        if (look.glyph != std::string(1, MiniTerminal::shellLetter(row)) ||
+            look.background != -1 || terminal.painted.count({row, column}) != 0)
+          return ::testing::AssertionFailure()
+                 << "cell " << row << "," << column << " right of the screen was changed";
+      }
+    }
     if (!terminal.errors.empty())
       return ::testing::AssertionFailure() << "terminal: " << terminal.errors.front();
     if (terminal.synchronized) return ::testing::AssertionFailure() << "update left open";
@@ -243,8 +273,15 @@ struct Display {
       for (int column = 1; column <= std::min(TextScreen::columns, geometry.columns); ++column) {
         const auto& look = terminal.at(terminalRow, column);
         if (!screen.known(row, column)) {
-          int from = row == TextScreen::rows ? terminalRow
-                                             : terminalRow + static_cast<int>(screen.scrollCount());
+          if (!scrollsMoveRows && row < TextScreen::rows && screen.scrollCount() > 0) {
+            if (look.glyph != " " || look.background != -1)
+              return ::testing::AssertionFailure()
+                     << "unknown cell " << row << "," << column << " not blanked";
+            continue;
+          }
+          int from = row == TextScreen::rows || !scrollsMoveRows
+                         ? terminalRow
+                         : terminalRow + static_cast<int>(screen.scrollCount());
           if (look.glyph != std::string(1, MiniTerminal::shellLetter(from)))
             return ::testing::AssertionFailure()
                    << "unknown cell " << row << "," << column << " shows '" << look.glyph << "'";
@@ -253,7 +290,7 @@ struct Display {
         const Cell& cell = screen.cell(row, column);
         std::uint8_t shown = static_cast<std::uint8_t>(
             pcFromSgr(look.foreground) + 16 * pcFromSgr(look.background) + (look.blink ? 128 : 0));
-        if (look.glyph != glyphBytes(cell.character, glyphs) || look.foreground < 0 ||
+        if (look.glyph != shownGlyph(cell.character, glyphs) || look.foreground < 0 ||
             look.background < 0 || shown != cell.attribute)
           return ::testing::AssertionFailure()
                  << "cell " << row << "," << column << " shows '" << look.glyph << "' in "
@@ -385,6 +422,25 @@ TEST(RendererFrames, ScrollsAreReplayedInsideTheWindowLeavingRow25) {
   EXPECT_TRUE(display.matches());
 }
 
+TEST(RendererFrames, ScrollsOnAWiderTerminalLeaveTheColumnsRightOf80Alone) {
+  for (int startRow : {24, 25}) {
+    Display display({43, 132, 10}, startRow, 1);
+    display.screen.setColour(14, 1);
+    display.screen.printLine("first");
+    display.screen.printLine("second");
+    std::string frame = display.flush();
+    EXPECT_EQ(frame.find('M'), std::string::npos) << "no lines deleted";
+    EXPECT_EQ(frame.find("\x1b[r"), std::string::npos) << "no scroll region";
+    // matches() also holds the columns right of 80 to what the shell left there.
+    EXPECT_TRUE(display.matches());
+    display.terminal.painted.clear();
+    display.screen.printLine("third");
+    display.flush();
+    EXPECT_TRUE(display.matches());
+    for (const auto& [row, column] : display.terminal.painted) EXPECT_LE(column, 80);
+  }
+}
+
 TEST(RendererFrames, MoreThanAScreenOfScrollsIsARepaint) {
   Display display({25, 80, 1});
   for (int i = 0; i < 60; ++i) display.screen.printLine("line " + std::to_string(i));
@@ -410,6 +466,9 @@ TEST(RendererFrames, AControlByteFromAFileNeverReachesTheTerminal) {
     Display display({25, 80, 1}, 1, 1, mode);
     display.screen.printText(hostile);
     std::string frame = display.flush();
+    if (mode == GlyphMode::cp437) {
+      EXPECT_EQ(frame.find('\x9b'), std::string::npos) << "8-bit CSI";
+    }
     EXPECT_EQ(frame.find('\a'), std::string::npos);
     EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(frame.find_first_of("\r\n"), std::string::npos);
@@ -485,6 +544,70 @@ TEST(RendererFarewell, AbruptOneCancelsTheFrameAndStartsAFreshLine) {
   display.screen.printText("later, never shown");
   EXPECT_EQ(display.renderer.abruptFarewell(),
             "\x18\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[1;11H\r\n\x1b[?25h");
+}
+
+struct ModesCase {
+  const char* name;
+  ModeAnswers answers;
+  std::string on;
+  std::string off;
+};
+
+std::ostream& operator<<(std::ostream& out, const ModesCase& c) {
+  return out << c.name;
+}
+
+ModeAnswers answers(std::optional<bool> meta, std::optional<std::string> colour) {
+  ModeAnswers answers;
+  answers.metaSendsEscape = meta;
+  answers.cursorColour = std::move(colour);
+  return answers;
+}
+
+class RendererModes : public ::testing::TestWithParam<ModesCase> {};
+
+TEST_P(RendererModes, SetWithTheFirstFrameAndAfterAStopAndPutBackByBothFarewells) {
+  const ModesCase& c = GetParam();
+  Renderer renderer(GlyphMode::utf8, CursorStyle::decscusr);
+  renderer.setGeometry(25, 80, 1);
+  renderer.setModes(c.answers);
+  TextScreen screen(3, 1);
+  std::string first = renderer.frame(screen);
+  EXPECT_NE(first.find(c.on), std::string::npos) << ::testing::PrintToString(first);
+  screen.printText("x");
+  EXPECT_EQ(renderer.frame(screen).find("\x1b[?1h"), std::string::npos) << "set once";
+  renderer.invalidate();
+  EXPECT_NE(renderer.frame(screen).find(c.on), std::string::npos) << "set again";
+  for (const std::string& farewell : {renderer.farewell(screen), renderer.abruptFarewell()}) {
+    auto off = farewell.find(c.off);
+    ASSERT_NE(off, std::string::npos) << ::testing::PrintToString(farewell);
+    // Before the cursor's last placement, which the terminal then keeps.
+    EXPECT_LT(off, farewell.find("\x1b[3;2H")) << ::testing::PrintToString(farewell);
+    EXPECT_EQ(farewell.find("\x1b[?1036s"), std::string::npos);
+    EXPECT_EQ(farewell.find("\x1b[?1036r"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RendererModes,
+    ::testing::Values(
+        ModesCase{"noAnswers", answers(std::nullopt, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
+        ModesCase{"metaWasOn", answers(true, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[",
+                  "\x1b[?1l\x1b>\x1b[?1036h\x1b["},
+        ModesCase{"metaWasOff", answers(false, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[",
+                  "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
+        ModesCase{"cursorColourAnswered",
+                  answers(false, "rgb:0000/0000/0000"),
+                  "\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a",
+                  "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}));
+
+TEST(RendererModes, LeftAloneWhenNoneAreGiven) {
+  Display display({25, 80, 1}, 3, 1);
+  display.screen.printText("x");
+  std::string all = display.flush() + display.renderer.farewell(display.screen);
+  EXPECT_EQ(all.find("\x1b[?1h"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[?1l"), std::string::npos);
+  EXPECT_EQ(all.find("1036"), std::string::npos);
 }
 
 TEST(RendererGeometry, RowsAndColumnsBeyondTheTerminalAreNotSent) {

@@ -251,9 +251,9 @@ bool writeAll(int descriptor, std::string_view bytes) {
 }
 
 std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
-                                              int timeoutMs) {
-  decoder.expectCursorReport();
-  if (!writeAll(display, "\x1b[6n\x1b[c")) return std::nullopt;
+                                              int timeoutMs, std::string_view questions) {
+  decoder.expectReplies();
+  if (!writeAll(display, std::string(questions) + "\x1b[6n\x1b[c")) return std::nullopt;
   std::optional<CursorReport> report;
   long long deadline = millisecondsNow() + timeoutMs;
   while (!decoder.attributesAnswered()) {

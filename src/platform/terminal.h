@@ -31,11 +31,12 @@ bool onLinuxConsole();
 // gone.
 bool writeAll(int descriptor, std::string_view bytes);
 
-// Asks the terminal where its cursor is, together with its device attributes (which every
-// terminal answers, and after the position, so their arrival ends the wait early). Keys
-// typed meanwhile go into `decoder`. nullopt when no answer came within `timeoutMs`.
+// Asks the terminal `questions` (whose answers `decoder` keeps), then where its cursor is,
+// together with its device attributes (which every terminal answers, and after all else, so
+// their arrival ends the wait early). Keys typed meanwhile go into `decoder`. nullopt when
+// no position came within `timeoutMs`.
 std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
-                                              int timeoutMs);
+                                              int timeoutMs, std::string_view questions = {});
 
 struct TerminalEvents {
   bool resumed = false;  // continued after a stop: modes and screen need setting again

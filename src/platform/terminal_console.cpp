@@ -54,13 +54,18 @@ TerminalConsole::TerminalConsole(const Setup& setup)
 
   renderer_.emplace(setup_.glyphs, setup_.cursorStyle);
   std::optional<CursorReport> cursor;
+  ModeAnswers modes;
   if (setup_.replies >= 0) {
     // Keys typed ahead on the terminal are keys only when the keys come from it.
     KeyDecoder elsewhere;
     KeyDecoder& decoder = setup_.keysFromTerminal ? decoder_ : elsewhere;
-    cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs);
+    bool askCursorColour = setup_.cursorStyle != CursorStyle::linuxConsole;
+    cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs,
+                               modeQueries(askCursorColour));
     lastInputMs_ = preciseMs();
+    modes = decoder.modeAnswers();
   }
+  renderer_->setModes(modes);
   if (setup_.ownsReplies) ::close(setup_.replies);
   // Without an answer the shell's cursor is taken to be on the bottom row.
   int rows = setup_.size.rows;

@@ -76,7 +76,8 @@ TEST(ConsoleKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   pty.type("x");
   EXPECT_EQ(console.keys().awaitKey(), characterKey('x'));
   std::string written = pty.received("Hello");
-  EXPECT_EQ(written.rfind("\x1b[6n\x1b[c", 0), 0u) << "the query comes first";
+  EXPECT_EQ(written.rfind("\x1b[?1036$p\x1b]12;?\a\x1b[6n\x1b[c", 0), 0u)
+      << "the query comes first";
   EXPECT_NE(frames(written).find("\x1b[3;1H\x1b[0;37;40mHello"), std::string::npos);
 
   pty.type("\x1b");
@@ -114,7 +115,9 @@ TEST(ConsoleLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   EXPECT_NE(written.find("\x1b[23;1HThe\x1b[Cend"), std::string::npos)
       << ::testing::PrintToString(written);
   EXPECT_EQ(written.find("after"), std::string::npos);
-  const std::string farewell = "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[24;1H\x1b[?25h";
+  // Nothing was asked, so xterm's Alt mode goes back to its default.
+  const std::string farewell =
+      "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?1036l\x1b[24;1H\x1b[?25h";
   ASSERT_GE(written.size(), farewell.size());
   EXPECT_EQ(written.substr(written.size() - farewell.size()), farewell);
 }
@@ -148,8 +151,33 @@ TEST(ConsoleLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   ::raise(SIGCONT);
   console.flush();
   EXPECT_EQ(pty.now().c_lflag & (ICANON | ECHO), 0u);
-  EXPECT_NE(frames(pty.received("Kept")).find("Kept"), std::string::npos);
+  std::string repaint = frames(pty.received("Kept"));
+  EXPECT_NE(repaint.find("Kept"), std::string::npos);
+  EXPECT_NE(repaint.find("\x1b[?1h\x1b=\x1b[?1036h"), std::string::npos) << "modes set again";
   console.finish();
+}
+
+TEST(ConsoleLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
+  PseudoTerminal pty;
+  pty.makeRaw();
+  pty.type("\x1b[?1036;1$y\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?62c");
+  TerminalConsole console(onTerminal(pty));
+  EXPECT_EQ(console.startRow(), 3) << "the position is still found after the other answers";
+  TextScreen screen(console.startRow(), console.startColumn());
+  console.attach(screen);
+  screen.printText("Hi");
+  console.flush();
+  std::string first = frames(pty.received("Hi"));
+  EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"),
+            std::string::npos)
+      << ::testing::PrintToString(first);
+  pty.forget();
+  console.finish();
+  std::string last = pty.received("\x1b[?25h");
+  EXPECT_NE(last.find("\x1b[?1l\x1b>\x1b[?1036h\x1b]12;rgb:ffff/0000/0000\a\x1b[3;3H"),
+            std::string::npos)
+      << ::testing::PrintToString(last);
+  EXPECT_FALSE(console.keys().nextKey().has_value()) << "the answers are no keys";
 }
 
 TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {

@@ -1,0 +1,50 @@
+#include "platform/terminal_modes.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr const char* applicationKeys = "\x1b[?1h\x1b=";
+constexpr const char* normalKeys = "\x1b[?1l\x1b>";
+// Set and reset, never xterm's save and restore pair: a terminal that drops the '?' takes
+// "CSI 1036 r" for a scroll region and homes the cursor over the last screen.
+constexpr const char* metaOn = "\x1b[?1036h";
+constexpr const char* metaOff = "\x1b[?1036l";
+// The PC's light grey, the colour of most of the program's text.
+constexpr const char* visibleCursor = "\x1b]12;rgb:aaaa/aaaa/aaaa\a";
+constexpr std::size_t longestColourName = 48;
+
+}  // namespace
+
+std::string modeQueries(bool askCursorColour) {
+  std::string out = "\x1b[?1036$p";
+  if (askCursorColour) out += "\x1b]12;?\a";
+  return out;
+}
+
+std::string modesOn(const ModeAnswers& answers) {
+  std::string out = applicationKeys;
+  out += metaOn;
+  if (answers.cursorColour) out += visibleCursor;
+  return out;
+}
+
+std::string modesOff(const ModeAnswers& answers) {
+  std::string out = normalKeys;
+  out += answers.metaSendsEscape.value_or(false) ? metaOn : metaOff;
+  if (answers.cursorColour) out += "\x1b]12;" + *answers.cursorColour + '\a';
+  return out;
+}
+
+bool isPlainColourName(const std::string& name) {
+  if (name.empty() || name.size() > longestColourName) return false;
+  for (char c : name) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != ':' && c != '/' && c != '#' && c != '.' && c != ',')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace quillset
