@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes fixtures/tmux_keys.txt: the bytes tmux sends to a pane for each key name, captured
-# from a raw-mode pane on a private tmux server. Run again when a key is added.
+# from a raw-mode pane on a private tmux server, in the modes the program sets at start
+# (application cursor keys and keypad). Run again when a key is added.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 sock=quillset-keys-$$
@@ -17,7 +18,7 @@ tmux -L "$sock" set-option -g remain-on-exit on
   echo "# tmux $(tmux -V | cut -d' ' -f2): key name, then the bytes sent to the pane (hex)"
   for key in $keys; do
     tmux -L "$sock" respawn-pane -k -t capture \
-      "stty raw -echo; touch $work/ready; dd bs=64 count=1 2>/dev/null | od -An -tx1 > $work/out; touch $work/done"
+      "stty raw -echo; printf '\\033[?1h\\033='; sleep 0.2; touch $work/ready; dd bs=64 count=1 2>/dev/null | od -An -tx1 > $work/out; touch $work/done"
     i=0; while [ ! -e "$work/ready" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
     tmux -L "$sock" send-keys -t capture "$key"
     i=0; while [ ! -e "$work/done" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done

@@ -1,0 +1,159 @@
+// The terminal as the program leaves it and uses it: the modes set at start come back at
+// every end, keys typed before a break are shown before it, and on a terminal wider than 80
+// columns the cells right of the screen keep what the shell left there.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <regex>
+
+#include "bbs_directory.h"
+#include "key_encoder.h"
+#include "pipe_run.h"
+#include "scenario_data.h"
+#include "screen_checks.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view modesOn = "\x1b[?1h\x1b=\x1b[?1036h";
+constexpr std::string_view modesOff = "\x1b[?1l\x1b>\x1b[?1036l";
+
+std::size_t count(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Every setting of the modes is followed by their reset, and the last reset comes before
+// the last cursor placement.
+::testing::AssertionResult modesPutBack(const std::string& output) {
+  auto on = output.rfind(modesOn);
+  auto off = output.rfind(modesOff);
+  if (on == std::string::npos) return ::testing::AssertionFailure() << "modes never set";
+  if (off == std::string::npos || off < on)
+    return ::testing::AssertionFailure() << "modes not put back after the last setting";
+  static const std::regex placement("\x1b\\[[0-9]+;[0-9]+H");
+  if (!std::regex_search(output.begin() + static_cast<std::ptrdiff_t>(off), output.end(),
+                         placement))
+    return ::testing::AssertionFailure() << "no cursor placement after the modes";
+  if (output.find("\x1b[?1036s") != std::string::npos ||
+      output.find("\x1b[?1036r") != std::string::npos)
+    return ::testing::AssertionFailure() << "xterm's save and restore pair used";
+  return ::testing::AssertionSuccess();
+}
+
+struct EndCase {
+  const char* name;
+  std::function<void(TerminalSession&, KeyEncoder&)> end;
+  friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
+};
+
+void pressUntilExit(TerminalSession& session, KeyEncoder& keys) {
+  ASSERT_TRUE(session.waitFor([&] {
+    for (int row = 1; row <= session.rows(); ++row)
+      if (session.rowText(row) == texts::hitAnyKey) return true;
+    return false;
+  })) << session.describe();
+  // Keys pressed during the pause before the wait are thrown away; press until one counts.
+  for (int attempt = 0; attempt < 80 && session.running(); ++attempt) {
+    session.press({keys.character('x')});
+    session.waitForExit(std::chrono::milliseconds(250));
+  }
+}
+
+const EndCase endCases[] = {
+    {"ErrorScreen",
+     [](TerminalSession& session, KeyEncoder& keys) {
+       session.press(keys.script({"NOSUCHHUB", "<Enter>"}));
+     }},
+    {"Break",
+     [](TerminalSession& session, KeyEncoder& keys) {
+       session.press({keys.character('c', VTERM_MOD_CTRL)});
+       pressUntilExit(session, keys);
+     }},
+    {"Terminated", [](TerminalSession& session, KeyEncoder&) { session.signal(SIGTERM); }},
+    {"StoppedAndContinuedThenTerminated",
+     [](TerminalSession& session, KeyEncoder&) {
+       std::size_t resets = count(session.output(), modesOff);
+       std::size_t sets = count(session.output(), modesOn);
+       session.signal(SIGTSTP);
+       ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOff) > resets; }))
+           << "the stop gives the modes back";
+       session.signal(SIGCONT);
+       ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOn) > sets; }))
+           << "back from the stop the modes are set again";
+       session.signal(SIGTERM);
+     }},
+};
+
+class ModesAtEveryEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ModesAtEveryEnd, AreSetAtStartAndPutBack) {
+  BbsDirectory directory;
+  TerminalSession session(directory);
+  KeyEncoder keys;
+  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  EXPECT_EQ(count(session.output(), modesOn), 1u);
+  GetParam().end(session, keys);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(session.waitForExit().has_value()) << session.describe();
+  EXPECT_TRUE(modesPutBack(session.output()));
+  EXPECT_TRUE(leftTerminalSane(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ModesAtEveryEnd, ::testing::ValuesIn(endCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeysBeforeABreak, AreShownBeforeItOnTheTerminal) {
+  BbsDirectory directory;
+  TerminalSession session(directory);
+  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  session.send("ab\x03");  // one burst, as typed ahead
+  const int column = static_cast<int>(texts::hubPrompt.size()) + 1;
+  ASSERT_TRUE(session.waitForText(4, column, "ab" + texts::breakText)) << session.describe();
+}
+
+TEST(KeysBeforeABreak, AreShownBeforeItFromAPipe) {
+  BbsDirectory directory;
+  PipeResult result = runPiped(directory, "ab\x03");
+  EXPECT_EQ(result.status, exitedWith(0));
+  EXPECT_EQ(result.output, texts::hubPrompt + "ab" + texts::breakText + "\n");
+}
+
+// The shell left the whole screen blue and its cursor on the bottom row, so the program's
+// first lines scroll the print area.
+TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
+  BbsDirectory directory;
+  TerminalOptions options;
+  options.rows = 43;
+  options.columns = 132;
+  options.shellOutput = "\x1b[44m\x1b[2J\x1b[43;1H$ quillset\r\n";
+  TerminalSession session(directory, options);
+  KeyEncoder keys;
+  auto rightSideIsTheShells = [&] {
+    for (int row = 1; row <= session.rows(); ++row) {
+      for (int column = 81; column <= session.columns(); ++column) {
+        CellLook look = session.cell(row, column);
+        if (look.glyph != ' ' || look.defaultBackground || look.background != 1)
+          return ::testing::AssertionFailure()
+                 << "cell " << row << "," << column << " changed\n" << session.describe();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(session.waitFor([&] { return session.showsText(42, 1, texts::hubPrompt); }))
+      << session.describe();
+  EXPECT_TRUE(rightSideIsTheShells());
+  session.press({keys.character('c', VTERM_MOD_CTRL)});
+  ASSERT_TRUE(session.waitForText(42, 1, texts::hitAnyKey)) << session.describe();
+  EXPECT_TRUE(session.showsText(41, 1, texts::hubPrompt)) << "the break scrolled once more";
+  EXPECT_TRUE(rightSideIsTheShells());
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_TRUE(rightSideIsTheShells());
+}
+
+}  // namespace
+}  // namespace e2e
