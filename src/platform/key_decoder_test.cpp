@@ -97,19 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {ext(59), ext(60), ext(61), ext(62)}},
                       KeyCase{"modifiedHomeEnd", "\x1b[1;5~\x1b[4;5~", {ext(119), ext(117)}}));
 
+// What rxvt-unicode sends for the keys of the PC table is in its capture; these are its
+// forms for keys outside the capture (Ctrl+Shift) and its Alt before whole sequences.
 INSTANTIATE_TEST_SUITE_P(
     Rxvt, KeyDecoding,
-    ::testing::Values(KeyCase{"homeEnd", "\x1b[7~\x1b[8~", {ext(71), ext(79)}},
-                      KeyCase{"ctrlHomeEnd", "\x1b[7^\x1b[8^", {ext(119), ext(117)}},
-                      KeyCase{"shiftForms",
-                              "\x1b[2$\x1b[3$\x1b[23$\x1b[11$",
-                              {ext(82), ext(83), ext(135), ext(84)}},
-                      KeyCase{"ctrlForms",
-                              "\x1b[5^\x1b[6^\x1b[11^\x1b[24^",
-                              {ext(132), ext(118), ext(94), ext(138)}},
-                      KeyCase{"ctrlArrows", "\x1bOd\x1bOc\x1bOa", {ext(115), ext(116)}},
-                      KeyCase{"shiftArrows", "\x1b[a\x1b[d", {ext(72), ext(75)}},
-                      KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}},
+    ::testing::Values(KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}},
                       KeyCase{"shiftF3ToF10",
                               "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
                               {ext(86), ext(87), ext(88), ext(89), ext(90), ext(91), ext(92),
