@@ -103,15 +103,23 @@ constexpr Column modifierColumns[] = {plain, plain, shift, alt, alt, ctrl, ctrl,
 constexpr const PcCodes* linuxFunctionKeys[] = {&f1Codes, &f2Codes, &f3Codes, &f4Codes,
                                                 &f5Codes};
 
-// The numeric keypad in application mode sends SS3 and these finals.
+// The numeric keypad in application mode sends SS3 and these finals. Num Lock on, the
+// terminals send the digits themselves; these forms come with Num Lock off, where the PC's
+// keypad gives its editing keys (rxvt-unicode sends "SS3 w" for keypad Home, st "SS3 x" for
+// keypad Up). The signs and Enter are the same either way.
+constexpr PcCodes noCodes = {0, 0, 0, 0};
 struct KeypadKey {
   char final;
-  char character;
+  char character;  // 0: an editing key
+  const PcCodes* codes;
 };
 constexpr KeypadKey keypadKeys[] = {
-    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
-    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','},
-    {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+    {'p', 0, &insertCodes}, {'q', 0, &endCodes},    {'r', 0, &downCodes},
+    {'s', 0, &pageDownCodes}, {'t', 0, &leftCodes}, {'u', 0, &noCodes},
+    {'v', 0, &rightCodes},  {'w', 0, &homeCodes},   {'x', 0, &upCodes},
+    {'y', 0, &pageUpCodes}, {'n', 0, &deleteCodes}, {'M', 13, nullptr},
+    {'j', '*', nullptr},    {'k', '+', nullptr},    {'l', ',', nullptr},
+    {'m', '-', nullptr},    {'o', '/', nullptr},    {'X', '=', nullptr},
 };
 
 // Alt with a character: the letters' scan codes, the top row's 120-131; 0 for none.
@@ -480,7 +488,9 @@ void KeyDecoder::finishSs3(std::uint8_t final) {
   } else if (auto* arrow = find(rxvtArrows, [&](const RxvtArrow& k) { return k.final == final; })) {
     if (bare) press = Press::of(*arrow->codes, ctrl);
   } else if (auto* pad = find(keypadKeys, [&](const KeypadKey& k) { return k.final == final; })) {
-    if (bare) press = Press::character(static_cast<std::uint8_t>(pad->character));
+    if (bare && pad->codes != nullptr) press = Press::of(*pad->codes, plain);
+    if (bare && pad->codes == nullptr)
+      press = Press::character(static_cast<std::uint8_t>(pad->character));
   }
   push(press);
 }

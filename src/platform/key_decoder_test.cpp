@@ -84,9 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
             "editingBlock", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {ext(82), ext(83), ext(73), ext(81)}},
         KeyCase{"ctrlPages", "\x1b[5;5~\x1b[6;5~", {ext(132), ext(118)}},
         KeyCase{"shiftTab", "\x1b[Z", {ext(15)}},
+        // Num Lock off: the keypad's editing keys; its signs and Enter either way.
         KeyCase{"keypadApplicationMode",
-                "\x1bOp\x1bOy\x1bOM\x1bOk",
-                {ch('0'), ch('9'), ch(13), ch('+')}},
+                "\x1bOp\x1bOy\x1bOw\x1bOx\x1bOn\x1bOu\x1bOM\x1bOk\x1bOo",
+                {ext(82), ext(73), ext(71), ext(72), ext(83), ch(13), ch('+'), ch('/')}},
         KeyCase{"deviceAttributesAreNoKeys", "\x1b[?62;22c\x1b[>1;95;0c", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
