@@ -261,8 +261,18 @@ void KeyDecoder::timeout() {
       push(characterKey('['));
       break;
     case State::osc:
-    case State::oscEscape:
-      break;  // an answer broken off is no key
+    case State::oscEscape: {
+      // Answers come in one piece: this was Alt+] and the keys typed after it.
+      bool escapeLast = state_ == State::oscEscape;
+      std::string typed = std::move(parameters_);
+      parameters_.clear();
+      state_ = State::ground;
+      push(characterKey(escapeByte));
+      push(characterKey(']'));
+      for (char c : typed) ground(static_cast<std::uint8_t>(c));
+      if (escapeLast) push(characterKey(escapeByte));
+      break;
+    }
   }
   escapeBefore_ = false;
   state_ = State::ground;

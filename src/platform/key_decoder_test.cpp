@@ -280,6 +280,19 @@ INSTANTIATE_TEST_SUITE_P(
         ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a",
                       std::nullopt, std::nullopt}));
 
+TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt) {
+  KeyDecoder decoder;
+  decoder.expectReplies();  // a terminal that never answers keeps this open
+  decoder.feed("\x1b]ab");
+  EXPECT_TRUE(decoder.pending());
+  decoder.timeout();
+  EXPECT_EQ(decode(decoder), (std::vector<Key>{ch(27), ch(']'), ch('a'), ch('b')}));
+  decoder.feed("\x1b]c\x1b");
+  decoder.timeout();
+  EXPECT_EQ(decode(decoder), (std::vector<Key>{ch(27), ch(']'), ch('c'), ch(27)}));
+  EXPECT_FALSE(decoder.modeAnswers().cursorColour.has_value());
+}
+
 TEST(KeyDecoderReplies, OutsideTheStartAltBracketIsEscapeAndBracket) {
   KeyDecoder decoder;
   decoder.feed("\x1b]12;?\a\x1b[?1036;1$y");
