@@ -13,8 +13,15 @@
 //   QUILLSET_FAULT_ERRNO  the error the failed call reports (default EIO)
 //   QUILLSET_FAULT_SHORT  when set, the failing write stores half its bytes and reports that,
 //                         and every later write to the directory fails: a disk filling up
-//   QUILLSET_SLOW_READ_US every read of a file of the directory first sleeps this long, so
-//                         that a review or a search lasts long enough to be interrupted
+//   QUILLSET_GATE_DIR     a directory holding the FIFO "pass": reads of the file named by
+//                         QUILLSET_GATE_FILE (a name ending) wait at this gate, so that a test
+//                         can hold a review or a search at a point of its choosing. Each time
+//                         a read waits, a line is appended to "held" in the same directory; a
+//                         byte 'p' from the FIFO lets that one read through, 'o' (or the test
+//                         going away) opens the gate for good
+//   QUILLSET_GATE_FILE    the name ending of the gated file
+//   QUILLSET_GATE_OPENING the gate holds the reads of the file's Nth opening and of every
+//                         opening after it, counting from 1
 //   QUILLSET_FAULT_LOG    file that gets "op <call> <n> <file>" for every call counted and
 //                         "injected <call> <n> <file> written|unwritten" when the fault
 //                         strikes (whether the descriptor had been written to)
@@ -31,7 +38,6 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,7 +59,12 @@ struct State {
   int failErrno = EIO;
   bool shortWrite = false;
   bool diskFull = false;
-  long slowReadMicros = 0;
+  char gatePass[maxPath] = {};
+  char gateHeld[maxPath] = {};
+  char gateFile[256] = {};
+  long gateOpening = 0;
+  long gateOpenings = 0;
+  bool gateOpen = false;
   char log[maxPath] = {};
   char fileFilter[256] = {};
   long counts[callCount] = {};
@@ -61,6 +72,7 @@ struct State {
   bool tracked[maxTracked] = {};
   bool written[maxTracked] = {};
   char names[maxTracked][64] = {};
+  bool gated[maxTracked] = {};
 };
 
 State state;
@@ -117,6 +129,25 @@ void copyText(char* out, size_t size, const char* text) {
   appendText(out, size, text);
 }
 
+bool endsWith(const char* name, const char* ending) {
+  size_t suffix = strlen(ending);
+  size_t length = strlen(name);
+  return length >= suffix && strcmp(name + length - suffix, ending) == 0;
+}
+
+void startGate() {
+  const char* directory = getenv("QUILLSET_GATE_DIR");
+  const char* file = getenv("QUILLSET_GATE_FILE");
+  const char* opening = getenv("QUILLSET_GATE_OPENING");
+  if (directory == nullptr || file == nullptr || opening == nullptr) return;
+  copyText(state.gatePass, sizeof state.gatePass, directory);
+  appendText(state.gatePass, sizeof state.gatePass, "/pass");
+  copyText(state.gateHeld, sizeof state.gateHeld, directory);
+  appendText(state.gateHeld, sizeof state.gateHeld, "/held");
+  copyText(state.gateFile, sizeof state.gateFile, file);
+  state.gateOpening = atol(opening);
+}
+
 __attribute__((constructor)) void start() {
   const char* directory = getenv("QUILLSET_FAULT_DIR");
   if (directory == nullptr || directory[0] != '/') return;
@@ -140,7 +171,7 @@ __attribute__((constructor)) void start() {
   }
   if (const char* error = getenv("QUILLSET_FAULT_ERRNO")) state.failErrno = atoi(error);
   state.shortWrite = getenv("QUILLSET_FAULT_SHORT") != nullptr;
-  if (const char* slow = getenv("QUILLSET_SLOW_READ_US")) state.slowReadMicros = atol(slow);
+  startGate();
   if (const char* log = getenv("QUILLSET_FAULT_LOG")) copyText(state.log, sizeof state.log, log);
   if (const char* file = getenv("QUILLSET_FAULT_FILE")) {
     copyText(state.fileFilter, sizeof state.fileFilter, file);
@@ -170,9 +201,7 @@ const char* baseName(const char* path) {
 }
 
 bool passesFilter(const char* name) {
-  size_t filter = strlen(state.fileFilter);
-  size_t length = strlen(name);
-  return filter == 0 || (length >= filter && strcmp(name + length - filter, state.fileFilter) == 0);
+  return state.fileFilter[0] == '\0' || endsWith(name, state.fileFilter);
 }
 
 void logCall(const char* what, Call call, long n, const char* name, const char* suffix) {
@@ -206,6 +235,40 @@ void track(int fd, const char* path) {
   state.tracked[fd] = true;
   state.written[fd] = false;
   copyText(state.names[fd], sizeof state.names[fd], baseName(path));
+  state.gated[fd] = false;
+  if (state.gateOpening > 0 && endsWith(state.names[fd], state.gateFile)) {
+    state.gated[fd] = ++state.gateOpenings >= state.gateOpening;
+  }
+}
+
+// Waits for the test's word at the gate. Blocking in read() keeps the program interruptible:
+// a signal that ends it ends it here too.
+void waitAtGate() {
+  static OpenFn openFile = real<OpenFn>("open");
+  static ReadFn readFile = real<ReadFn>("read");
+  static FdFn closeFile = real<FdFn>("close");
+  static WriteFn writeFile = real<WriteFn>("write");
+  int held = openFile(state.gateHeld, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (held >= 0) {
+    ssize_t ignored = writeFile(held, "held\n", 5);
+    (void)ignored;
+    closeFile(held);
+  }
+  // Opened without waiting for a writer, then read waiting: with the test gone (no writer
+  // left) the read ends at once and the gate stays open.
+  int pass = openFile(state.gatePass, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (pass < 0 || fcntl(pass, F_SETFL, O_RDONLY) != 0) {
+    if (pass >= 0) closeFile(pass);
+    state.gateOpen = true;
+    return;
+  }
+  char word = 0;
+  ssize_t n = 0;
+  do {
+    n = readFile(pass, &word, 1);
+  } while (n < 0 && errno == EINTR);
+  closeFile(pass);
+  if (n != 1 || word == 'o') state.gateOpen = true;
 }
 
 int openCommon(int directoryFd, const char* path, int flags, mode_t mode, bool at) {
@@ -286,9 +349,10 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static ReadFn readFile = real<ReadFn>("read");
-  if (isTracked(fd) && state.slowReadMicros > 0) {
-    timespec pause{state.slowReadMicros / 1000000, (state.slowReadMicros % 1000000) * 1000};
-    nanosleep(&pause, nullptr);
+  if (isTracked(fd) && state.gated[fd] && !state.gateOpen) {
+    int savedErrno = errno;
+    waitAtGate();
+    errno = savedErrno;
   }
   return readFile(fd, buffer, size);
 }

@@ -13,6 +13,7 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "read_gate.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
 #include "terminal_session.h"
@@ -22,10 +23,12 @@ namespace {
 
 using e2e::TerminalSession;
 
-// Reads of the directory's files are slowed by the interposer, so that a review or a search
-// takes long enough to be interrupted in the middle.
 constexpr int reviewRecords = 5000;
-constexpr const char* slowReadMicros = "40000";
+// The reads of SFMCONF.DAT are held at the interposer's gate, so that a review or a search is
+// interrupted in the middle however fast it runs: the file is opened to check its length, to
+// back it up, for the review, then for each entry of the search.
+constexpr int reviewOpening = 3;
+constexpr int searchOpening = 4;
 
 std::string rivulet() {
   return hubList("RIVULET", "Riverbank BBS, hub node",
@@ -37,7 +40,7 @@ std::string rivulet() {
 // Before the signal: keys, then what the screen must show.
 struct Moment {
   const char* name;
-  bool slow;
+  int heldOpening;  // 0: no gate
   std::string keys;
   std::string shown;
   std::size_t accepted;  // records appended by then
@@ -47,14 +50,14 @@ struct Moment {
 const std::string configureKeys = "YRIVULET\r\r\r\r\r\r\r\r\r\r";
 
 const Moment moments[] = {
-    {"line_input", false, "", "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE)", 0,
+    {"line_input", 0, "", "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE)", 0,
      "RIVULET\ryy77\ry" + configureKeys},
-    {"yes_no", false, "RIVULET\ry", "Do you wish to add Sysops Only as conference # ", 1,
+    {"yes_no", 0, "RIVULET\ry", "Do you wish to add Sysops Only as conference # ", 1,
      "y77\ry" + configureKeys},
-    {"cnf_question", false, "RIVULET\ryy77\ry", "Do you wish to make a .CNF file?", 3,
+    {"cnf_question", 0, "RIVULET\ryy77\ry", "Do you wish to make a .CNF file?", 3,
      configureKeys},
-    {"long_review", true, "RIVULET\r", "Reviewing Conference #", 0, ""},
-    {"long_search", true, "RIVULET\rnnnYRIVULET\r\r\r\r\r\r\r\r\r\r", "Searching Conference #", 0,
+    {"long_review", reviewOpening, "RIVULET\r", "Reviewing Conference #", 0, ""},
+    {"long_search", searchOpening, "RIVULET\rnnnYRIVULET\r\r\r\r\r\r\r\r\r\r", "Searching Conference #", 0,
      ""},
 };
 
@@ -103,12 +106,9 @@ class TerminalFixture : public ::testing::Test {
     directory_.write("RIVULET", rivulet());
     e2e::TerminalOptions options;
     options.extraEnvironment = {{"QUILLSET_DIALUP1", dialUp1}, {"QUILLSET_DIALUP2", dialUp2}};
-    if (moment.slow) {
-      options.extraEnvironment["LD_PRELOAD"] = interposerPath();
-      options.extraEnvironment["QUILLSET_FAULT_DIR"] =
-          std::filesystem::canonical(directory_.path()).string();
-      options.extraEnvironment["QUILLSET_SLOW_READ_US"] = slowReadMicros;
-      options.extraEnvironment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    if (moment.heldOpening > 0) {
+      gate_ = std::make_unique<e2e::ReadGate>("SFMCONF.DAT", moment.heldOpening);
+      options.extraEnvironment.merge(gate_->environment(directory_));
     }
     std::string pidFile = directory_.path().string() + ".pid";
     if (jobShell) {
@@ -122,10 +122,12 @@ class TerminalFixture : public ::testing::Test {
       ASSERT_TRUE(session_->waitFor([&] { return std::filesystem::exists(pidFile); }));
       std::ifstream(pidFile) >> jobPid_;
       std::filesystem::remove(pidFile);
+      session_->keysReadBy(jobPid_);
     }
     ASSERT_TRUE(session_->waitForText(4, 1, e2e::texts::hubPrompt)) << session_->describe();
     session_->send(moment.keys);
-    ASSERT_TRUE(session_->waitFor([&] { return anyRowShows(*session_, moment.shown); }))
+    auto shown = [&] { return anyRowShows(*session_, moment.shown); };
+    ASSERT_TRUE(gate_ ? e2e::passUntil(*session_, *gate_, shown) : session_->waitFor(shown))
         << session_->describe();
   }
 
@@ -151,6 +153,7 @@ class TerminalFixture : public ::testing::Test {
 
   e2e::BbsDirectory directory_;
   std::string records_;
+  std::unique_ptr<e2e::ReadGate> gate_;
   std::unique_ptr<TerminalSession> session_;
   pid_t jobPid_ = -1;
 };
@@ -215,7 +218,8 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
   const RepaintCase& c = GetParam();
   start(c.moment, c.stop);
   if (HasFatalFailure()) return;
-  session_->pump(std::chrono::milliseconds(100));
+  // The screen as it stands once the program waits for the next key.
+  ASSERT_TRUE(session_->waitUntilKeysTaken()) << session_->describe();
   const int firstRow = c.moment.keys.empty() ? 4 : 1;  // where the shell left the cursor
   const std::string before = screenText(*session_, firstRow);
 

@@ -97,13 +97,11 @@ TEST_P(BreakKey, EndsTheRunAfterAKey) {
   ASSERT_TRUE(session.waitForText(GetParam().row, GetParam().column, texts::breakText))
       << session.describe();
   ASSERT_TRUE(session.waitForText(GetParam().row + 1, 1, texts::hitAnyKey)) << session.describe();
-  // Keys pressed during the pause before the wait are thrown away; press until one counts.
-  std::optional<ExitStatus> status;
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    session.press({keys.character('x')});
-    status = session.waitForExit(std::chrono::milliseconds(250));
-  }
-  ASSERT_EQ(status, exitedWith(0)) << session.describe();
+  // Keys pressed during the pause before the wait are thrown away: the key goes in once the
+  // pause is over and the program waits for it.
+  ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
+  session.press({keys.character('x')});
+  ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
   EXPECT_GT(session.cursorRow(), GetParam().row + 1);
   EXPECT_EQ(session.cursorColumn(), 1);
   GetParam().checkFiles(directory);

@@ -28,6 +28,17 @@ TEST(Harness, ReadsGlyphsColoursAndBlinkBackInPcTerms) {
   EXPECT_FALSE(shows(session, 4, 2, "B", {4, 1}));
 }
 
+TEST(Harness, SeesEveryFrameEvenWhenSeveralArriveTogether) {
+  BbsDirectory directory;
+  // Three frames in one write: the middle one is on the screen for no time at all.
+  TerminalSession session(
+      directory, shellRunning(R"(printf '\033[?2026hA\033[?2026l\033[?2026h\rB\033[?2026l)"
+                              R"(\033[?2026h\rC\033[?2026l')"));
+  EXPECT_TRUE(session.waitForText(4, 1, "B")) << session.describe();
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_TRUE(session.showsText(4, 1, "C")) << session.describe();
+}
+
 TEST(Harness, AnswersTheCursorQueryWhereTheShellLeftTheCursor) {
   BbsDirectory directory;
   TerminalSession session(directory,

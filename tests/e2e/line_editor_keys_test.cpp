@@ -40,7 +40,7 @@ TEST_P(EditorKeys, ReturnTheEditedText) {
           << session.describe();
     }
   }
-  session.pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
   const std::string echo = session.text(4, echoColumn, 80 - echoColumn + 1);
   session.press(keys.script({"<Enter>"}));
 

@@ -1,11 +1,12 @@
 // Screens that stay up while the program works for a while: the StatusBox of the review and
-// of the search, and signals that arrive in the middle of that work.
+// of the search, and signals that arrive in the middle of that work. The work is held at the
+// fault interposer's gate, one read of SFMCONF.DAT at a time, so it lasts as long as the test
+// needs on any machine.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
-
 #include "key_encoder.h"
+#include "read_gate.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
 #include "terminal_session.h"
@@ -15,20 +16,16 @@ namespace {
 
 // Below 10,000 records the counter keeps to four digits and leaves the right edge alone.
 constexpr int searchRecords = 9000;
-constexpr int searchEntries = 200;
+constexpr int searchEntries = 3;
 
-// However fast the machine, the search lasts for many frames: the fault library makes every
-// read of a file of the directory wait first, so each pass over the records takes several
-// reads' worth of waiting.
-constexpr const char* slowReadMicros = "20000";
+// SFMCONF.DAT is opened to check its length, to back it up, for the review, then once for each
+// entry of the search.
+constexpr int reviewOpening = 3;
+constexpr int searchOpening = 4;
 
-TerminalOptions slowReadsIn(const BbsDirectory& directory) {
+TerminalOptions heldAt(const ReadGate& gate, const BbsDirectory& directory) {
   TerminalOptions options;
-  options.extraEnvironment["LD_PRELOAD"] = QUILLSET_INTERPOSER;
-  options.extraEnvironment["QUILLSET_FAULT_DIR"] =
-      std::filesystem::canonical(directory.path()).string();
-  options.extraEnvironment["QUILLSET_SLOW_READ_US"] = slowReadMicros;
-  options.extraEnvironment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+  options.extraEnvironment = gate.environment(directory);
   return options;
 }
 
@@ -91,11 +88,12 @@ std::string counterShown(const TerminalSession& session) {
 TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
   BbsDirectory directory;
   writeLongSearchFiles(directory);
-  TerminalSession session(directory, slowReadsIn(directory));
+  ReadGate gate("SFMCONF.DAT", searchOpening);
+  TerminalSession session(directory, heldAt(gate, directory));
   startLongSearch(session);
   if (HasFatalFailure()) return;
 
-  ASSERT_TRUE(session.waitFor([&] {
+  ASSERT_TRUE(passUntil(session, gate, [&] {
     return statusBoxShown(session, "Searching") && session.showsText(5, 1, "Hub conference ");
   })) << session.describe();
   EXPECT_TRUE(statusBoxLooksRight(session, "Searching"));
@@ -103,47 +101,39 @@ TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
   EXPECT_TRUE(showsRow(session, 4, "", {15, 0}));
   // Frame after frame the count moves on inside the same box.
   const std::string first = counterShown(session) + session.rowText(5);
-  ASSERT_TRUE(session.waitFor([&] {
-    return (statusBoxShown(session, "Searching") &&
-            counterShown(session) + session.rowText(5) != first) ||
-           !session.running();
-  }));
-  if (session.running()) {
-    EXPECT_TRUE(statusBoxLooksRight(session, "Searching"));
-  }
+  ASSERT_TRUE(passUntil(session, gate, [&] {
+    return statusBoxShown(session, "Searching") &&
+           counterShown(session) + session.rowText(5) != first;
+  })) << session.describe();
+  EXPECT_TRUE(statusBoxLooksRight(session, "Searching"));
 }
 
-// The review makes one pass only, so only a large file keeps its box up for several frames.
-// Long: a file of 128 MB and its backup.
-constexpr int reviewRecords = 1'000'000;
+// The review makes one pass only; held at the gate, its box stays up for several frames.
+constexpr int reviewRecords = 9000;
 
-TEST(LongReview, FrameLabelAndColoursWhileReviewing) {
+TEST(StatusBox, FrameLabelAndColoursWhileReviewing) {
   BbsDirectory directory;
   directory.write("SFMCONF.DAT", files::manyRecords(reviewRecords));
   directory.write("TINY", files::hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
-  TerminalSession session(directory);
+  ReadGate gate("SFMCONF.DAT", reviewOpening);
+  TerminalSession session(directory, heldAt(gate, directory));
   KeyEncoder keys;
   ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
   session.press(keys.script({"TINY", "<Enter>"}));
 
-  ASSERT_TRUE(session.waitFor([&] { return statusBoxShown(session, "Reviewing"); },
-                              std::chrono::seconds(60)))
+  ASSERT_TRUE(passUntil(session, gate, [&] { return statusBoxShown(session, "Reviewing"); }))
       << session.describe();
   EXPECT_TRUE(statusBoxLooksRight(session, "Reviewing"));
   EXPECT_TRUE(showsRow(session, 4, "", {7, 0}));
   // Frame after frame the count moves on inside the same box, until the offers begin.
-  const std::string offer = texts::offer("Lone", reviewRecords + 1);
   const std::string first = counterShown(session);
-  ASSERT_TRUE(session.waitFor(
-      [&] {
-        return (statusBoxShown(session, "Reviewing") && counterShown(session) != first) ||
-               session.showsText(1, 1, offer);
-      },
-      std::chrono::seconds(60)));
-  if (!session.showsText(1, 1, offer)) {
-    EXPECT_TRUE(statusBoxLooksRight(session, "Reviewing"));
-  }
-  ASSERT_TRUE(session.waitForText(1, 1, offer, std::chrono::seconds(60))) << session.describe();
+  ASSERT_TRUE(passUntil(session, gate, [&] {
+    return statusBoxShown(session, "Reviewing") && counterShown(session) != first;
+  })) << session.describe();
+  EXPECT_TRUE(statusBoxLooksRight(session, "Reviewing"));
+  gate.openForGood();
+  const std::string offer = texts::offer("Lone", reviewRecords + 1);
+  ASSERT_TRUE(session.waitForText(1, 1, offer)) << session.describe();
 }
 
 struct SignalCase {
@@ -159,12 +149,12 @@ TEST_P(Signals, RestoreTheTerminalAndEndByTheSignal) {
   BbsDirectory directory;
   writeLongSearchFiles(directory);
   const auto records = directory.read("SFMCONF.DAT");
-  TerminalSession session(directory,
-                          GetParam().duringSearch ? slowReadsIn(directory) : TerminalOptions{});
+  ReadGate gate("SFMCONF.DAT", searchOpening);
+  TerminalSession session(directory, heldAt(gate, directory));
   if (GetParam().duringSearch) {
     startLongSearch(session);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(session.waitFor([&] { return statusBoxShown(session, "Searching"); }))
+    ASSERT_TRUE(passUntil(session, gate, [&] { return statusBoxShown(session, "Searching"); }))
         << session.describe();
   } else {
     ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();

@@ -15,7 +15,8 @@ namespace e2e {
 inline constexpr const char* quillsetBinary = QUILLSET_BINARY;
 
 using namespace std::chrono_literals;
-inline constexpr std::chrono::milliseconds defaultBound = 5s;
+// Generous: a bound only ever fails a test that would otherwise wait for ever.
+inline constexpr std::chrono::milliseconds defaultBound = 30s;
 
 struct ExitStatus {
   bool exited = false;

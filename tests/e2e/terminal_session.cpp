@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "cp437.h"
+#include "process_state.h"
 
 namespace e2e {
 namespace {
@@ -43,6 +44,10 @@ int pcFromAnsi(int ansi) {
 // The shell prints its text, then the program replaces it in the same process, so the
 // program's pid is the one forkpty gave and its exit status reaches waitpid directly.
 constexpr const char* startScript = R"(printf '%s' "$1"; shift; exec "$0" "$@")";
+
+// The program opens and closes every frame it sends; the terminal shows a frame only whole.
+constexpr std::string_view frameStart = "\x1b[?2026h";
+constexpr std::string_view frameEnd = "\x1b[?2026l";
 
 }  // namespace
 
@@ -81,6 +86,7 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  keyReader_ = pid_;
 }
 
 TerminalSession::~TerminalSession() {
@@ -132,7 +138,8 @@ void TerminalSession::press(const std::vector<std::string>& keys) {
   for (const auto& key : keys) {
     send(key);
     readAvailable();
-    if (key == "\x1b") pump(std::chrono::milliseconds(150));
+    if (key == "\x1b" && !waitUntilKeysTaken())
+      ADD_FAILURE() << "the program never took the Escape as a key\n" << describe();
   }
 }
 
@@ -147,15 +154,46 @@ bool TerminalSession::readAvailable() {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
     any = true;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(terminal_, buffer, static_cast<std::size_t>(n));
-    if (!replies_.empty()) {
-      std::string replies;
-      replies.swap(replies_);
-      send(replies);
-    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
   }
   return any;
+}
+
+// The bytes before the next frame, or the next frame whole; 0 while a frame is still coming
+// in, unless `whole` (the program is gone and nothing more will come).
+std::size_t TerminalSession::nextPieceLength(bool whole) const {
+  std::string_view rest(pending_);
+  if (whole) return rest.size();
+  std::size_t start = rest.find(frameStart);
+  if (start == 0) {
+    std::size_t end = rest.find(frameEnd);
+    return end == std::string_view::npos ? 0 : end + frameEnd.size();
+  }
+  if (start != std::string_view::npos) return start;
+  // A frame's start may have arrived in part.
+  std::size_t escape = rest.rfind('\x1b');
+  if (escape != std::string_view::npos && frameStart.starts_with(rest.substr(escape)))
+    return escape;
+  return rest.size();
+}
+
+bool TerminalSession::showNextPiece(bool whole) {
+  std::size_t length = nextPieceLength(whole);
+  if (length == 0) return false;
+  output_.append(pending_, 0, length);
+  vterm_input_write(terminal_, pending_.data(), length);
+  pending_.erase(0, length);
+  if (!replies_.empty()) {
+    std::string replies;
+    replies.swap(replies_);
+    send(replies);
+  }
+  return true;
+}
+
+void TerminalSession::showEverything() {
+  while (showNextPiece(true)) {
+  }
 }
 
 void TerminalSession::reap() {
@@ -171,6 +209,7 @@ void TerminalSession::pump(std::chrono::milliseconds duration) {
     pollfd wait{master_, POLLIN, 0};
     poll(&wait, 1, static_cast<int>(std::clamp<long>(left.count(), 0, 20)));
     readAvailable();
+    showEverything();
     reap();
   } while (Clock::now() < deadline);
 }
@@ -180,13 +219,19 @@ bool TerminalSession::waitFor(const std::function<bool()>& condition,
   const auto deadline = Clock::now() + bound;
   for (;;) {
     if (condition()) return true;
+    if (showNextPiece()) continue;
     if (Clock::now() >= deadline) return false;
     pollfd wait{master_, POLLIN, 0};
     poll(&wait, 1, 10);
     bool got = readAvailable();
     reap();
     // Once the program is gone and its last output is in, nothing more can change.
-    if (exit_ && !got && !readAvailable()) return condition();
+    if (exit_ && !got && !readAvailable()) {
+      while (showNextPiece(true)) {
+        if (condition()) return true;
+      }
+      return condition();
+    }
   }
 }
 
@@ -200,7 +245,24 @@ std::optional<ExitStatus> TerminalSession::waitForExit(std::chrono::milliseconds
   while (!exit_ && Clock::now() < deadline) pump(std::chrono::milliseconds(10));
   while (readAvailable()) {
   }
+  showEverything();
   return exit_;
+}
+
+// Polling the terminal's own side first moves every byte written to it into its input queue,
+// so bytes on their way count as unread too.
+bool TerminalSession::keysUnread() const {
+  pollfd input{slave_, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
+bool TerminalSession::waitUntilKeysTaken(std::chrono::milliseconds bound) {
+  bool taken = waitFor(
+      [&] { return !running() || (!keysUnread() && waitingWithoutTimeout(keyReader_)); }, bound);
+  // Blocked now, so everything it wrote can be read at once.
+  readAvailable();
+  showEverything();
+  return taken;
 }
 
 int TerminalSession::pcColour(VTermColor colour) const {

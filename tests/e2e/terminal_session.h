@@ -54,18 +54,26 @@ class TerminalSession {
 
   // Keys and signals.
   void send(std::string_view bytes);
-  // One write per key press. After a lone Escape the harness pauses as a typist would, since
-  // Escape followed at once by a letter is what a terminal sends for Alt and that letter.
+  // One write per key press. After a lone Escape the harness waits, as a typist would, until
+  // the program has taken it as a key of its own: Escape followed at once by a letter is what
+  // a terminal sends for Alt and that letter.
   void press(const std::vector<std::string>& keys);
   void signal(int number);
 
-  // Waiting, always bounded. A condition is checked after every chunk of output, so short
-  // lived screen states are seen too.
+  // Waiting, always bounded. The program's output reaches the screen one frame (one
+  // synchronized update) at a time and a condition is checked after each, so no frame that
+  // was sent can be missed; the screen stays at the frame where the condition held.
   bool waitFor(const std::function<bool()>& condition,
                std::chrono::milliseconds bound = defaultBound);
   bool waitForText(int row, int column, std::string_view text,
                    std::chrono::milliseconds bound = defaultBound);
   std::optional<ExitStatus> waitForExit(std::chrono::milliseconds bound = defaultBound);
+  // Waits until the program has read every byte sent to it and waits for the next key with
+  // nothing pending (no Escape, no pause), then shows all it wrote before.
+  bool waitUntilKeysTaken(std::chrono::milliseconds bound = defaultBound);
+  // The process that reads the keys, when the session's own process is a shell that started
+  // the program as a job.
+  void keysReadBy(pid_t program) { keyReader_ = program; }
   // Keeps reading the program's output for a while.
   void pump(std::chrono::milliseconds duration);
   bool running() const { return !exit_.has_value(); }
@@ -83,7 +91,7 @@ class TerminalSession {
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }
   int bells() const { return bells_; }
-  // Every byte the program (and the shell before it) wrote.
+  // Every byte the program (and the shell before it) wrote, as far as it is shown.
   const std::string& output() const { return output_; }
   // The screen as text, for failure messages.
   std::string describe() const;
@@ -101,6 +109,10 @@ class TerminalSession {
   static int onTermProp(VTermProp prop, VTermValue* value, void* user);
   static int onBell(void* user);
   bool readAvailable();
+  std::size_t nextPieceLength(bool whole) const;
+  bool showNextPiece(bool whole = false);
+  void showEverything();
+  bool keysUnread() const;
   int pcColour(VTermColor colour) const;
   void reap();
 
@@ -116,6 +128,8 @@ class TerminalSession {
   std::optional<ExitStatus> exit_;
   termios shellSettings_{};
   std::string output_;
+  std::string pending_;  // read from the program, not shown yet
+  pid_t keyReader_ = -1;
   std::string replies_;  // the emulator's answers to the program's queries
   bool answersQueries_;
   bool cursorVisible_ = true;

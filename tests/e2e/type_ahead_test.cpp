@@ -1,6 +1,9 @@
 // Keys typed ahead in one burst, as a fast typist or a paste delivers them: every one is
 // taken, in order, by whichever input comes next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "key_encoder.h"
 #include "scenario_data.h"
@@ -62,14 +65,27 @@ TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
 TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
   BbsDirectory directory;
   directory.write("RIVULET", files::rivuletList);
-  const std::string starter = (directory.path() / "slow-start").string();
-  directory.write("slow-start", std::string("sleep 0.5\nexec ") + quillsetBinary + "\n");
+  // The starter waits at a FIFO until the test lets it go on to the program.
+  const std::string gate = (directory.path() / "start-gate").string();
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  const std::string starter = (directory.path() / "held-start").string();
+  directory.write("held-start", std::string("read go < start-gate\nexec ") + quillsetBinary + "\n");
   TerminalOptions options;
   options.program = "/bin/sh";
   options.arguments = {starter};
   TerminalSession session(directory, options);
   KeyEncoder keys;
   for (const auto& key : keys.script({"rivulet", "<Enter>"})) session.send(key);
+  // The echo shows the terminal has taken the line in under the shell's settings.
+  ASSERT_TRUE(session.waitFor([&] { return session.output().find("rivulet\r\n") != std::string::npos; }))
+      << session.describe();
+  int release = -1;
+  ASSERT_TRUE(session.waitFor([&] {
+    release = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return release >= 0;
+  })) << "the starter never came to its gate";
+  ASSERT_EQ(::write(release, "\n", 1), 1);
+  ::close(release);
 
   EXPECT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 1))) << session.describe();
   session.send("nnnN");

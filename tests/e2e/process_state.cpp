@@ -1,0 +1,37 @@
+#include "process_state.h"
+
+#include <sys/syscall.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace e2e {
+
+namespace {
+
+std::string procFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+bool waitingWithoutTimeout(pid_t pid) {
+  // "number arg1 arg2 arg3 ..." while blocked in a system call; "running" otherwise.
+  std::istringstream call(procFile(pid, "syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(call >> number >> fds >> count >> timeout)) return false;
+  // The key wait polls the terminal and the signal wake-up pipe; a wait to write polls one.
+  if (count != "0x2") return false;
+#ifdef SYS_poll
+  // An int of -1, however the register's upper half reads.
+  if (number == SYS_poll) return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
+#endif
+  return number == SYS_ppoll && timeout == "0x0";
+}
+
+}  // namespace e2e

@@ -1,0 +1,14 @@
+#pragma once
+
+// What a running process is doing, read from /proc: so that a test waits for the state it
+// needs instead of guessing how long the program takes to get there.
+
+#include <sys/types.h>
+
+namespace e2e {
+
+// Whether the process sits in its key wait (a poll of the terminal and of its signal pipe)
+// without a timeout: no Escape pending, no pause running.
+bool waitingWithoutTimeout(pid_t pid);
+
+}  // namespace e2e
