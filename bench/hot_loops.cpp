@@ -19,6 +19,7 @@
 #include "fixtures.h"
 #include "platform/file_system.h"
 #include "platform/renderer.h"
+#include "temporary_directory.h"
 
 namespace fs = std::filesystem;
 using namespace quillset;
@@ -34,9 +35,7 @@ constexpr std::uint64_t seed = 20240611;
 class Directory {
  public:
   Directory() {
-    std::string pattern = (fs::temp_directory_path() / "quillset-hot-loops-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    path_ = quillset::testsupport::makeTemporaryDirectory("quillset-hot-loops");
     writeFixture(path_, {records, hubEntries}, seed);
     hubList_ = makeHubList(records, hubEntries, seed);
   }

@@ -1,19 +1,17 @@
 #include "bbs_files.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "cp437.h"
+#include "temporary_directory.h"
+
 namespace faults {
 
-WorkDirectory::WorkDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qs-faults-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+WorkDirectory::WorkDirectory()
+    : path_(quillset::testsupport::makeTemporaryDirectory("qs-faults").string()) {}
 
 WorkDirectory::~WorkDirectory() {
   std::error_code ignored;
@@ -50,67 +48,19 @@ void WorkDirectory::reset(const std::vector<std::pair<std::string, std::string>>
   for (const auto& [name, bytes] : files) write(name, bytes);
 }
 
-std::string conferenceRecord(std::string_view name, std::string_view tag, int level) {
-  std::string record(128, '\0');
-  record[0] = static_cast<char>(level);
-  record[2] = '\x01';
-  std::size_t nameKept = std::min<std::size_t>(name.size(), 39);
-  record[3] = static_cast<char>(nameKept);
-  for (std::size_t i = 0; i < 39; ++i) record[4 + i] = i < nameKept ? name[i] : '.';
-  record[43] = '>';
-  record[46] = '\x01';
-  record[47] = '\x01';
-  record[48] = '<';
-  record[51] = 'c';
-  record[64] = static_cast<char>(level);
-  for (std::size_t i = 66; i < 110; ++i) record[i] = ' ';
-  std::size_t tagKept = std::min<std::size_t>(tag.size(), 15);
-  record[112] = static_cast<char>(tagKept);
-  for (std::size_t i = 0; i < 15; ++i) record[113 + i] = i < tagKept ? tag[i] : ' ';
-  return record;
-}
-
-std::string hubList(std::string_view host, std::string_view tag,
-                    const std::vector<HubEntry>& entries) {
-  std::string text = std::string(host) + "\r\n" + std::string(tag) + "\r\n";
-  for (const HubEntry& e : entries) {
-    text += e.securityChoice + "," + e.name + "," + e.hubConferenceId + "," + e.tag + "\r\n";
-  }
-  return text;
-}
-
 std::vector<std::string> errorScreenRows() {
-  return {
-      "             AN ERROR HAS OCCURED",
-      "",
-      "",
-      "   This could be caused for many reasons...",
-      "",
-      "   1) The Hub You Entered Does Not Exist Under That Name",
-      "   2) You Entered A Security Level Greater Than 255",
-      "   3) One Of The Hub Files Is Not Properly Setup",
-      "",
-      "   Contact LANTERN BBS If Problems Persist",
-  };
+  return e2e::texts::errorScreen();
 }
 
 std::vector<std::string> closingScreenRows() {
-  // The square is code page 437 byte 0xFE, written as UTF-8 under a UTF-8 locale.
-  const std::string square = "\xE2\x96\xA0";
-  return {
-      "         QuillSet v1.0 was made specifically to be  used with Tolvane",
-      "         and the  Spitfire BBS Package  to speed up the setup of this",
-      "         net on Spitfire BBS'.  If you do  not  like the changes this",
-      "         program  has  made to  your Spitfire 3.5 message base,  copy",
-      "         SFMCONF.TLV  to  SFMCONF.DAT.   Please  note  that  for this",
-      "         program to work properly, it must be placed in your spitfire",
-      "         home directory and  Test Files Upon Boot  must be set to yes",
-      "         in Spitfire for the first time you use this program.",
-      "",
-      "               Contact Lantern BBS for any questions/comments",
-      std::string(24, ' ') + dialUp1 + " " + square + " 14.4 " + square + " Node 1",
-      std::string(24, ' ') + dialUp2 + " " + square + " 14.4 " + square + " Node 2",
-  };
+  // Standard output carries the code page 437 glyphs as UTF-8 under a UTF-8 locale; the
+  // closing screen's last, empty row ends the output.
+  std::vector<std::string> rows;
+  for (const std::string& row : e2e::texts::closingScreen(dialUp1, dialUp2)) {
+    rows.push_back(e2e::utf8FromCp437(row));
+  }
+  rows.pop_back();
+  return rows;
 }
 
 bool validUtf8(std::string_view text) {

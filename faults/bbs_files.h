@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario_data.h"
+
 namespace faults {
 
 class WorkDirectory {
@@ -32,19 +34,10 @@ class WorkDirectory {
   std::string path_;
 };
 
-// One 128-byte conference record as the BBS package stores it.
-std::string conferenceRecord(std::string_view name, std::string_view tag, int level);
-
-struct HubEntry {
-  std::string securityChoice;
-  std::string name;
-  std::string hubConferenceId;
-  std::string tag;
-};
-
-// Header lines, then one entry per line with its items separated by commas; CR LF line ends.
-std::string hubList(std::string_view host, std::string_view tag,
-                    const std::vector<HubEntry>& entries);
+// The records and hub lists are built by the one builder all tests share.
+using e2e::files::conferenceRecord;
+using e2e::files::HubEntry;
+using e2e::files::hubList;
 
 // The program's final screens as standard output shows them in pipe mode.
 std::vector<std::string> errorScreenRows();

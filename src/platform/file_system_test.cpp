@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "temporary_directory.h"
 
 namespace quillset {
 namespace {
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class BbsDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillset-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = testsupport::makeTemporaryDirectory("quillset-fs");
   }
   void TearDown() override {
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);

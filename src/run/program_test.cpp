@@ -12,24 +12,15 @@
 
 #include "console/scripted_key_source.h"
 #include "platform/pipe_console.h"
+#include "scenario_data.h"
+#include "temporary_directory.h"
 
 namespace quillset {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> errorScreen = {
-    "             AN ERROR HAS OCCURED",
-    "",
-    "",
-    "   This could be caused for many reasons...",
-    "",
-    "   1) The Hub You Entered Does Not Exist Under That Name",
-    "   2) You Entered A Security Level Greater Than 255",
-    "   3) One Of The Hub Files Is Not Properly Setup",
-    "",
-    "   Contact LANTERN BBS If Problems Persist",
-};
+const std::vector<std::string>& errorScreen = e2e::texts::errorScreen();
 
 const std::string rivulet =
     "RIVULET\r\nRiverbank BBS, hub node\r\n1,General Chat,101,GENERAL\r\n"
@@ -46,9 +37,7 @@ std::string recordNamed(const std::string& name) {
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillset-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = testsupport::makeTemporaryDirectory("quillset-run");
   }
   void TearDown() override { fs::remove_all(root_); }
 

@@ -1,21 +1,16 @@
 #include "bbs_directory.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "temporary_directory.h"
+
 namespace e2e {
 
-BbsDirectory::BbsDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillset-e2e-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
-}
+BbsDirectory::BbsDirectory()
+    : path_(quillset::testsupport::makeTemporaryDirectory("quillset-e2e")) {}
 
 BbsDirectory::~BbsDirectory() {
   std::error_code ignored;

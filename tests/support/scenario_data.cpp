@@ -1,5 +1,7 @@
 #include "scenario_data.h"
 
+#include <algorithm>
+
 namespace e2e::texts {
 
 std::string offer(std::string_view name, int number) {
@@ -75,24 +77,23 @@ const std::vector<std::string>& cnfQuestions() {
 namespace e2e::files {
 
 std::string conferenceRecord(std::string_view name, std::string_view tag, int level) {
-  std::string record;
-  record += static_cast<char>(level);
-  record += '\x00';
-  record += '\x01';
-  record += static_cast<char>(name.size());
-  record += name;
-  record.resize(43, '.');
-  record += ">";
-  record += std::string("\x00\x00\x01\x01<\x00\x00", 7);
-  record += 'c';
-  record.append(12, '\x00');
-  record += static_cast<char>(level);
-  record += '\x00';
-  record.append(44, ' ');
-  record.append(2, '\x00');
-  record += static_cast<char>(tag.size());
-  record += tag;
-  record.resize(128, ' ');
+  // A name keeps to its 39 bytes and a tag to its 15, as the field lengths say.
+  std::string record(128, '\0');
+  record[0] = static_cast<char>(level);
+  record[2] = '\x01';
+  std::size_t nameKept = std::min<std::size_t>(name.size(), 39);
+  record[3] = static_cast<char>(nameKept);
+  for (std::size_t i = 0; i < 39; ++i) record[4 + i] = i < nameKept ? name[i] : '.';
+  record[43] = '>';
+  record[46] = '\x01';
+  record[47] = '\x01';
+  record[48] = '<';
+  record[51] = 'c';
+  record[64] = static_cast<char>(level);
+  for (std::size_t i = 66; i < 110; ++i) record[i] = ' ';
+  std::size_t tagKept = std::min<std::size_t>(tag.size(), 15);
+  record[112] = static_cast<char>(tagKept);
+  for (std::size_t i = 0; i < 15; ++i) record[113 + i] = i < tagKept ? tag[i] : ' ';
   return record;
 }
 

@@ -73,14 +73,16 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
   std::vector<std::string> arguments{"-c", startScript, options.program, options.shellOutput};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  const PreparedExec shell("/bin/sh", arguments, environment);
+  const std::string home = directory.path().string();
 
   termios settings = shellSettings_;
   pid_ = forkpty(&master_, nullptr, &settings, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     resetSignalsForChild();
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    execWith("/bin/sh", arguments, environment);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    shell.exec();
     _exit(127);
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);

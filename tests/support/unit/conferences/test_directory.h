@@ -2,35 +2,22 @@
 
 // Test support: a fresh directory per test, removed afterwards.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
+
+#include "temporary_directory.h"
 
 namespace quillset::testsupport {
 
 class TestDirectory {
  public:
-  TestDirectory() {
-    // Memory-backed where there is one: closing after an append syncs to disk, which costs
-    // milliseconds per test on a real disk.
-    std::error_code ignored;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "quillset-conferences-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      pattern = (std::filesystem::temp_directory_path() / "quillset-conferences-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
+  TestDirectory() : path_(makeDirectory().string()) {}
   ~TestDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -50,7 +37,8 @@ class TestDirectory {
     std::ifstream in(pathOf(name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + std::string(name));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }  std::vector<std::string> entries() const {
+  }
+  std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
       names.push_back(entry.path().filename().string());
@@ -59,8 +47,21 @@ class TestDirectory {
     return names;
   }
 
-
  private:
+  // Memory-backed where there is one: closing after an append syncs to disk, which costs
+  // milliseconds per test on a real disk.
+  static std::filesystem::path makeDirectory() {
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/dev/shm", ignored)) {
+      try {
+        return makeTemporaryDirectory("quillset-conferences", "/dev/shm");
+      } catch (const std::runtime_error&) {
+        // Not writable here: the ordinary place will do.
+      }
+    }
+    return makeTemporaryDirectory("quillset-conferences");
+  }
+
   std::string path_;
 };
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace e2e {
 
 ExitStatus ExitStatus::fromWaitStatus(int status) {
@@ -47,17 +49,27 @@ void resetSignalsForChild() {
   }
 }
 
+PreparedExec::PreparedExec(std::string program, std::vector<std::string> arguments,
+                           const Environment& environment)
+    : program_(std::move(program)) {
+  strings_.push_back(program_);
+  for (auto& argument : arguments) strings_.push_back(std::move(argument));
+  const std::size_t argumentCount = strings_.size();
+  for (const auto& [name, value] : environment) strings_.push_back(name + "=" + value);
+  for (std::size_t i = 0; i < strings_.size(); ++i) {
+    (i < argumentCount ? argv_ : envp_).push_back(strings_[i].data());
+  }
+  argv_.push_back(nullptr);
+  envp_.push_back(nullptr);
+}
+
+void PreparedExec::exec() const {
+  execve(program_.c_str(), argv_.data(), envp_.data());
+}
+
 void execWith(const std::string& program, const std::vector<std::string>& arguments,
               const Environment& environment) {
-  std::vector<std::string> variables;
-  for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  execve(program.c_str(), argv.data(), envp.data());
+  PreparedExec(program, arguments, environment).exec();
 }
 
 }  // namespace e2e

@@ -38,6 +38,22 @@ Environment baseEnvironment(const std::string& home, const std::string& lang);
 // the test runner's settings never change how the program reacts to signals.
 void resetSignalsForChild();
 
+// A program's command line and environment laid out for execve before the fork, so that the
+// child calls nothing but async-signal-safe functions before it execs.
+class PreparedExec {
+ public:
+  PreparedExec(std::string program, std::vector<std::string> arguments,
+               const Environment& environment);
+  // execve; returns only on failure.
+  void exec() const;
+
+ private:
+  std::string program_;
+  std::vector<std::string> strings_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
 // execve with `environment`; returns only on failure.
 void execWith(const std::string& program, const std::vector<std::string>& arguments,
               const Environment& environment);

@@ -14,7 +14,7 @@
 namespace e2e {
 
 ReadGate::ReadGate(std::string fileName, int opening)
-    : directory_(makeTemporaryDirectory("quillset-gate")),
+    : directory_(quillset::testsupport::makeTemporaryDirectory("quillset-gate")),
       fileName_(std::move(fileName)),
       opening_(opening) {
   const std::string fifo = (directory_ / "pass").string();

@@ -52,6 +52,8 @@ PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
 
   Environment environment = baseEnvironment(directory.path().string(), options.lang);
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
+  const PreparedExec program(quillsetBinary, options.arguments, environment);
+  const std::string home = directory.path().string();
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -61,8 +63,8 @@ PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
     dup2(inputPipe[0], STDIN_FILENO);
     dup2(out.fd(), STDOUT_FILENO);
     dup2(err.fd(), STDERR_FILENO);
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    execWith(quillsetBinary, options.arguments, environment);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    program.exec();
     _exit(127);
   }
   close(inputPipe[0]);

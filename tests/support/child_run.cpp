@@ -5,13 +5,185 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "temporary_directory.h"
+
+namespace faults {
+
+namespace {
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Standard streams live outside the BBS directory, so the program never sees them there.
+class StreamFiles {
+ public:
+  StreamFiles() : path_(quillset::testsupport::makeTemporaryDirectory("qs-streams").string()) {}
+  ~StreamFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string in() const { return path_ + "/in"; }
+  std::string out() const { return path_ + "/out"; }
+  std::string err() const { return path_ + "/err"; }
+
+ private:
+  std::string path_;
+};
+
+e2e::Environment baseEnvironment() {
+  e2e::Environment environment = {
+      {"PATH", "/usr/bin:/bin"},
+      {"HOME", "/nonexistent"},
+      {"LANG", "C.UTF-8"},
+      {"TERM", "dumb"},
+  };
+  // The sanitizer build's settings reach the program; the interposer comes before the
+  // sanitizer runtime in the load order, which is harmless for these calls.
+  std::string asan = "verify_asan_link_order=0:detect_leaks=0";
+  if (const char* given = ::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+  environment["ASAN_OPTIONS"] = asan;
+  if (const char* given = ::getenv("UBSAN_OPTIONS")) environment["UBSAN_OPTIONS"] = given;
+  return environment;
+}
+
+}  // namespace
+
+const char* programPath() {
+  return QUILLSET_BINARY;
+}
+const char* interposerPath() {
+  return QUILLSET_INTERPOSER;
+}
+
+std::map<std::string, std::string> faultEnvironment(const std::string& directory,
+                                                    const std::string& call, long nth,
+                                                    const std::string& log,
+                                                    const std::string& fileFilter, int error,
+                                                    bool shortWrite) {
+  std::map<std::string, std::string> environment = {
+      {"LD_PRELOAD", interposerPath()},
+      {"QUILLSET_FAULT_DIR", std::filesystem::canonical(directory).string()},
+      {"QUILLSET_FAULT_CALL", call},
+      {"QUILLSET_FAULT_NTH", std::to_string(nth)},
+      {"QUILLSET_FAULT_LOG", log},
+  };
+  if (!fileFilter.empty()) environment["QUILLSET_FAULT_FILE"] = fileFilter;
+  if (error != 0) environment["QUILLSET_FAULT_ERRNO"] = std::to_string(error);
+  if (shortWrite) environment["QUILLSET_FAULT_SHORT"] = "1";
+  return environment;
+}
+
+ChildResult runChild(const ChildOptions& options) {
+  StreamFiles streams;
+  writeWhole(streams.in(), options.input);
+
+  e2e::Environment environment = baseEnvironment();
+  for (const auto& [name, value] : options.environment) environment[name] = value;
+  const e2e::PreparedExec program(programPath(), {}, environment);
+  const std::string in = streams.in();
+  const std::string out = streams.out();
+  const std::string err = streams.err();
+
+  // A program that dies before reading its keys must not take the test runner with it.
+  ::signal(SIGPIPE, SIG_IGN);
+  int keys[2] = {-1, -1};
+  if (!options.stages.empty() && ::pipe2(keys, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  auto started = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    int input = keys[0] >= 0 ? ::dup(keys[0]) : ::open(in.c_str(), O_RDONLY);
+    int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (input < 0 || output < 0 || errors < 0 || ::chdir(options.directory.c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(errors, 2);
+    ::setsid();  // no controlling terminal: pipe mode throughout
+    e2e::resetSignalsForChild();
+    if (options.fileSizeLimit) {
+      // SIGXFSZ keeps its default action: the program itself must turn it into EFBIG.
+      rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    program.exec();
+    ::_exit(127);
+  }
+
+  if (keys[0] >= 0) ::close(keys[0]);
+  std::size_t stage = 0;
+  ChildResult result;
+  int status = 0;
+  bool killed = false;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    while (keys[1] >= 0 && stage < options.stages.size() &&
+           (!options.stages[stage].ready || options.stages[stage].ready())) {
+      if (options.stages[stage].before) options.stages[stage].before();
+      const std::string& bytes = options.stages[stage].bytes;
+      if (::write(keys[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        break;  // the program is gone; waitpid tells how
+      }
+      ++stage;
+    }
+    if (keys[1] >= 0 && stage == options.stages.size()) {
+      ::close(keys[1]);  // the end of the keys
+      keys[1] = -1;
+    }
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    if (!killed && options.killAfter && elapsed >= *options.killAfter) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (!killed && elapsed >= options.timeout) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      result.timedOut = true;
+    }
+    // Fine-grained only while a kill moment is ahead; otherwise a short nap is enough.
+    std::this_thread::sleep_for(options.killAfter && !killed ? std::chrono::microseconds(50)
+                                                             : std::chrono::microseconds(1000));
+  }
+  if (keys[1] >= 0) ::close(keys[1]);
+  result.duration = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  const e2e::ExitStatus ended = e2e::ExitStatus::fromWaitStatus(status);
+  result.exited = ended.exited;
+  result.code = ended.exited ? ended.code : -1;
+  result.signal = ended.signal;
+  result.output = readWhole(streams.out());
+  result.errors = readWhole(streams.err());
+  return result;
+}
+
+}  // namespace faults
 
 namespace quillset::bench {
 
@@ -69,7 +241,8 @@ Finished runWithFiles(const Command& command, const std::filesystem::path& input
   if (in < 0) throw std::runtime_error("cannot open " + input.string());
   int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) throw std::runtime_error("cannot open " + output.string());
-  e2e::Environment environment = environmentFor(command, false);
+  const e2e::PreparedExec program(command.program, command.arguments,
+                                  environmentFor(command, false));
   auto started = Clock::now();
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -78,7 +251,7 @@ Finished runWithFiles(const Command& command, const std::filesystem::path& input
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     prepareChild(command);
-    e2e::execWith(command.program, command.arguments, environment);
+    program.exec();
     ::_exit(127);
   }
   ::close(in);
@@ -87,7 +260,8 @@ Finished runWithFiles(const Command& command, const std::filesystem::path& input
 }
 
 PtyChild::PtyChild(const Command& command) {
-  e2e::Environment environment = environmentFor(command, true);
+  const e2e::PreparedExec program(command.program, command.arguments,
+                                  environmentFor(command, true));
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -96,7 +270,7 @@ PtyChild::PtyChild(const Command& command) {
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     prepareChild(command);
-    e2e::execWith(command.program, command.arguments, environment);
+    program.exec();
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
