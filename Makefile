@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQUILLSET_WERROR=ON
 endif
 
-.PHONY: all deps configure test test-long test-sanitize demo clean
+.PHONY: all deps configure test test-long test-sanitize demo clean format format-check
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,7 +20,7 @@ deps:
 
 configure:
 	@bash scripts/install-deps --check
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 test: all
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -LE long
@@ -34,14 +34,32 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE long
 
-# A fresh copy of the sample BBS every time, so the sample itself never changes.
-demo: all
-	rm -rf $(BUILD)/demo
-	cp -r examples/bbs $(BUILD)/demo
-	cd $(BUILD)/demo && ../quillset
+# A fresh copy of the sample BBS every time, so the sample itself never changes. Only the
+# program is built, quietly: its screen is what the terminal should show.
+demo: configure
+	@echo "building quillset (log: $(BUILD)/demo-build.log)"
+	@cmake --build $(BUILD) -j $(JOBS) --target quillset >$(BUILD)/demo-build.log 2>&1 || \
+	  { cat $(BUILD)/demo-build.log; exit 1; }
+	@rm -rf $(BUILD)/demo
+	@cp -r examples/bbs $(BUILD)/demo
+	@cd $(BUILD)/demo && ../quillset
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+# The sources' layout, by the clang-format of the Debian release the project builds on and the
+# rules in .clang-format. format-check fails and shows each difference; format rewrites.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_DIRS = src tests faults bench fuzz tools
+FORMAT_FILES = $(shell find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+format:
+	@bash scripts/install-deps --check
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check:
+	@bash scripts/install-deps --check
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 # Fuzzing with clang's libFuzzer in its own build tree; each target runs FUZZ_SECONDS with the
 # committed corpus as its seeds. New inputs collect in $(FUZZ_BUILD)/corpus, findings in

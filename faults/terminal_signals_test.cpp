@@ -54,11 +54,10 @@ const Moment moments[] = {
      "RIVULET\ryy77\ry" + configureKeys},
     {"yes_no", 0, "RIVULET\ry", "Do you wish to add Sysops Only as conference # ", 1,
      "y77\ry" + configureKeys},
-    {"cnf_question", 0, "RIVULET\ryy77\ry", "Do you wish to make a .CNF file?", 3,
-     configureKeys},
+    {"cnf_question", 0, "RIVULET\ryy77\ry", "Do you wish to make a .CNF file?", 3, configureKeys},
     {"long_review", reviewOpening, "RIVULET\r", "Reviewing Conference #", 0, ""},
-    {"long_search", searchOpening, "RIVULET\rnnnYRIVULET\r\r\r\r\r\r\r\r\r\r", "Searching Conference #", 0,
-     ""},
+    {"long_search", searchOpening, "RIVULET\rnnnYRIVULET\r\r\r\r\r\r\r\r\r\r",
+     "Searching Conference #", 0, ""},
 };
 
 std::vector<std::string> acceptedRecords() {

@@ -36,9 +36,7 @@ std::string recordNamed(const std::string& name) {
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = testsupport::makeTemporaryDirectory("quillset-run");
-  }
+  void SetUp() override { root_ = testsupport::makeTemporaryDirectory("quillset-run"); }
   void TearDown() override { fs::remove_all(root_); }
 
   void write(const std::string& name, const std::string& bytes) {

@@ -31,9 +31,9 @@ TEST(Harness, ReadsGlyphsColoursAndBlinkBackInPcTerms) {
 TEST(Harness, SeesEveryFrameEvenWhenSeveralArriveTogether) {
   BbsDirectory directory;
   // Three frames in one write: the middle one is on the screen for no time at all.
-  TerminalSession session(
-      directory, shellRunning(R"(printf '\033[?2026hA\033[?2026l\033[?2026h\rB\033[?2026l)"
-                              R"(\033[?2026h\rC\033[?2026l')"));
+  TerminalSession session(directory,
+                          shellRunning(R"(printf '\033[?2026hA\033[?2026l\033[?2026h\rB\033[?2026l)"
+                                       R"(\033[?2026h\rC\033[?2026l')"));
   EXPECT_TRUE(session.waitForText(4, 1, "B")) << session.describe();
   ASSERT_TRUE(session.waitForExit());
   EXPECT_TRUE(session.showsText(4, 1, "C")) << session.describe();

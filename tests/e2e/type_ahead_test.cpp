@@ -77,8 +77,9 @@ TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
   KeyEncoder keys;
   for (const auto& key : keys.script({"rivulet", "<Enter>"})) session.send(key);
   // The echo shows the terminal has taken the line in under the shell's settings.
-  ASSERT_TRUE(session.waitFor([&] { return session.output().find("rivulet\r\n") != std::string::npos; }))
-      << session.describe();
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.output().find("rivulet\r\n") != std::string::npos;
+  })) << session.describe();
   int release = -1;
   ASSERT_TRUE(session.waitFor([&] {
     release = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "terminal_session.h"
 #include "temporary_directory.h"
+#include "terminal_session.h"
 
 namespace e2e {
 

@@ -10,6 +10,7 @@ namespace quillset::testsupport {
 // A new, empty directory `prefix-XXXXXX` under `parent` (the system's temporary directory by
 // default); the caller removes it.
 std::filesystem::path makeTemporaryDirectory(
-    std::string_view prefix, const std::filesystem::path& parent = std::filesystem::temp_directory_path());
+    std::string_view prefix,
+    const std::filesystem::path& parent = std::filesystem::temp_directory_path());
 
 }  // namespace quillset::testsupport
