@@ -24,9 +24,9 @@ TEST(BenchChild, PtyReaderAnswersBothStartUpQueries) {
   PtyChild child(shell(directory,
                        "stty raw -echo; printf '\\033[6n\\033[c'; head -c 13 | od -An -tx1; "
                        "printf 'done'"));
-  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, 5s)) << child.output();
+  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound)) << child.output();
   EXPECT_TRUE(child.received("1b 5b 31 3b 31 52 1b 5b 3f 31 3b 32 63")) << child.output();
-  auto finished = child.waitForExit(5s);
+  auto finished = child.waitForExit(e2e::defaultBound);
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->status, e2e::exitedWith(0));
 }
@@ -36,9 +36,9 @@ TEST(BenchChild, PtyKeysArriveInOrder) {
   PtyChild child(
       shell(directory, "stty raw -echo; printf 'ready'; head -c 5 | od -An -c; printf 'done'"));
   // Keys typed before raw mode would meet the line discipline, as for any program.
-  ASSERT_TRUE(child.pumpUntil([&] { return child.received("ready"); }, 5s));
+  ASSERT_TRUE(child.pumpUntil([&] { return child.received("ready"); }, e2e::defaultBound));
   child.send("ab\x7f\rz");
-  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, 5s)) << child.output();
+  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound)) << child.output();
   EXPECT_TRUE(child.received("a   b 177  \\r   z")) << child.output();
 }
 
@@ -49,13 +49,14 @@ TEST(BenchChild, CpuProbeTellsBusyFromIdle) {
   PtyChild idle(shell(directory, "printf ready; read line"));
   PtyChild busy(shell(directory, "printf ready; while :; do :; done"));
   // Sampled from the moment each is in its loop: the shell's own start costs CPU too.
-  ASSERT_TRUE(idle.pumpUntil([&] { return idle.received("ready"); }, 5s));
-  ASSERT_TRUE(busy.pumpUntil([&] { return busy.received("ready"); }, 5s));
+  ASSERT_TRUE(idle.pumpUntil([&] { return idle.received("ready"); }, e2e::defaultBound));
+  ASSERT_TRUE(busy.pumpUntil([&] { return busy.received("ready"); }, e2e::defaultBound));
   double idleBefore = idle.cpuSecondsNow();
   double busyBefore = busy.cpuSecondsNow();
-  idle.pumpUntil([] { return false; }, 50ms);
+  // However the machine shares its cores, the busy one gets there while the idle one rests.
+  EXPECT_TRUE(idle.pumpUntil([&] { return busy.cpuSecondsNow() - busyBefore > 0.005; },
+                             e2e::defaultBound));
   EXPECT_LT(idle.cpuSecondsNow() - idleBefore, 0.005);
-  EXPECT_GT(busy.cpuSecondsNow() - busyBefore, 0.005);
 }
 
 TEST(BenchChild, FilesRunFeedsInputAndReportsTheExit) {

@@ -36,6 +36,9 @@ constexpr std::string_view offerQuestion = "(y/n)";
 constexpr std::string_view frameEnd = "\x1b[?2026l";
 constexpr std::string_view declinedExplanation = "Do you wish to make a .CNF file?";
 constexpr std::uint64_t seed = 20240611;
+// How long a screen or an end may take before the run counts as broken: generous, since the
+// smoke run goes with the tests on loaded and sanitized builds too.
+constexpr auto failAfter = e2e::defaultBound;
 
 struct Options {
   std::string quillset = e2e::quillsetBinary;
@@ -261,7 +264,7 @@ void Bench::searchPipe(bool counted) {
 void Bench::searchPty(bool counted) {
   fs::remove(dir("search") / std::string(cnfFileName));
   PtyChild child(quillsetIn(dir("search"), "search-pty.log"));
-  if (!child.pumpUntil([&] { return child.received(hubPrompt); }, 5s)) {
+  if (!child.pumpUntil([&] { return child.received(hubPrompt); }, failAfter)) {
     throw std::runtime_error("the search in a pty shows no hub-name prompt: " +
                              tailOf(dir("search-pty.log")));
   }
@@ -311,7 +314,7 @@ std::vector<double> Bench::echoLatencies(PtyChild& child, std::string_view what)
     // A letter, then Backspace: every key changes the line, so every key gets a frame.
     auto sent = Clock::now();
     child.send(i % 2 == 0 ? "x" : "\x7f");
-    if (!child.pumpUntil([&] { return child.received(frameEnd, mark); }, 2s)) {
+    if (!child.pumpUntil([&] { return child.received(frameEnd, mark); }, failAfter)) {
       throw std::runtime_error(std::string(what) + ": no echo for key " + std::to_string(i));
     }
     latencies.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
@@ -333,7 +336,7 @@ void Bench::interactive() {
     std::size_t at = child.output().find(hubPrompt);
     return at != std::string::npos && child.received(frameEnd, at);
   };
-  if (!child.pumpUntil(promptShown, 5s)) {
+  if (!child.pumpUntil(promptShown, failAfter)) {
     throw std::runtime_error("no hub-name prompt in a pty: " + tailOf(dir("interactive.log")));
   }
   r_.startup.add(std::chrono::duration<double>(Clock::now() - child.started()).count());
@@ -352,7 +355,7 @@ void Bench::interactive() {
     std::size_t at = child.output().find(offerQuestion, mark);
     return at != std::string::npos && child.received(frameEnd, at);
   };
-  if (!child.pumpUntil(questionShown, 10s)) throw std::runtime_error("no offer in a pty");
+  if (!child.pumpUntil(questionShown, failAfter)) throw std::runtime_error("no offer in a pty");
   before = child.cpuSecondsNow();
   child.pumpUntil([] { return false; }, o_.wait);
   r_.questionCpu.add(child.cpuSecondsNow() - before);
@@ -371,18 +374,18 @@ void Bench::interactiveFloor() {
       std::size_t at = child.output().find(hubPrompt);
       return at != std::string::npos && child.received(frameEnd, at);
     };
-    if (!child.pumpUntil(shown, 5s)) throw std::runtime_error("the prompt floor shows nothing");
+    if (!child.pumpUntil(shown, failAfter)) throw std::runtime_error("the prompt floor shows nothing");
     r_.floorStartup.add(std::chrono::duration<double>(Clock::now() - child.started()).count());
     child.send("\x04");
-    if (!child.waitForExit(5s)) throw std::runtime_error("the prompt floor does not end");
+    if (!child.waitForExit(failAfter)) throw std::runtime_error("the prompt floor does not end");
   }
   PtyChild child(selfWith({"--floor-echo"}, "floor-echo.log"));
-  if (!child.pumpUntil([&] { return child.received(frameEnd); }, 5s)) {
+  if (!child.pumpUntil([&] { return child.received(frameEnd); }, failAfter)) {
     throw std::runtime_error("the echo floor does not start");
   }
   addLatencies(echoLatencies(child, "the echo floor"), r_.floorEchoMedian, r_.floorEchoP99);
   child.send("\x04");
-  if (!child.waitForExit(5s)) throw std::runtime_error("the echo floor does not end");
+  if (!child.waitForExit(failAfter)) throw std::runtime_error("the echo floor does not end");
 }
 
 void Bench::round(bool counted) {

@@ -88,7 +88,6 @@ TEST_P(PipeInTheWay, EndsOnTheErrorScreenInsteadOfWaiting) {
   ASSERT_EQ(::mkfifo(directory.pathOf(c.name).c_str(), 0600), 0);
 
   ChildOptions options = optionsFor(scenario, directory);
-  options.timeout = std::chrono::seconds(5);
   ChildResult result = runChild(options);
   ASSERT_FALSE(result.timedOut) << "still waiting on the pipe " << c.name;
   EXPECT_EQ(result.code, 0);
