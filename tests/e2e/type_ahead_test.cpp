@@ -75,6 +75,10 @@ TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
   options.arguments = {starter};
   TerminalSession session(directory, options);
   KeyEncoder keys;
+  // Typed once the shell's text is out (its last line ends on row 3), so that the echo follows.
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.showsText(3, 1, "quillset") && session.cursorRow() == 4;
+  })) << session.describe();
   for (const auto& key : keys.script({"rivulet", "<Enter>"})) session.send(key);
   // The echo shows the terminal has taken the line in under the shell's settings.
   ASSERT_TRUE(session.waitFor([&] {
