@@ -24,7 +24,8 @@ TEST(BenchChild, PtyReaderAnswersBothStartUpQueries) {
   PtyChild child(shell(directory,
                        "stty raw -echo; printf '\\033[6n\\033[c'; head -c 13 | od -An -tx1; "
                        "printf 'done'"));
-  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound)) << child.output();
+  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound))
+      << child.output();
   EXPECT_TRUE(child.received("1b 5b 31 3b 31 52 1b 5b 3f 31 3b 32 63")) << child.output();
   auto finished = child.waitForExit(e2e::defaultBound);
   ASSERT_TRUE(finished);
@@ -38,7 +39,8 @@ TEST(BenchChild, PtyKeysArriveInOrder) {
   // Keys typed before raw mode would meet the line discipline, as for any program.
   ASSERT_TRUE(child.pumpUntil([&] { return child.received("ready"); }, e2e::defaultBound));
   child.send("ab\x7f\rz");
-  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound)) << child.output();
+  ASSERT_TRUE(child.pumpUntil([&] { return child.received("done"); }, e2e::defaultBound))
+      << child.output();
   EXPECT_TRUE(child.received("a   b 177  \\r   z")) << child.output();
 }
 
@@ -54,8 +56,8 @@ TEST(BenchChild, CpuProbeTellsBusyFromIdle) {
   double idleBefore = idle.cpuSecondsNow();
   double busyBefore = busy.cpuSecondsNow();
   // However the machine shares its cores, the busy one gets there while the idle one rests.
-  EXPECT_TRUE(idle.pumpUntil([&] { return busy.cpuSecondsNow() - busyBefore > 0.005; },
-                             e2e::defaultBound));
+  EXPECT_TRUE(
+      idle.pumpUntil([&] { return busy.cpuSecondsNow() - busyBefore > 0.005; }, e2e::defaultBound));
   EXPECT_LT(idle.cpuSecondsNow() - idleBefore, 0.005);
 }
 

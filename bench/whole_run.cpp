@@ -374,7 +374,8 @@ void Bench::interactiveFloor() {
       std::size_t at = child.output().find(hubPrompt);
       return at != std::string::npos && child.received(frameEnd, at);
     };
-    if (!child.pumpUntil(shown, failAfter)) throw std::runtime_error("the prompt floor shows nothing");
+    if (!child.pumpUntil(shown, failAfter))
+      throw std::runtime_error("the prompt floor shows nothing");
     r_.floorStartup.add(std::chrono::duration<double>(Clock::now() - child.started()).count());
     child.send("\x04");
     if (!child.waitForExit(failAfter)) throw std::runtime_error("the prompt floor does not end");
