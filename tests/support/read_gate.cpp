@@ -61,7 +61,8 @@ void ReadGate::openForGood() {
 }
 
 // The program sends a frame at most once in this interval, as its coarse clock tells; held
-// at the gate for longer, it sends one at its first screen change after the gate.
+// at the gate for longer, it sends one the next time it looks at that clock, which it does
+// every so many screen changes.
 std::chrono::milliseconds holdForAFrame() {
   constexpr std::chrono::milliseconds frameInterval{33};
   timespec resolution{};
