@@ -17,6 +17,7 @@
 #include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "run/program.h"
+#include "scenario_data.h"
 
 namespace quillset {
 namespace {
@@ -24,9 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* hubName = "HUB";
-const std::string errorScreenTop = "             AN ERROR HAS OCCURED";
-const std::string closingScreenTop =
-    "         QuillSet v1.0 was made specifically to be  used with Tolvane";
+const std::string errorScreenTop = e2e::texts::errorScreen()[0];
+const std::string closingScreenTop = e2e::texts::closingScreen("", "")[0];
 
 std::string recordNamed(const std::string& name) {
   std::string record(128, '\0');
