@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conferences/hub_list.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "console/failure.h"
+#include "console/input_ends.h"
 #include "console/key.h"
 #include "console/key_source.h"
 #include "console/line_editor.h"
@@ -51,14 +51,14 @@ class CheckingKeySource : public quillset::KeySource {
   std::optional<Key> nextKey() override {
     checkState();
     if (!current_.empty()) return take();
-    if (bursts_.empty()) throw quillset::InputExhausted{};
+    if (bursts_.empty()) throw quillset::KeySourceExhausted{};
     return std::nullopt;
   }
   Key awaitKey() override {
     checkState();
     checkEcho();
     while (current_.empty()) {
-      if (bursts_.empty()) throw quillset::InputExhausted{};
+      if (bursts_.empty()) throw quillset::KeySourceExhausted{};
       current_ = std::move(bursts_.front());
       bursts_.pop_front();
     }
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!screen.cursorVisible(), "no cursor once the line is done");
   } catch (const quillset::BreakKey&) {
     require(!screen.cursorVisible(), "no cursor after the break key");
-  } catch (const quillset::InputExhausted&) {
+  } catch (const quillset::KeySourceExhausted&) {
     require(!screen.cursorVisible(), "no cursor when the input ends");
   }
   return 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "console/number_reader.h"
 #include "fuzz_check.h"
 

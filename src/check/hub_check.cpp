@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cnf/cnf_writer.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "console/number_reader.h"
 
 namespace quillset {

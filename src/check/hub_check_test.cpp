@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conferences/test_directory.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "platform/file_system.h"
 
 namespace quillset {

@@ -7,7 +7,7 @@
 #include "check/check_report.h"
 #include "check/conference_listing.h"
 #include "check/hub_check.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

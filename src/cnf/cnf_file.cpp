@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cnf/cnf_test_support.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cnf/name_finder.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 
@@ -65,56 +65,56 @@ std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pie
 
 }  // namespace
 
-void writeCnfHeader(CnfFile& file3, HubListFile& file4, const CnfAnswers& answers,
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
                     HubHeader& header) {
-  header = readHubHeader(file4);
-  file3.writeLine(createdLine);
-  file3.writeLine(joined({workDirKey, answers.workDir}));
-  file3.writeLine(joined({sfPathKey, answers.sfPath}));
-  file3.writeLine(joined({qwkPathKey, answers.qwkPath}));
-  file3.writeLine(joined({repPathKey, answers.repPath}));
-  file3.writeLine(packLine);
-  file3.writeLine(unpackLine);
-  file3.writeLine(joined({hostSystemKey, header.hostSystemName}));
-  file3.writeLine(joined({sysopKey, answers.sysopName}));
-  file3.writeLine(joined({hostTagKey, header.hostTag}));
+  header = readHubHeader(hubList);
+  cnfFile.writeLine(createdLine);
+  cnfFile.writeLine(joined({workDirKey, answers.workDir}));
+  cnfFile.writeLine(joined({sfPathKey, answers.sfPath}));
+  cnfFile.writeLine(joined({qwkPathKey, answers.qwkPath}));
+  cnfFile.writeLine(joined({repPathKey, answers.repPath}));
+  cnfFile.writeLine(packLine);
+  cnfFile.writeLine(unpackLine);
+  cnfFile.writeLine(joined({hostSystemKey, header.hostSystemName}));
+  cnfFile.writeLine(joined({sysopKey, answers.sysopName}));
+  cnfFile.writeLine(joined({hostTagKey, header.hostTag}));
   // The board's pieces go in this order, not in the order they were asked.
-  file3.writeLine(joined({orgTagKey, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
+  cnfFile.writeLine(joined({orgTagKey, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
                           answers.bbsNode, "  ", answers.bbsLocation}));
-  file3.writeLine(commentLine);
-  file3.writeLine(noticeLine1);
-  file3.writeLine(noticeLine2);
+  cnfFile.writeLine(commentLine);
+  cnfFile.writeLine(noticeLine1);
+  cnfFile.writeLine(noticeLine2);
 }
 
-void searchHubConferences(ScanState& state, HubListFile& file4, CnfFile& file3,
-                          std::optional<ConferenceFile>& file1,
+void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
+                          std::optional<ConferenceFile>& conferences,
                           const std::function<ConferenceFile()>& openConferences,
                           TextScreen& screen) {
   do {
     state.conferenceCounter = 0;
-    screen.setColour(15, 0);
+    screen.setColour(colour::brightWhiteOnBlack);
     screen.clearScreen();
     state.statusLabel = searchingLabel;
     screen.drawStatusBox();
-    screen.setColour(15, 0);
-    HubEntry entry = readHubEntry(file4);
+    screen.setColour(colour::brightWhiteOnBlack);
+    HubEntry entry = readHubEntry(hubList);
     screen.moveCursor(entryNameRow, 1);
     screen.printLine(entry.name);
 
-    file1.emplace(openConferences());
+    conferences.emplace(openConferences());
     const NameFinder finder(entry.name);
     // The test runs after every step, the one past the last record included.
     do {
-      scanStep(state, *file1, screen);
+      scanStep(state, *conferences, screen);
       if (finder.foundIn(nameFieldOf(state.pieces))) {
-        writeConfLine(file3, state.conferenceCounter, entry.hubConferenceId);
+        writeConfLine(cnfFile, state.conferenceCounter, entry.hubConferenceId);
       }
-    } while (!file1->atEnd());
-    closeSlot(file1);
-  } while (!file4.atEndOfData());
+    } while (!conferences->atEnd());
+    closeSlot(conferences);
+  } while (!hubList.atEndOfData());
 }
 
-void writeConfLine(CnfFile& file3, std::int32_t conferenceCounter,
+void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId) {
   // A number in text: a blank before zero or a positive one, a minus sign before a negative.
   std::array<char, 16> digits{};
@@ -122,19 +122,19 @@ void writeConfLine(CnfFile& file3, std::int32_t conferenceCounter,
                                          : static_cast<std::int64_t>(conferenceCounter);
   auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
   std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
-  file3.writeLine(
+  cnfFile.writeLine(
       joined({confKey, conferenceCounter < 0 ? "-" : " ", number, ",", hubConferenceId}));
 }
 
-void writeCnfTrailer(std::optional<CnfFile>& file3, std::optional<ConferenceFile>& file1,
-                     std::optional<HubListFile>& file4) {
-  if (!file3) throw RunFailure(badFileNumber, "writing the configuration file's last lines");
-  file3->writeLine(exportLine);
-  file3->writeLine(reportLine);
-  file3->writeLine(ansiLine);
-  closeSlot(file1);
-  closeSlot(file3);
-  closeSlot(file4);
+void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
+                     std::optional<HubListFile>& hubList) {
+  if (!cnfFile) throw RunFailure(badFileNumber, "writing the configuration file's last lines");
+  cnfFile->writeLine(exportLine);
+  cnfFile->writeLine(reportLine);
+  cnfFile->writeLine(ansiLine);
+  closeSlot(conferences);
+  closeSlot(cnfFile);
+  closeSlot(hubList);
 }
 
 bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField) {

@@ -16,23 +16,23 @@
 namespace quillset {
 
 // Reads the hub list's header from file 4 into `header` and writes lines 1-14.
-void writeCnfHeader(CnfFile& file3, HubListFile& file4, const CnfAnswers& answers,
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
                     HubHeader& header);
 
 // One pass over SFMCONF.DAT per hub entry of file 4, writing a CONF= line for every record
-// whose name field holds the entry's name. `file1` is the slot of file 1, filled by
+// whose name field holds the entry's name. `conferences` is the slot of file 1, filled by
 // `openConferences` for each pass and emptied after it.
-void searchHubConferences(ScanState& state, HubListFile& file4, CnfFile& file3,
-                          std::optional<ConferenceFile>& file1,
+void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
+                          std::optional<ConferenceFile>& conferences,
                           const std::function<ConferenceFile()>& openConferences,
                           TextScreen& screen);
 
-void writeConfLine(CnfFile& file3, std::int32_t conferenceCounter,
+void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId);
 
 // The last three lines; then files 1, 3 and 4 are closed, in that order.
-void writeCnfTrailer(std::optional<CnfFile>& file3, std::optional<ConferenceFile>& file1,
-                     std::optional<HubListFile>& file4);
+void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
+                     std::optional<HubListFile>& hubList);
 
 // True when `name` (not empty) stands anywhere in the 40 bytes of the field, byte for byte.
 bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField);

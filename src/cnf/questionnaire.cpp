@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 
@@ -56,7 +56,7 @@ Key upperCased(Key key) {
 
 bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
   screen.clearScreen();
-  screen.setColour(15, 0);
+  screen.setColour(colour::brightWhiteOnBlack);
   for (;;) {
     for (std::string_view line : explanation) screen.printLine(line);
     Key key = upperCased(keyboard.waitKey());
@@ -67,7 +67,7 @@ bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
 
 std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard) {
   std::string name = keyboard.readLine(hubNamePrompt);
-  screen.setColour(15, 0);
+  screen.setColour(colour::brightWhiteOnBlack);
   screen.clearScreen();
   return name;
 }
@@ -89,24 +89,24 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
 void drawQuestionBox(TextScreen& screen) {
   const std::string edge(boxInside, glyph::horizontal);
   screen.moveCursor(1, 1);
-  screen.setColour(15, 1);
+  screen.setColour(colour::brightWhiteOnBlue);
   screen.printLine(glyph::topLeft + edge);
   screen.printLine(std::string(1, glyph::vertical));
   screen.printLine(std::string(1, glyph::bottomLeft));
   screen.moveCursor(1, 72);
-  screen.setColour(0, 1);
+  screen.setColour(colour::blackOnBlue);
   screen.printLine(std::string(1, glyph::topRight));
   screen.moveCursor(2, 2);
   screen.printLine(std::string(boxInside, ' ') + glyph::vertical);
   screen.moveCursor(3, 2);
   screen.printLine(edge + glyph::bottomRight);
-  screen.setColour(13, 1);
+  screen.setColour(colour::lightMagentaOnBlue);
   screen.moveCursor(answerRow, answerColumn);
 }
 
 void clearAnswerLine(TextScreen& screen) {
   screen.moveCursor(answerRow, answerColumn);
-  screen.setColour(13, 1);
+  screen.setColour(colour::lightMagentaOnBlue);
   screen.printLine(std::string(answerBlanks, ' '));
   screen.moveCursor(answerRow, answerColumn);
 }
@@ -117,7 +117,7 @@ CnfAnswers askCnfAnswers(TextScreen& screen, Keyboard& keyboard) {
     answers.*question.field = keyboard.readLine(question.prompt);
     clearAnswerLine(screen);
   }
-  screen.setColour(30, 1);
+  screen.setColour(colour::blinkingYellowOnBlue);
   screen.printLine(closingLine);
   return answers;
 }

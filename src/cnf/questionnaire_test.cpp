@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cnf/cnf_test_support.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "console/scripted_key_source.h"
 
 namespace quillset {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

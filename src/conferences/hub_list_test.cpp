@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conferences/test_directory.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

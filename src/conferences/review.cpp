@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "console/number_reader.h"
 
 namespace quillset {
@@ -46,7 +46,7 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
               Keyboard& keyboard) {
   const std::string numberText = printedNumber(number);
   for (;;) {
-    screen.setColour(15, 0);
+    screen.setColour(colour::brightWhiteOnBlack);
     screen.printText(offerStart);
     screen.printText(name);
     screen.printText(offerMiddle);
@@ -55,7 +55,7 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
     Key key = lowerCased(keyboard.waitKey());
     if (key == "n") return false;
     if (key == "y") return true;
-    screen.setColour(28, 0);
+    screen.setColour(colour::blinkingLightRedOnBlack);
     screen.printLine(enterYOrN);
   }
 }
@@ -100,14 +100,14 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
 
   countOne(state.conferenceCounter, numberingPlace);
   if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
-    screen.setColour(4, 0);
+    screen.setColour(colour::redOnBlack);
     screen.blankCurrentLine();
     state.conferenceCounter -= 1;
     return;
   }
-  screen.setColour(12, 0);
+  screen.setColour(colour::lightRedOnBlack);
   screen.printLine(acceptedEcho);
-  screen.setColour(15, 0);
+  screen.setColour(colour::brightWhiteOnBlack);
 
   // Name, level, tag: each is refused before the sysop is asked anything more about the
   // record, and before any of it reaches the file.
@@ -120,7 +120,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
 
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {
   if (securityChoice != 0) return defaultSecurityLevel;
-  screen.setColour(15, 0);
+  screen.setColour(colour::brightWhiteOnBlack);
   return keyboard.readNumber(securityPrompt);
 }
 

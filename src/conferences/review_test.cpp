@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conferences/test_directory.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "console/scripted_key_source.h"
 
 namespace quillset {

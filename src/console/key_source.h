@@ -7,7 +7,7 @@
 namespace quillset {
 
 // Thrown by a KeySource whose redirected input has run out and holds no more keys.
-struct InputExhausted {};
+struct KeySourceExhausted {};
 
 // Where keys come from: the terminal's decoder or redirected standard input. A source only
 // ever delivers keys of the PC keyboard (one byte, or 0 and an extended code); keys without
@@ -17,11 +17,11 @@ class KeySource {
   virtual ~KeySource() = default;
 
   // The next key if one is already waiting, without blocking; nullopt when none is.
-  // Throws InputExhausted when the input has ended and no key is left.
+  // Throws KeySourceExhausted when the input has ended and no key is left.
   virtual std::optional<Key> nextKey() = 0;
 
   // Blocks until a key arrives and returns it; the display is brought up to date first.
-  // Throws InputExhausted when the input ends first.
+  // Throws KeySourceExhausted when the input ends first.
   virtual Key awaitKey() = 0;
 
   // Drops every key waiting (the break sequence discards typed-ahead keys).

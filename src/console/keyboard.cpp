@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
+#include "console/input_ends.h"
 #include "console/line_editor.h"
 #include "console/number_reader.h"
 
@@ -38,7 +39,7 @@ bool isReported(const Key& key) {
 std::string editLine(TextScreen& screen, KeySource& source) {
   try {
     return LineEditor(screen, source).run();
-  } catch (const InputExhausted&) {
+  } catch (const KeySourceExhausted&) {
     throw RunFailure(failure::inputPastEnd, "reading a line from the keyboard");
   }
 }
@@ -67,8 +68,8 @@ Key Keyboard::pollKey() {
     std::optional<Key> key = source_.nextKey();
     if (!key || !isReported(*key)) return Key{};
     return *key;
-  } catch (const InputExhausted&) {
-    throw InputEnded{};
+  } catch (const KeySourceExhausted&) {
+    throw KeyPollInputEnded{};
   }
 }
 
@@ -77,8 +78,8 @@ Key Keyboard::waitKey() {
     Key key;
     try {
       key = source_.awaitKey();
-    } catch (const InputExhausted&) {
-      throw InputEnded{};
+    } catch (const KeySourceExhausted&) {
+      throw KeyPollInputEnded{};
     }
     if (isReported(key)) return key;
   }

@@ -25,7 +25,7 @@ class Keyboard {
   std::int32_t readNumber(std::string_view prompt);
 
   // The next key or the empty key when none is waiting; keys without a PC code are passed
-  // over as empty. Throws InputEnded when redirected input has run out.
+  // over as empty. Throws KeyPollInputEnded when redirected input has run out.
   Key pollKey();
 
   // Blocks (never spins) until pollKey would give a non-empty key, and returns it.

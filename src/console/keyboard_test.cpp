@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
+#include "console/input_ends.h"
 #include "console/scripted_key_source.h"
 
 namespace quillset {
@@ -140,8 +141,8 @@ TEST_F(KeyboardFixture, PollKeyGivesKeysInOrderThenNothingThenEnds) {
   const std::vector<Key> expected = {"y", "Y", "\r", Key{'\0', 59}, Key{'\0', 72}, ""};
   for (const Key& key : expected) EXPECT_EQ(keyboard.pollKey(), key);
   EXPECT_EQ(keyboard.waitKey(), "z");
-  EXPECT_THROW(keyboard.pollKey(), InputEnded);
-  EXPECT_THROW(keyboard.waitKey(), InputEnded);
+  EXPECT_THROW(keyboard.pollKey(), KeyPollInputEnded);
+  EXPECT_THROW(keyboard.waitKey(), KeyPollInputEnded);
 }
 
 // Counts the calls, and refuses to be polled without end.

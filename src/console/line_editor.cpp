@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/failure.h"
+#include "console/input_ends.h"
 #include "console/key.h"
 
 namespace quillset {

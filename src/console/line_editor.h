@@ -27,7 +27,7 @@ class LineEditor {
 
   // Runs until Enter; returns the text. Afterwards the print position is column 1 of the row
   // below the row on which the cursor stood when Enter was pressed (scrolling on row 24).
-  // Throws BreakKey on Ctrl+C; lets InputExhausted through.
+  // Throws BreakKey on Ctrl+C; lets KeySourceExhausted through.
   std::string run();
 
   // State, for tests and invariant checks.

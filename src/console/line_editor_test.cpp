@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "console/input_ends.h"
 #include "console/key.h"
 #include "console/scripted_key_source.h"
 
@@ -107,7 +107,7 @@ TEST_P(EditingKeys, GiveTextCursorAndMode) {
   TextScreen otherScreen;
   ScriptedKeySource source = scriptOf(c.keys + "<F1>");
   LineEditor editor(otherScreen, source);
-  EXPECT_THROW(editor.run(), InputExhausted);
+  EXPECT_THROW(editor.run(), KeySourceExhausted);
   EXPECT_EQ(editor.text(), c.text);
   EXPECT_EQ(editor.cursor(), c.cursor);
   EXPECT_EQ(editor.insertMode(), c.insert);
@@ -200,7 +200,7 @@ TEST_F(EditorFixture, BeepKeysAndSilentKeysChangeNothing) {
     TextScreen fresh;
     ScriptedKeySource source = scriptOf("ab<Left><Ins>" + k.key + "<F1>");
     LineEditor editor(fresh, source);
-    EXPECT_THROW(editor.run(), InputExhausted);
+    EXPECT_THROW(editor.run(), KeySourceExhausted);
     EXPECT_EQ(editor.text(), "ab") << k.key;
     EXPECT_EQ(editor.cursor(), 1u) << k.key;
     EXPECT_TRUE(editor.insertMode()) << k.key;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

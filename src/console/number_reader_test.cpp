@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 namespace {

@@ -141,11 +141,11 @@ void TextScreen::blankCurrentLine() {
 
 void TextScreen::drawStatusBox() {
   moveCursor(1, 1);
-  setColour(15, 1);
+  setColour(colour::brightWhiteOnBlue);
   printLine(std::string(1, glyph::topLeft) + std::string(statusBoxInside, glyph::horizontal));
   printLine(std::string(1, glyph::vertical) + std::string(statusBoxInside, ' '));
   printLine(std::string(1, glyph::bottomLeft));
-  setColour(0, 1);
+  setColour(colour::blackOnBlue);
   moveCursor(1, 29);
   printLine(std::string(1, glyph::topRight));
   moveCursor(2, 29);
@@ -155,7 +155,7 @@ void TextScreen::drawStatusBox() {
 }
 
 void TextScreen::showStatusLine(std::string_view text) {
-  setColour(14, 1);
+  setColour(colour::yellowOnBlue);
   moveCursor(2, 3);
   printLine(text);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/colour.h"
+
 namespace quillset {
 
 // Frame characters and the square, as code page 437 bytes.
@@ -51,6 +53,7 @@ class TextScreen {
   // Writing interface.
   void clearScreen();
   void setColour(int foreground, int background);
+  void setColour(ColourPair pair) { setColour(pair.foreground, pair.background); }
   void moveCursor(int row, int column);
   int currentRow() const;
   void printText(std::string_view text);

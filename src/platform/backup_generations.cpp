@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

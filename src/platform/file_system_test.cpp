@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/failure.h"
+#include "failure/run_failure.h"
 #include "temporary_directory.h"
 
 namespace quillset {

@@ -32,14 +32,14 @@ bool PipeKeySource::fill(int timeoutMs) {
 }
 
 std::optional<Key> PipeKeySource::nextKey() {
-  if (next_ >= buffer_.size() && !fill(0) && next_ >= buffer_.size()) throw InputExhausted{};
+  if (next_ >= buffer_.size() && !fill(0) && next_ >= buffer_.size()) throw KeySourceExhausted{};
   if (next_ >= buffer_.size()) return std::nullopt;
   return Key(1, buffer_[next_++]);
 }
 
 Key PipeKeySource::awaitKey() {
   while (next_ >= buffer_.size()) {
-    if (!fill(-1)) throw InputExhausted{};
+    if (!fill(-1)) throw KeySourceExhausted{};
   }
   return Key(1, buffer_[next_++]);
 }

@@ -178,7 +178,7 @@ Key TerminalConsole::waitForKey() {
   flush();
   for (;;) {
     if (auto key = decoder_.takeKey()) return *key;
-    if (inputEnded_) throw InputExhausted{};
+    if (inputEnded_) throw KeySourceExhausted{};
     int timeout = -1;
     if (decoder_.pending())
       timeout = static_cast<int>(std::max(0LL, escapeGapMs - (preciseMs() - lastInputMs_)));
@@ -187,7 +187,7 @@ Key TerminalConsole::waitForKey() {
     int ready = ::poll(requests, static_cast<nfds_t>(count), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw InputExhausted{};  // the terminal cannot be waited on any more
+      throw KeySourceExhausted{};  // the terminal cannot be waited on any more
     }
     if (ready == 0) {
       decoder_.timeout();
@@ -203,7 +203,7 @@ std::optional<Key> TerminalConsole::Keys::nextKey() {
   if (console_.pipeKeys_) return console_.pipeKeys_->nextKey();
   console_.drainInput();
   if (auto key = console_.decoder_.takeKey()) return key;
-  if (console_.inputEnded_) throw InputExhausted{};
+  if (console_.inputEnded_) throw KeySourceExhausted{};
   return std::nullopt;
 }
 

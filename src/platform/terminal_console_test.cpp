@@ -198,7 +198,7 @@ TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   screen.printText("Shown");
   EXPECT_EQ(console.keys().awaitKey(), characterKey('y'));
   EXPECT_EQ(console.keys().nextKey(), characterKey(27)) << "each byte is one key";
-  EXPECT_THROW(console.keys().awaitKey(), InputExhausted);
+  EXPECT_THROW(console.keys().awaitKey(), KeySourceExhausted);
   EXPECT_NE(pty.received("Shown").find("Shown"), std::string::npos);
   console.finish();
   ::close(keys[0]);

@@ -36,18 +36,18 @@ std::string dialUpLine(const std::string& number, int node) {
 
 void showErrorScreen(TextScreen& screen, FileTable& files) {
   screen.clearScreen();
-  screen.setColour(31, 0);
+  screen.setColour(colour::blinkingBrightWhiteOnBlack);
   screen.soundBell();
   screen.printLine(errorTitle);
-  screen.setColour(15, 0);
+  screen.setColour(colour::brightWhiteOnBlack);
   screen.printLine();
   screen.printLine();
   screen.printLine(errorReasons);
-  screen.setColour(13, 0);
+  screen.setColour(colour::lightMagentaOnBlack);
   screen.printLine();
   for (const char* cause : errorCauses) screen.printLine(cause);
   screen.printLine();
-  screen.setColour(10, 0);
+  screen.setColour(colour::lightGreenOnBlack);
   screen.printLine(errorContact);
   files.close(1);
   files.close(2);
@@ -56,7 +56,7 @@ void showErrorScreen(TextScreen& screen, FileTable& files) {
 
 void showClosingScreen(TextScreen& screen, FileTable& files, const Settings& settings) {
   screen.clearScreen();
-  screen.setColour(9, 0);
+  screen.setColour(colour::lightBlueOnBlack);
   for (const char* line : closingText) screen.printLine(line);
   screen.printLine();
   screen.printLine(closingContact);

@@ -10,7 +10,8 @@
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
 #include "conferences/review.h"
-#include "console/failure.h"
+#include "failure/run_failure.h"
+#include "console/input_ends.h"
 #include "console/keyboard.h"
 #include "platform/backup_generations.h"
 #include "run/file_table.h"
@@ -86,7 +87,7 @@ int Run::execute() {
     }
   } catch (const BreakKey&) {
     breakSequence();
-  } catch (const InputEnded&) {
+  } catch (const KeyPollInputEnded&) {
     // Redirected input ran out at a key poll: a quiet end with every file closed.
     try {
       state_.files.closeAll();
@@ -105,7 +106,7 @@ void Run::steps() {
     return;
   }
   writeCnf();
-  screen_.setColour(15, 0);
+  screen_.setColour(colour::brightWhiteOnBlack);
   showClosingScreen(screen_, state_.files, settings_);
 }
 
@@ -150,7 +151,7 @@ void Run::importConferences() {
   state_.scan.statusLabel = reviewingLabel;
   reviewConferences(state_.scan, *state_.files.conferences, screen_);
 
-  screen_.setColour(15, 0);
+  screen_.setColour(colour::brightWhiteOnBlack);
   screen_.clearScreen();
   offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
                       keyboard_);
@@ -230,8 +231,8 @@ void Run::waitForAnyKey() {
     keys.discardKeys();
     try {
       keyboard_.waitKey();
-    } catch (const InputEnded&) {
-    } catch (const InputExhausted&) {
+    } catch (const KeyPollInputEnded&) {
+    } catch (const KeySourceExhausted&) {
     }
   }
   screen_.printLine();

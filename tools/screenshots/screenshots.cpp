@@ -82,7 +82,7 @@ class PictureKeys : public KeySource {
  private:
   [[noreturn]] void runOut() {
     overrun_ = true;
-    throw InputExhausted{};
+    throw KeySourceExhausted{};
   }
 
   Key take() {

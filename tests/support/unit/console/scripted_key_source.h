@@ -36,12 +36,12 @@ class ScriptedKeySource : public KeySource {
 
   std::optional<Key> nextKey() override {
     if (!current_.empty()) return take();
-    if (bursts_.empty()) throw InputExhausted{};
+    if (bursts_.empty()) throw KeySourceExhausted{};
     return std::nullopt;
   }
   Key awaitKey() override {
     while (current_.empty()) {
-      if (bursts_.empty()) throw InputExhausted{};
+      if (bursts_.empty()) throw KeySourceExhausted{};
       current_ = std::move(bursts_.front());
       bursts_.pop_front();
     }

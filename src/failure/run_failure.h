@@ -36,10 +36,4 @@ class RunFailure : public std::runtime_error {
   std::string cause_;
 };
 
-// Ctrl+C at a line input: the run ends through the break sequence, outside the error trap.
-struct BreakKey {};
-
-// Redirected input ran out at a key poll: the run ends silently with files closed.
-struct InputEnded {};
-
 }  // namespace quillset

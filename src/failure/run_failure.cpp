@@ -1,4 +1,4 @@
-#include "console/failure.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 
