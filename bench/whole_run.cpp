@@ -435,7 +435,6 @@ int Bench::run() {
 
 // -- the table ---------------------------------------------------------------------------
 
-
 std::string format(const char* pattern, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pattern, value);
@@ -553,15 +552,15 @@ std::vector<Row> Bench::rows() const {
 
 bool Bench::printTable() const {
   std::vector<Row> table = rows();
-  std::cout << "\nMedians of " << o_.runs << " alternating runs; " << loadAfter_.cpus
-            << " CPUs.\n";
+  std::cout << "\nMedians of " << o_.runs << " alternating runs; " << loadAfter_.cpus << " CPUs.\n";
   printRows(table);
   return std::none_of(table.begin(), table.end(),
                       [](const Row& row) { return row.met == "NOT MET"; });
 }
 
 void Bench::printWarnings() const {
-  for (const auto& [when, load] : {std::pair{"before", loadBefore_}, std::pair{"after", loadAfter_}}) {
+  for (const auto& [when, load] :
+       {std::pair{"before", loadBefore_}, std::pair{"after", loadAfter_}}) {
     if (busy(load)) {
       std::cout << "WARNING: the machine was busy " << when << " the runs (" << describe(load)
                 << ", more than 1 per ten CPUs): the figures are not those of an idle machine\n";

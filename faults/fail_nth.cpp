@@ -44,7 +44,16 @@
 
 namespace {
 
-enum Call { callWrite, callFsync, callRename, callFtruncate, callOpen, callClose, callLink, callCount };
+enum Call {
+  callWrite,
+  callFsync,
+  callRename,
+  callFtruncate,
+  callOpen,
+  callClose,
+  callLink,
+  callCount
+};
 const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate",
                                           "open",  "close", "link"};
 

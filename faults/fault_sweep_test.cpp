@@ -24,8 +24,7 @@ TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
   // The sweep is only as good as the operations it sees.
   std::set<std::string> calls;
   for (const Operation& op : clean.operations) calls.insert(op.call);
-  EXPECT_EQ(calls,
-            (std::set<std::string>{"close", "fsync", "link", "open", "rename", "write"}));
+  EXPECT_EQ(calls, (std::set<std::string>{"close", "fsync", "link", "open", "rename", "write"}));
 }
 
 struct HandfulCase {

@@ -37,9 +37,8 @@ Scenario baseScenario() {
                    conferenceRecord("Generation Three", "GEN3", 43)};
   s.hubName = "RIVULET";
   s.hubBytes = hubList("RIVULET", "Riverbank BBS, hub node", rivuletEntries);
-  s.files = withGenerations(s, {{"SFMCONF.DAT", *s.original},
-                                {"SFMCONF.TLV", *s.olderBackup},
-                                {"RIVULET", s.hubBytes}});
+  s.files = withGenerations(
+      s, {{"SFMCONF.DAT", *s.original}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}});
   // y, y (asked: 77), n, y.
   s.keys = "RIVULET\ryy77\rny";
   s.accepted = {conferenceRecord("General Chat", "GENERAL", 200),

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "failure/run_failure.h"
 #include "console/number_reader.h"
+#include "failure/run_failure.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,8 +84,8 @@ bool agreeOn(const std::string& bytes, const std::string& label,
 
   std::ostringstream out;
   std::ostringstream errors;
-  int verdict = runReport({"--check", name}, BbsDirectory(directory.path()), GlyphMode::utf8,
-                          out, errors);
+  int verdict =
+      runReport({"--check", name}, BbsDirectory(directory.path()), GlyphMode::utf8, out, errors);
   EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
 
   ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
@@ -115,9 +115,9 @@ TEST(CheckAgreesWithRun, OnListsThatFailWhileARecordIsBuilt) {
   EXPECT_TRUE(agreeOn(header + "1e20,A,1,T\r\n", "security choice overflows"));
   EXPECT_TRUE(agreeOn(header + "1," + std::string(256, 'n') + ",1,T\r\n", "name of 256 bytes"));
   EXPECT_TRUE(agreeOn(header + "0,A,1," + std::string(256, 't') + "\r\n", "tag of 256 bytes"));
-  EXPECT_FALSE(agreeOn(header + "0," + std::string(255, 'n') + ",1," + std::string(255, 't') +
-                           "\r\n",
-                       "name and tag of 255 bytes"));
+  EXPECT_FALSE(
+      agreeOn(header + "0," + std::string(255, 'n') + ",1," + std::string(255, 't') + "\r\n",
+              "name and tag of 255 bytes"));
 }
 
 // A list under the work copy's own name is removed by the run before it is copied.

@@ -74,10 +74,9 @@ std::string conferenceFileProblem(const ConferenceFileState& state) {
 }
 
 std::string failureProblem(const ListFailure& failure) {
-  std::string where = failure.entry == 0
-                          ? "header line " + std::to_string(failure.item)
-                          : "entry " + std::to_string(failure.entry) + ", item " +
-                                std::to_string(failure.item);
+  std::string where = failure.entry == 0 ? "header line " + std::to_string(failure.item)
+                                         : "entry " + std::to_string(failure.entry) + ", item " +
+                                               std::to_string(failure.item);
   return where + " (" + failure.itemName + "), line " + std::to_string(failure.line) +
          ", byte offset " + std::to_string(failure.offset) + ": \"" + failure.message +
          "\": " + failure.cause;
@@ -162,7 +161,8 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
     const auto& failure = check.reading.failure;
     const int headerLinesRead = failure && failure->entry == 0 ? failure->item - 1 : 2;
     if (headerLinesRead >= 1) {
-      report += "Host system name: " + headerValue(check.reading.header.hostSystemName, mode) + "\n";
+      report +=
+          "Host system name: " + headerValue(check.reading.header.hostSystemName, mode) + "\n";
     }
     if (headerLinesRead >= 2) {
       report += "Host tag:         " + headerValue(check.reading.header.hostTag, mode) + "\n";
@@ -179,7 +179,8 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
     report += "\n" + std::string("  Conf  ") + paddedCell("Name", nameColumn, mode) +
               paddedCell("Tag", tagColumn, mode) + paddedCell("Security", securityColumn, mode) +
               paddedCell("Hub id", idColumn, mode) + "In SFMCONF.DAT\n";
-    for (const CheckedEntry& entry : entries) report += "  " + entryRow(entry, idColumn, mode) + "\n";
+    for (const CheckedEntry& entry : entries)
+      report += "  " + entryRow(entry, idColumn, mode) + "\n";
     bool anyCut = std::any_of(entries.begin(), entries.end(), [](const CheckedEntry& entry) {
       return entry.nameCut() || entry.tagCut();
     });
@@ -203,9 +204,8 @@ std::string formatCheckTsv(const HubCheck& check, GlyphMode mode) {
   for (const CheckedEntry& entry : check.reading.entries) {
     table += std::to_string(entry.offeredAs) + "\t" + shownText(entry.storedName(), mode) + "\t" +
              (entry.nameCut() ? "yes" : "no") + "\t" + shownText(entry.storedTag(), mode) + "\t" +
-             (entry.tagCut() ? "yes" : "no") + "\t" + (entry.asksSecurity ? "asks" : "200") +
-             "\t" + shownText(entry.hubConferenceId, mode) + "\t" + alreadyText(entry, ",") +
-             "\n";
+             (entry.tagCut() ? "yes" : "no") + "\t" + (entry.asksSecurity ? "asks" : "200") + "\t" +
+             shownText(entry.hubConferenceId, mode) + "\t" + alreadyText(entry, ",") + "\n";
   }
   return table;
 }

@@ -40,8 +40,7 @@ std::string markedCell(const std::string& stored, std::uint8_t length, std::size
 
 }  // namespace
 
-ListedConference ListedConference::fromRecord(const ConferenceRecord& record,
-                                              std::int32_t number) {
+ListedConference ListedConference::fromRecord(const ConferenceRecord& record, std::int32_t number) {
   ListedConference conference;
   conference.number = number;
   conference.nameLength = record.bytes[nameStart - 1];
@@ -59,8 +58,8 @@ std::string listingHeading(std::uint64_t length, ReportFormat format) {
   if (format == ReportFormat::tsv) {
     return "conference\tname\ttag\tsecurity\tsecurity_copy\tname_length\ttag_length\n";
   }
-  std::string heading = "SFMCONF.DAT: " + std::to_string(length / recordSize) +
-                        " records of 128 bytes\n";
+  std::string heading =
+      "SFMCONF.DAT: " + std::to_string(length / recordSize) + " records of 128 bytes\n";
   if (length < recordSize) return heading;
   return heading + "\n  Conf  " + std::string("Name") + std::string(nameColumn - 4, ' ') + "Tag" +
          std::string(tagColumn - 3, ' ') + "Security  Copy  Name length  Tag length\n";
@@ -70,9 +69,8 @@ std::string listingRow(const ListedConference& conference, ReportFormat format, 
   if (format == ReportFormat::tsv) {
     return std::to_string(conference.number) + "\t" + shownText(conference.name, mode) + "\t" +
            shownText(conference.tag, mode) + "\t" + std::to_string(conference.security) + "\t" +
-           std::to_string(conference.securityCopy) + "\t" +
-           std::to_string(conference.nameLength) + "\t" + std::to_string(conference.tagLength) +
-           "\n";
+           std::to_string(conference.securityCopy) + "\t" + std::to_string(conference.nameLength) +
+           "\t" + std::to_string(conference.tagLength) + "\n";
   }
   return "  " + rightAligned(std::to_string(conference.number), 4) + "  " +
          markedCell(conference.name, conference.nameLength, storedNameLength, nameColumn, mode) +
@@ -87,8 +85,7 @@ std::string listingTail(std::uint64_t length) {
   std::uint64_t tail = length % recordSize;
   if (tail == 0) return {};
   return "a tail of " + std::to_string(tail) + " bytes after record " +
-         std::to_string(length / recordSize) +
-         " is not a whole record: the run refuses this file";
+         std::to_string(length / recordSize) + " is not a whole record: the run refuses this file";
 }
 
 }  // namespace quillset

@@ -11,9 +11,9 @@ namespace quillset {
 // A record's fields that have a meaning, as the bytes hold them.
 struct ListedConference {
   std::int32_t number = 0;
-  std::string name;  // what the name field stores, at most 39 bytes
+  std::string name;             // what the name field stores, at most 39 bytes
   std::uint8_t nameLength = 0;  // the length byte, which may claim more than is stored
-  std::string tag;   // at most 15 bytes
+  std::string tag;              // at most 15 bytes
   std::uint8_t tagLength = 0;
   std::uint16_t security = 0;      // bytes 0-1
   std::uint16_t securityCopy = 0;  // bytes 64-65

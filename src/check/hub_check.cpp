@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cnf/cnf_writer.h"
-#include "failure/run_failure.h"
 #include "console/number_reader.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 
@@ -21,9 +21,13 @@ constexpr std::array<const char*, 2> headerLineNames = {"host system name", "hos
 constexpr std::array<const char*, 4> itemNames = {"security choice", "name", "hub conference id",
                                                   "tag"};
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
-std::size_t dataEnd(const std::string& bytes) { return std::min(bytes.find('\x1A'), bytes.size()); }
+std::size_t dataEnd(const std::string& bytes) {
+  return std::min(bytes.find('\x1A'), bytes.size());
+}
 
 // The line an editor shows the byte on: CR LF, a lone CR and a lone LF each end a line.
 std::size_t lineAt(const std::string& bytes, std::size_t offset) {
@@ -90,7 +94,7 @@ struct Step {
   std::size_t itemStart = 0;
   std::size_t entryStart = 0;
   std::array<std::size_t, 4> itemStarts{};
-  std::string text;   // the item last read
+  std::string text;  // the item last read
   bool building = false;
 };
 
@@ -101,10 +105,12 @@ std::string headerCause(const std::string& bytes, const Step& step, const RunFai
            "CR LF line ends";
   }
   if (failure.message() == failure::stringTooLong) {
-    return "a line of " + withThousands(lineLengthAround(bytes, offset)) + " bytes, more than 32,766";
+    return "a line of " + withThousands(lineLengthAround(bytes, offset)) +
+           " bytes, more than 32,766";
   }
   if (step.item == 1) {
-    return bytes.empty() ? "the file is empty" : "the file begins with byte 26, the end of the data";
+    return bytes.empty() ? "the file is empty"
+                         : "the file begins with byte 26, the end of the data";
   }
   return "the file has only one line: the host tag and the entries are missing";
 }
@@ -170,10 +176,18 @@ std::string readEntryItem(HubListFile& file, Step& step, int item) {
 
 }  // namespace
 
-std::string CheckedEntry::storedName() const { return name.substr(0, storedNameLength); }
-std::string CheckedEntry::storedTag() const { return tag.substr(0, storedTagLength); }
-bool CheckedEntry::nameCut() const { return name.size() > storedNameLength; }
-bool CheckedEntry::tagCut() const { return tag.size() > storedTagLength; }
+std::string CheckedEntry::storedName() const {
+  return name.substr(0, storedNameLength);
+}
+std::string CheckedEntry::storedTag() const {
+  return tag.substr(0, storedTagLength);
+}
+bool CheckedEntry::nameCut() const {
+  return name.size() > storedNameLength;
+}
+bool CheckedEntry::tagCut() const {
+  return tag.size() > storedTagLength;
+}
 
 HubListReading readHubListForCheck(const std::string& bytes) {
   HubListReading reading;
@@ -217,9 +231,8 @@ bool ConferenceFileState::refusedByRun() const {
 
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
                       ConferenceFile* file) {
-  auto next = static_cast<std::int32_t>(state.kind == ConferenceFileState::Kind::records
-                                            ? state.wholeRecords() + 1
-                                            : 1);
+  auto next = static_cast<std::int32_t>(
+      state.kind == ConferenceFileState::Kind::records ? state.wholeRecords() + 1 : 1);
   for (CheckedEntry& entry : reading.entries) entry.offeredAs = next++;
   if (file == nullptr) return;
   RecordPieces pieces;

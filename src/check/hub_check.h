@@ -16,8 +16,8 @@ struct CheckedEntry {
   std::string name;
   std::string tag;
   std::string hubConferenceId;
-  bool asksSecurity = false;    // a zero security choice: the sysop is asked for the level
-  std::int32_t offeredAs = 0;   // the conference number, every entry before it accepted
+  bool asksSecurity = false;            // a zero security choice: the sysop is asked for the level
+  std::int32_t offeredAs = 0;           // the conference number, every entry before it accepted
   std::vector<std::int32_t> alreadyAs;  // records of SFMCONF.DAT the .cnf search matches
 
   std::string storedName() const;
@@ -28,10 +28,10 @@ struct CheckedEntry {
 
 // Where and why reading the hub list, or building a record from it, ends the run.
 struct ListFailure {
-  int entry = 0;         // 0 for the header
-  int item = 0;          // 1-4 in an entry; 1-2 for the header's lines
-  std::string itemName;  // "host tag", "security choice", ...
-  std::size_t line = 0;  // from 1, counting CR LF, a lone CR and a lone LF as one line end each
+  int entry = 0;           // 0 for the header
+  int item = 0;            // 1-4 in an entry; 1-2 for the header's lines
+  std::string itemName;    // "host tag", "security choice", ...
+  std::size_t line = 0;    // from 1, counting CR LF, a lone CR and a lone LF as one line end each
   std::size_t offset = 0;  // from 0
   std::string message;     // the standard message the run records
   std::string cause;       // what is wrong, in plain words

@@ -42,9 +42,9 @@ TEST(HubCheck, ReadsTheWorkedExampleAsTheImportDoes) {
 TEST(HubCheck, MarksNamesAndTagsThatAreStoredCutShort) {
   const std::string name45(45, 'n');
   const std::string tag20(20, 't');
-  HubListReading reading = readHubListForCheck("H\r\nT\r\n1," + name45 + ",1," + tag20 +
-                                               "\r\n1,Exactly39" + std::string(30, 'x') +
-                                               ",2,FIFTEENCHARSXX\r\n");
+  HubListReading reading =
+      readHubListForCheck("H\r\nT\r\n1," + name45 + ",1," + tag20 + "\r\n1,Exactly39" +
+                          std::string(30, 'x') + ",2,FIFTEENCHARSXX\r\n");
   ASSERT_FALSE(reading.failure) << reading.failure->cause;
   ASSERT_EQ(reading.entries.size(), 2u);
   EXPECT_EQ(reading.entries[0].storedName(), name45.substr(0, 39));
@@ -97,11 +97,13 @@ const BrokenList brokenLists[] = {
      failure::stringTooLong, "a line of 40,000 bytes, more than 32,766"},
     {"item_line_of_40000_bytes", header + "1," + std::string(39998, 'x') + "\r\n", 1, 2, 3,
      6 + 2 + 32766, failure::stringTooLong, "a line of 40,000 bytes, more than 32,766"},
-    {"long_quote_never_closed", header + "1,\"" + std::string(40000, 'x'), 1, 2, 3,
-     6 + 3 + 32766, failure::stringTooLong, "a quoted item is never closed"},
+    {"long_quote_never_closed", header + "1,\"" + std::string(40000, 'x'), 1, 2, 3, 6 + 3 + 32766,
+     failure::stringTooLong, "a quoted item is never closed"},
     {"empty_file", "", 0, 1, 1, 0, failure::inputPastEnd, "the file is empty"},
-    {"begins_with_byte_26", "\x1A" "H\r\nT\r\n", 0, 1, 1, 0, failure::inputPastEnd,
-     "the file begins with byte 26"},
+    {"begins_with_byte_26",
+     "\x1A"
+     "H\r\nT\r\n",
+     0, 1, 1, 0, failure::inputPastEnd, "the file begins with byte 26"},
     {"one_line", "H\r\n", 0, 2, 2, 3, failure::inputPastEnd, "the file has only one line"},
     {"no_entry", header, 1, 1, 3, 6, failure::inputPastEnd, "the list has no entry"},
     {"blank_line_after_last_entry", rivulet + "\r\n", 4, 2, 10, rivulet.size() + 2,
@@ -141,10 +143,9 @@ class MatchingConferences : public ::testing::Test {
 };
 
 TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFinds) {
-  HubListReading reading =
-      matched(recordNamed("Main Board") + recordNamed("General Chat") +
-              recordNamed("Programmers Corner") + recordNamed("General Chat Archive") +
-              recordNamed("SYSOPS, ONLY"));
+  HubListReading reading = matched(
+      recordNamed("Main Board") + recordNamed("General Chat") + recordNamed("Programmers Corner") +
+      recordNamed("General Chat Archive") + recordNamed("SYSOPS, ONLY"));
   ASSERT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.entries[0].offeredAs, 6);
   EXPECT_EQ(reading.entries[2].offeredAs, 8);

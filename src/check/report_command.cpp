@@ -18,7 +18,8 @@ constexpr std::string_view listOption = "--list";
 constexpr std::string_view formatPrefix = "--format=";
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr std::string_view workCopyName = "TOLVANE.ADD";
-constexpr std::string_view usage = "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
+constexpr std::string_view usage =
+    "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
 
 constexpr int statusNoReport = 2;
 
@@ -28,8 +29,7 @@ struct ReportRequest {
   ReportFormat format = ReportFormat::text;
 };
 
-std::optional<ReportRequest> parse(const std::vector<std::string>& arguments,
-                                   std::string& error) {
+std::optional<ReportRequest> parse(const std::vector<std::string>& arguments, std::string& error) {
   ReportRequest request;
   bool chosen = false;
   bool formatGiven = false;
@@ -202,7 +202,8 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
     return 0;
   }
   if (kind != Kind::regularFile) {
-    errors << "quillset: SFMCONF.DAT is " << (kind == Kind::directory ? "a directory" : "not a regular file")
+    errors << "quillset: SFMCONF.DAT is "
+           << (kind == Kind::directory ? "a directory" : "not a regular file")
            << ", not a conference file\n";
     return 1;
   }

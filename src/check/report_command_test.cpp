@@ -34,11 +34,10 @@ std::string record(const std::string& name, const std::string& tag, int level) {
   return bytes;
 }
 
-const std::string fiveRecords = record("Main Board", "MAIN", 10) +
-                                record("General Chat", "CHAT", 20) +
-                                record("Programmers Corner", "CODING", 30) +
-                                record("General Chat Archive", "CHATARC", 50) +
-                                record("SYSOPS, ONLY", "SYSOPS", 250);
+const std::string fiveRecords =
+    record("Main Board", "MAIN", 10) + record("General Chat", "CHAT", 20) +
+    record("Programmers Corner", "CODING", 30) + record("General Chat Archive", "CHATARC", 50) +
+    record("SYSOPS, ONLY", "SYSOPS", 250);
 
 struct Outcome {
   int status;
@@ -51,7 +50,8 @@ class ReportCommand : public ::testing::Test {
   Outcome run(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream errors;
-    int status = runReport(arguments, BbsDirectory(directory_.path()), GlyphMode::utf8, out, errors);
+    int status =
+        runReport(arguments, BbsDirectory(directory_.path()), GlyphMode::utf8, out, errors);
     return {status, out.str(), errors.str()};
   }
   std::map<std::string, std::string> snapshot() {
@@ -124,21 +124,42 @@ std::string lfOnlyList() {
 }
 
 const ReportCase verdicts[] = {
-    {"no_conference_file_is_a_note", {{"RIVULET", rivulet}}, {"--check", "RIVULET"}, 0,
+    {"no_conference_file_is_a_note",
+     {{"RIVULET", rivulet}},
+     {"--check", "RIVULET"},
+     0,
      "Note: there is no SFMCONF.DAT: a run creates it empty"},
-    {"no_such_hub", {{"SFMCONF.DAT", fiveRecords}}, {"--check", "RIVULX"}, 1,
+    {"no_such_hub",
+     {{"SFMCONF.DAT", fiveRecords}},
+     {"--check", "RIVULX"},
+     1,
      "there is no hub list named RIVULX"},
-    {"hub_is_a_directory", {{"RIVULET", "<dir>"}}, {"--check", "RIVULET"}, 1,
+    {"hub_is_a_directory",
+     {{"RIVULET", "<dir>"}},
+     {"--check", "RIVULET"},
+     1,
      "RIVULET is a directory, not a hub list"},
     {"hub_names_no_file", {}, {"--check", "a/b"}, 1, "\"a/b\" names no file"},
-    {"hub_is_the_work_copy", {{"TOLVANE.ADD", rivulet}}, {"--check", "tolvane.add"}, 1,
+    {"hub_is_the_work_copy",
+     {{"TOLVANE.ADD", rivulet}},
+     {"--check", "tolvane.add"},
+     1,
      "tolvane.add is the work copy, which a run removes before it copies the hub list"},
-    {"broken_list", {{"RIVULET", rivulet + "\r\n"}}, {"--check", "RIVULET"}, 1,
+    {"broken_list",
+     {{"RIVULET", rivulet + "\r\n"}},
+     {"--check", "RIVULET"},
+     1,
      "entry 4, item 2 (name), line 10, byte offset 137: \"Input past end\": blank lines"},
-    {"lf_header_shown_by_its_start", {{"RIVULET", lfOnlyList()}}, {"--check", "RIVULET"}, 1,
+    {"lf_header_shown_by_its_start",
+     {{"RIVULET", lfOnlyList()}},
+     {"--check", "RIVULET"},
+     1,
      "Host system name: RIVULET\u25D91,General Chat,101,GENERAL\u25D91,General Chat,101,GENERA"
      " ... (2708 bytes)\n"},
-    {"header_shown_as_far_as_read", {{"RIVULET", "RIVULET\r\n"}}, {"--check", "RIVULET"}, 1,
+    {"header_shown_as_far_as_read",
+     {{"RIVULET", "RIVULET\r\n"}},
+     {"--check", "RIVULET"},
+     1,
      "Host system name: RIVULET\nSFMCONF.DAT:"},
     {"partial_records",
      {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords + "abc"}},
@@ -146,26 +167,47 @@ const ReportCase verdicts[] = {
      1,
      "SFMCONF.DAT has 643 bytes, not a whole number of 128-byte records (5 records and 3 bytes "
      "more)"},
-    {"conference_file_is_a_directory", {{"RIVULET", rivulet}, {"SFMCONF.DAT", "<dir>"}},
-     {"--check", "RIVULET"}, 1, "SFMCONF.DAT is a directory, not a conference file"},
+    {"conference_file_is_a_directory",
+     {{"RIVULET", rivulet}, {"SFMCONF.DAT", "<dir>"}},
+     {"--check", "RIVULET"},
+     1,
+     "SFMCONF.DAT is a directory, not a conference file"},
     {"backup_is_a_directory",
      {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}, {"sfmconf.tlv", "<dir>"}},
      {"--check", "RIVULET"},
      1,
      "sfmconf.tlv is a directory, which the run cannot replace or remove"},
-    {"cnf_is_a_directory", {{"RIVULET", rivulet}, {"RIVULET.cnf", "<dir>"}},
-     {"--check", "RIVULET"}, 1, "RIVULET.cnf is a directory"},
-    {"tsv_problems_on_standard_error", {{"RIVULET", rivulet + "\r\n"}},
-     {"--check", "RIVULET", "--format=tsv"}, 1, "quillset: entry 4, item 2 (name)"},
-    {"list_of_whole_records", {{"SFMCONF.DAT", fiveRecords}}, {"--list"}, 0,
+    {"cnf_is_a_directory",
+     {{"RIVULET", rivulet}, {"RIVULET.cnf", "<dir>"}},
+     {"--check", "RIVULET"},
+     1,
+     "RIVULET.cnf is a directory"},
+    {"tsv_problems_on_standard_error",
+     {{"RIVULET", rivulet + "\r\n"}},
+     {"--check", "RIVULET", "--format=tsv"},
+     1,
+     "quillset: entry 4, item 2 (name)"},
+    {"list_of_whole_records",
+     {{"SFMCONF.DAT", fiveRecords}},
+     {"--list"},
+     0,
      "     5  SYSOPS, ONLY                             SYSOPS                250   250"
      "           12           6\n"},
-    {"list_with_a_tail", {{"SFMCONF.DAT", fiveRecords + std::string(37, 'x')}}, {"--list"}, 1,
+    {"list_with_a_tail",
+     {{"SFMCONF.DAT", fiveRecords + std::string(37, 'x')}},
+     {"--list"},
+     1,
      "a tail of 37 bytes after record 5 is not a whole record"},
-    {"list_tsv_tail_on_standard_error", {{"SFMCONF.DAT", fiveRecords + "x"}},
-     {"--list", "--format=tsv"}, 1, "quillset: SFMCONF.DAT: a tail of 1 bytes"},
+    {"list_tsv_tail_on_standard_error",
+     {{"SFMCONF.DAT", fiveRecords + "x"}},
+     {"--list", "--format=tsv"},
+     1,
+     "quillset: SFMCONF.DAT: a tail of 1 bytes"},
     {"list_of_no_file", {}, {"--list"}, 0, "There is no SFMCONF.DAT"},
-    {"list_of_a_directory", {{"SFMCONF.DAT", "<dir>"}}, {"--list"}, 1,
+    {"list_of_a_directory",
+     {{"SFMCONF.DAT", "<dir>"}},
+     {"--list"},
+     1,
      "SFMCONF.DAT is a directory"},
     {"check_without_hub", {}, {"--check"}, 2, "--check needs the hub's name"},
     {"both_reports", {}, {"--check", "RIVULET", "--list"}, 2, "choose one of --check and --list"},
@@ -193,12 +235,14 @@ TEST_F(ReportCommand, ListsTheStoredTagAndMarksALengthByteClaimingMore) {
 
 TEST_F(ReportCommand, NoByteOfAFileReachesTheTerminalAsAControlByte) {
   std::string hostile = "\x1B[2J\x07\tbell";
-  directory_.write("HUB", hostile + "\r\n" + hostile + "\r\n1," + hostile + ",1," + hostile +
-                              "\r\n");
+  directory_.write("HUB",
+                   hostile + "\r\n" + hostile + "\r\n1," + hostile + ",1," + hostile + "\r\n");
   directory_.write("SFMCONF.DAT", record(hostile, "\x1B]0;x\x07", 10) + "\x1B");
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"--check", "HUB"}, {"--check", "HUB", "--format=tsv"}, {"--list"},
-           {"--list", "--format=tsv"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--check", "HUB"},
+                                             {"--check", "HUB", "--format=tsv"},
+                                             {"--list"},
+                                             {"--list", "--format=tsv"}}) {
     Outcome outcome = run(arguments);
     const bool tsv = arguments.back() == "--format=tsv";
     for (char c : outcome.out + outcome.errors) {
@@ -263,13 +307,12 @@ TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
   if (view.path().empty()) GTEST_SKIP() << "cannot make a read-only directory here";
   std::ostringstream out;
   std::ostringstream errors;
-  int status = runReport({"--check", "RIVULET"}, BbsDirectory(view.path()), GlyphMode::utf8, out,
-                         errors);
+  int status =
+      runReport({"--check", "RIVULET"}, BbsDirectory(view.path()), GlyphMode::utf8, out, errors);
   EXPECT_EQ(status, 1) << out.str();
   EXPECT_NE(out.str().find("\n  the directory cannot be written: "), std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("\n  SFMCONF.DAT cannot be written: "), std::string::npos)
-      << out.str();
+  EXPECT_NE(out.str().find("\n  SFMCONF.DAT cannot be written: "), std::string::npos) << out.str();
   // The rest of the report is still made.
   EXPECT_NE(out.str().find("already conferences #2, #4"), std::string::npos) << out.str();
 }

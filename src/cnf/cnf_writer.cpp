@@ -1,8 +1,8 @@
 #include "cnf/cnf_writer.h"
 
 #include <array>
-#include <charconv>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -80,7 +80,7 @@ void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& an
   cnfFile.writeLine(joined({hostTagKey, header.hostTag}));
   // The board's pieces go in this order, not in the order they were asked.
   cnfFile.writeLine(joined({orgTagKey, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
-                          answers.bbsNode, "  ", answers.bbsLocation}));
+                            answers.bbsNode, "  ", answers.bbsLocation}));
   cnfFile.writeLine(commentLine);
   cnfFile.writeLine(noticeLine1);
   cnfFile.writeLine(noticeLine2);

@@ -61,9 +61,9 @@ class NameFinder {
   }
 
   std::string name_;
-  std::size_t rest_ = 0;                // bytes after the first
-  std::uint64_t possibleStarts_ = 0;    // where the whole name fits the field (none: never found)
-  std::uint64_t anySecond_ = 0;         // all ones for a one-byte name, which has no second byte
+  std::size_t rest_ = 0;              // bytes after the first
+  std::uint64_t possibleStarts_ = 0;  // where the whole name fits the field (none: never found)
+  std::uint64_t anySecond_ = 0;       // all ones for a one-byte name, which has no second byte
 #if defined(__SSE2__)
   __m128i first_;
   __m128i second_;

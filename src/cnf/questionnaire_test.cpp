@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cnf/cnf_test_support.h"
-#include "failure/run_failure.h"
 #include "console/scripted_key_source.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 namespace {

@@ -273,8 +273,8 @@ TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
   const std::string whole = patternRecords(records);
   directory.write(fileName, whole);
   auto expected = [&](std::size_t k) { return whole.substr(k * recordSize, recordSize); };
-  std::optional<ConferenceFile> file = openConferenceFile(BbsDirectory(directory.path()), fileName,
-                                                          false);
+  std::optional<ConferenceFile> file =
+      openConferenceFile(BbsDirectory(directory.path()), fileName, false);
   RecordPieces first;
   RecordPieces second;
   std::size_t next = 0;

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string_view>
 
-#include "failure/run_failure.h"
 #include "console/number_reader.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

@@ -27,7 +27,8 @@ struct ScanState {
 
 // The counter numbers records in 32 bits: one more than its range would number them wrongly.
 inline void countOne(std::int32_t& counter, const char* place) {
-  if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]] failOverflow(place);
+  if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]]
+    failOverflow(place);
   ++counter;
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "conferences/test_directory.h"
-#include "failure/run_failure.h"
 #include "console/scripted_key_source.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 namespace {

@@ -9,9 +9,15 @@ namespace quillset {
 // or two bytes: 0 followed by the PC keyboard's extended code.
 using Key = std::string;
 
-inline Key characterKey(std::uint8_t code) { return Key(1, static_cast<char>(code)); }
-inline Key extendedKey(std::uint8_t code) { return Key{'\0', static_cast<char>(code)}; }
-inline bool isExtended(const Key& key) { return key.size() == 2; }
+inline Key characterKey(std::uint8_t code) {
+  return Key(1, static_cast<char>(code));
+}
+inline Key extendedKey(std::uint8_t code) {
+  return Key{'\0', static_cast<char>(code)};
+}
+inline bool isExtended(const Key& key) {
+  return key.size() == 2;
+}
 inline std::uint8_t keyCode(const Key& key) {
   return static_cast<std::uint8_t>(key.empty() ? 0 : key.back());
 }

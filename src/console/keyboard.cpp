@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "failure/run_failure.h"
 #include "console/input_ends.h"
 #include "console/line_editor.h"
 #include "console/number_reader.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 

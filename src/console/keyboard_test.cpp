@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "failure/run_failure.h"
 #include "console/input_ends.h"
 #include "console/scripted_key_source.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 namespace {

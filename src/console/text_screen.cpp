@@ -97,8 +97,8 @@ void TextScreen::printLine(std::string_view text) {
 
 void TextScreen::placeNumber(std::int64_t value) {
   char buffer[24];
-  const auto length = static_cast<std::size_t>(
-      std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+  const auto length =
+      static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
   const int row = row_;
   const int column = column_;
   // Deferred only where the digits fit the row and ending it scrolls nothing; up to 18 digits,

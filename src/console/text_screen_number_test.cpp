@@ -19,12 +19,24 @@ struct Step {
   std::int64_t b = 0;
   const char* text = "";
 };
-Step Number(std::int64_t value) { return {Kind::number, value}; }
-Step Move(int row, int column) { return {Kind::move, row, column}; }
-Step Colour(int foreground, int background) { return {Kind::colour, foreground, background}; }
-Step Text(const char* text) { return {Kind::text, 0, 0, text}; }
-Step Clear() { return {Kind::clear}; }
-Step Look() { return {Kind::look}; }  // the two screens are compared here, as a frame reads them
+Step Number(std::int64_t value) {
+  return {Kind::number, value};
+}
+Step Move(int row, int column) {
+  return {Kind::move, row, column};
+}
+Step Colour(int foreground, int background) {
+  return {Kind::colour, foreground, background};
+}
+Step Text(const char* text) {
+  return {Kind::text, 0, 0, text};
+}
+Step Clear() {
+  return {Kind::clear};
+}
+Step Look() {
+  return {Kind::look};
+}  // the two screens are compared here, as a frame reads them
 
 struct NumberCase {
   const char* what;
@@ -73,7 +85,9 @@ void expectSameScreen(const TextScreen& deferred, const TextScreen& printed, std
   ASSERT_EQ(deferred.scrollCount(), printed.scrollCount()) << "step " << step;
 }
 
-void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class NumberLine : public ::testing::TestWithParam<NumberCase> {};
 
@@ -113,21 +127,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NumberCase{"looked at only at the end, across widths 1 to 4",
                    joined({{Colour(14, 1)}, counted(1, 1204)})},
-        NumberCase{"looked at between steps",
-                   joined({{Colour(14, 1)}, counted(1, 12), {Look()}, counted(13, 13), {Look()},
-                           counted(14, 120)})},
+        NumberCase{"looked at between steps", joined({{Colour(14, 1)},
+                                                      counted(1, 12),
+                                                      {Look()},
+                                                      counted(13, 13),
+                                                      {Look()},
+                                                      counted(14, 120)})},
         NumberCase{"a shorter number over a longer one, unlooked at",
                    joined({counted(98, 102), counted(7, 9), counted(99, 99)})},
         NumberCase{"text written over the digits, then the counter again",
-                   joined({counted(1, 40), {Move(2, 26), Text("#")}, counted(41, 45),
-                           {Move(2, 24), Text("abc"), Look()}, counted(46, 50)})},
+                   joined({counted(1, 40),
+                           {Move(2, 26), Text("#")},
+                           counted(41, 45),
+                           {Move(2, 24), Text("abc"), Look()},
+                           counted(46, 50)})},
         NumberCase{"text written elsewhere while the digits are behind",
                    joined({counted(1, 30), {Move(10, 1), Text("elsewhere")}, counted(31, 33)})},
-        NumberCase{"another colour at the same place",
-                   joined({counted(1, 20), {Colour(12, 0)}, counted(21, 22), {Colour(14, 1)},
-                           counted(23, 30)})},
-        NumberCase{"another place",
-                   joined({counted(1, 20), counted(21, 25, 40), counted(26, 30)})},
+        NumberCase{"another colour at the same place", joined({counted(1, 20),
+                                                               {Colour(12, 0)},
+                                                               counted(21, 22),
+                                                               {Colour(14, 1)},
+                                                               counted(23, 30)})},
+        NumberCase{"another place", joined({counted(1, 20), counted(21, 25, 40), counted(26, 30)})},
         NumberCase{"a clear screen while the digits are behind",
                    joined({counted(1, 15), {Clear()}, counted(16, 20), {Clear()}})},
         NumberCase{"on the last print row the line scrolls",
@@ -136,15 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"scrolled away while the digits are behind",
                    joined({counted(1, 30), {Move(24, 1), Text("x"), Number(1)}})},
         NumberCase{"digits that do not fit the rest of the row start the next one",
-                   {Move(2, 78), Number(12345), Move(2, 78), Number(12346), Move(2, 80),
-                    Text("z"), Number(1), Number(2)}},
+                   {Move(2, 78), Number(12345), Move(2, 78), Number(12346), Move(2, 80), Text("z"),
+                    Number(1), Number(2)}},
         NumberCase{"negative numbers and the 64-bit extremes",
                    {Move(2, 3), Number(-1), Move(2, 3), Number(-12), Move(2, 3), Number(0),
                     Move(2, 3), Number(-9223372036854775807 - 1), Move(4, 3),
                     Number(9223372036854775807), Move(4, 3), Number(9223372036854775806)}},
-        NumberCase{"the top of the 32-bit range",
-                   joined({counted(2147483640, 2147483647), {Look()},
-                           counted(2147483648, 2147483650)})}),
+        NumberCase{
+            "the top of the 32-bit range",
+            joined({counted(2147483640, 2147483647), {Look()}, counted(2147483648, 2147483650)})}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

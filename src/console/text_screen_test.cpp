@@ -7,7 +7,9 @@
 namespace quillset {
 namespace {
 
-std::string repeat(char c, int n) { return std::string(n, c); }
+std::string repeat(char c, int n) {
+  return std::string(n, c);
+}
 
 // A screen filled with known row markers: row r holds the letter 'a' + r - 1 in column 1.
 TextScreen markedScreen() {
@@ -60,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"28 chars from column 1 stay", 5, 1, 28, false, 5, 29, 5, 1},
         PrintCase{"text that exactly fits stays", 5, 53, 28, false, 5, 81, 5, 53},
         PrintCase{"80 chars with printLine take one row", 5, 1, 80, true, 6, 1, 5, 1},
-        PrintCase{"81 chars: the 81st on the next row, then that row ends", 5, 1, 81, true, 7, 1,
-                  5, 1},
+        PrintCase{"81 chars: the 81st on the next row, then that row ends", 5, 1, 81, true, 7, 1, 5,
+                  1},
         PrintCase{"80 chars with printText leave column 81", 5, 1, 80, false, 5, 81, 5, 1},
         PrintCase{"empty printLine only ends the row", 5, 10, 0, true, 6, 1, 0, 0},
         PrintCase{"printLine at column 81 ends the row once", 5, 1, 80, true, 6, 1, 5, 1},

@@ -18,8 +18,7 @@ constexpr std::string_view older[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03
 class BackupGenerations : public ::testing::Test {
  protected:
   void replace() {
-    replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV",
-                              older);
+    replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV", older);
   }
   // Every file of the directory and its bytes.
   std::map<std::string, std::string> files() {

@@ -27,18 +27,17 @@ TEST_P(Cp437Glyphs, ShownAsTheChartSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chart, Cp437Glyphs,
-    ::testing::Values(GlyphCase{0x00, " ", " "}, GlyphCase{0x01, "\xE2\x98\xBA", "."},
-                      GlyphCase{0x07, "\xE2\x80\xA2", "."}, GlyphCase{0x0D, "\xE2\x99\xAA", "."},
-                      GlyphCase{0x1B, "\xE2\x86\x90", "."}, GlyphCase{0x1F, "\xE2\x96\xBC", "."},
-                      GlyphCase{0x20, " ", " "}, GlyphCase{0x41, "A", "A"},
-                      GlyphCase{0x7E, "~", "~"}, GlyphCase{0x7F, "\xE2\x8C\x82", "."},
-                      GlyphCase{0x80, "\xC3\x87", "\x80"}, GlyphCase{0x9B, "\xC2\xA2", "\x1b%G\xC2\xA2\x1b%@"},
-                      GlyphCase{0xB3, "\xE2\x94\x82", "\xB3"},
-                      GlyphCase{0xC4, "\xE2\x94\x80", "\xC4"},
-                      GlyphCase{0xDA, "\xE2\x94\x8C", "\xDA"},
-                      GlyphCase{0xD9, "\xE2\x94\x98", "\xD9"}, GlyphCase{0xE1, "\xC3\x9F", "\xE1"},
-                      GlyphCase{0xE6, "\xC2\xB5", "\xE6"}, GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"},
-                      GlyphCase{0xFF, "\xC2\xA0", "\xFF"}));
+    ::testing::Values(
+        GlyphCase{0x00, " ", " "}, GlyphCase{0x01, "\xE2\x98\xBA", "."},
+        GlyphCase{0x07, "\xE2\x80\xA2", "."}, GlyphCase{0x0D, "\xE2\x99\xAA", "."},
+        GlyphCase{0x1B, "\xE2\x86\x90", "."}, GlyphCase{0x1F, "\xE2\x96\xBC", "."},
+        GlyphCase{0x20, " ", " "}, GlyphCase{0x41, "A", "A"}, GlyphCase{0x7E, "~", "~"},
+        GlyphCase{0x7F, "\xE2\x8C\x82", "."}, GlyphCase{0x80, "\xC3\x87", "\x80"},
+        GlyphCase{0x9B, "\xC2\xA2", "\x1b%G\xC2\xA2\x1b%@"},
+        GlyphCase{0xB3, "\xE2\x94\x82", "\xB3"}, GlyphCase{0xC4, "\xE2\x94\x80", "\xC4"},
+        GlyphCase{0xDA, "\xE2\x94\x8C", "\xDA"}, GlyphCase{0xD9, "\xE2\x94\x98", "\xD9"},
+        GlyphCase{0xE1, "\xC3\x9F", "\xE1"}, GlyphCase{0xE6, "\xC2\xB5", "\xE6"},
+        GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"}, GlyphCase{0xFF, "\xC2\xA0", "\xFF"}));
 
 // The Linux console's switch to UTF-8 and back is the one sequence a glyph may hold.
 std::string withoutCharacterSetSwitch(std::string_view glyph) {

@@ -21,7 +21,9 @@ namespace {
 // run left behind.
 constexpr std::string_view temporaryPrefix = ".quillset-tmp-";
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
 
 // The standard message for an operating-system failure.
 const char* messageFor(int error) {
@@ -48,7 +50,9 @@ const char* messageFor(int error) {
   throw RunFailure(messageFor(error), place, systemReason(error));
 }
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

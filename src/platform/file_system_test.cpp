@@ -48,9 +48,9 @@ TEST(BbsDirectoryNames, WhatNamesAFile) {
   struct {
     std::string name;
     bool valid;
-  } cases[] = {{"RIVULET", true},     {"sfmconf.dat", true}, {"", false},
-               {"a/b", false},        {"/etc/passwd", false}, {std::string("a\0b", 3), false},
-               {"..", false},         {".", false},           {" ", true}};
+  } cases[] = {{"RIVULET", true}, {"sfmconf.dat", true},  {"", false},
+               {"a/b", false},    {"/etc/passwd", false}, {std::string("a\0b", 3), false},
+               {"..", false},     {".", false},           {" ", true}};
   for (const auto& c : cases) {
     EXPECT_EQ(BbsDirectory::namesAFile(c.name), c.valid) << '"' << c.name << '"';
   }

@@ -43,8 +43,8 @@ std::optional<Key> pcKey(const std::string& press) {
     key = press.substr(plus + 1);
   }
   int column = modifier.empty() ? 0 : modifier == "shift" ? 1 : modifier == "ctrl" ? 2 : 3;
-  auto pick = [column](std::optional<Key> plain, std::optional<Key> shift,
-                       std::optional<Key> ctrl, std::optional<Key> alt) {
+  auto pick = [column](std::optional<Key> plain, std::optional<Key> shift, std::optional<Key> ctrl,
+                       std::optional<Key> alt) {
     std::optional<Key> columns[] = {plain, shift, ctrl, alt};
     return columns[column];
   };
@@ -56,7 +56,7 @@ std::optional<Key> pcKey(const std::string& press) {
   }
   // Shift with the editing keys gives the plain key.
   static const std::map<std::string, std::pair<int, int>> editing = {
-      {"Home", {71, 119}}, {"Up", {72, 0}},     {"Prior", {73, 132}}, {"Left", {75, 115}},
+      {"Home", {71, 119}},  {"Up", {72, 0}},     {"Prior", {73, 132}}, {"Left", {75, 115}},
       {"Right", {77, 116}}, {"End", {79, 117}},  {"Down", {80, 0}},    {"Next", {81, 118}},
       {"Insert", {82, 0}},  {"Delete", {83, 0}},
   };
@@ -83,7 +83,7 @@ std::optional<Key> pcKey(const std::string& press) {
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
     int index = key[0] == '0' ? 9 : key[0] - '1';
     const std::string shifted = "!@#$%^&*()";
-    std::optional<Key> ctrl = key == "2" ? std::optional<Key>(ext(3))
+    std::optional<Key> ctrl = key == "2"   ? std::optional<Key>(ext(3))
                               : key == "6" ? std::optional<Key>(ch(30))
                                            : none;
     return pick(ch(key[0]), ch(shifted[index]), ctrl, ext(120 + index));
@@ -181,16 +181,15 @@ using Presses = std::set<std::string>;
 // or equals sends the plain key or the control character sharing its key (Ctrl+3 is Escape).
 const Presses printScreen = {"ctrl+Print"};
 const Presses pasteAndScroll = {"shift+Insert", "shift+Next", "shift+Prior"};
-const Presses ctrlDigits = {"ctrl+0", "ctrl+1", "ctrl+3", "ctrl+4", "ctrl+5",
-                            "ctrl+7", "ctrl+8", "ctrl+9"};
+const Presses ctrlDigits = {"ctrl+0", "ctrl+1", "ctrl+3", "ctrl+4",
+                            "ctrl+5", "ctrl+7", "ctrl+8", "ctrl+9"};
 const Presses ctrlEditing = {"ctrl+BackSpace", "ctrl+Return"};
 const Presses ctrlTabAndSigns = {"ctrl+Tab", "ctrl+equal", "ctrl+minus"};
 // Alt as Escape before a key without an Alt code.
 const Presses altWithoutCode = {"alt+BackSpace", "alt+Escape", "alt+Tab"};
-const Presses altEditing = {"alt+Delete", "alt+End", "alt+Home", "alt+Insert", "alt+Next",
-                            "alt+Prior"};
+const Presses altEditing = {"alt+Delete", "alt+End",  "alt+Home",
+                            "alt+Insert", "alt+Next", "alt+Prior"};
 const Presses altArrows = {"alt+Down", "alt+Left", "alt+Right", "alt+Up"};
-
 
 struct TerminalCase {
   const char* name;
@@ -227,57 +226,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TerminalCase{"xterm", xtermShortfalls}, TerminalCase{"xterm-meta", xtermShortfalls},
         // Ctrl+Home and Alt with the editing keys send the plain key.
-        TerminalCase{"st",
-                     {printScreen + Presses{"shift+Insert"},
-                      ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing +
-                          Presses{"ctrl+Home"},
-                      altWithoutCode + Presses{"alt+Return"}}},
+        TerminalCase{
+            "st",
+            {printScreen + Presses{"shift+Insert"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing + Presses{"ctrl+Home"},
+             altWithoutCode + Presses{"alt+Return"}}},
         // Shift with the arrows, Home and End, Shift+F1, Ctrl+F1, F11 and Ctrl+minus are
         // konsole's own.
-        TerminalCase{"konsole",
-                     {printScreen + pasteAndScroll +
-                          Presses{"F11", "ctrl+F1", "shift+F1", "ctrl+minus", "shift+End",
-                                  "shift+Home", "shift+Down", "shift+Left", "shift+Right",
-                                  "shift+Up"},
-                      ctrlDigits + ctrlEditing, altWithoutCode + Presses{"alt+Return"}}},
+        TerminalCase{
+            "konsole",
+            {printScreen + pasteAndScroll +
+                 Presses{"F11", "ctrl+F1", "shift+F1", "ctrl+minus", "shift+End", "shift+Home",
+                         "shift+Down", "shift+Left", "shift+Right", "shift+Up"},
+             ctrlDigits + ctrlEditing, altWithoutCode + Presses{"alt+Return"}}},
         // Inside an xterm that does not send Escape for Alt, which tmux does not change:
         // Alt with a letter or digit arrives as an accented character, or as nothing where
         // that character is not in code page 437. Ctrl+B is tmux's prefix, and the Alt+B
         // pressed after it is taken by tmux too.
-        TerminalCase{"tmux",
-                     {printScreen + pasteAndScroll +
-                          Presses{"ctrl+b", "alt+b", "alt+3", "alt+4", "alt+6", "alt+8", "alt+9",
-                                  "alt+c", "alt+minus", "alt+p", "alt+u", "alt+x"},
-                      ctrlDigits + ctrlEditing + ctrlTabAndSigns +
-                          Presses{"alt+0", "alt+1", "alt+2", "alt+5", "alt+7", "alt+BackSpace",
-                                  "alt+a", "alt+d", "alt+e", "alt+equal", "alt+f", "alt+g",
-                                  "alt+h", "alt+i", "alt+j", "alt+k", "alt+l", "alt+m", "alt+n",
-                                  "alt+o", "alt+q", "alt+r", "alt+s", "alt+t", "alt+v", "alt+w",
-                                  "alt+y", "alt+z"},
-                      {}}},
+        TerminalCase{
+            "tmux",
+            {printScreen + pasteAndScroll +
+                 Presses{"ctrl+b", "alt+b", "alt+3", "alt+4", "alt+6", "alt+8", "alt+9", "alt+c",
+                         "alt+minus", "alt+p", "alt+u", "alt+x"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns +
+                 Presses{"alt+0", "alt+1", "alt+2",     "alt+5", "alt+7", "alt+BackSpace", "alt+a",
+                         "alt+d", "alt+e", "alt+equal", "alt+f", "alt+g", "alt+h",         "alt+i",
+                         "alt+j", "alt+k", "alt+l",     "alt+m", "alt+n", "alt+o",         "alt+q",
+                         "alt+r", "alt+s", "alt+t",     "alt+v", "alt+w", "alt+y",         "alt+z"},
+             {}}},
         // Alt+S opens rxvt-unicode's scrollback search; Shift+F1 and Shift+F2 send F11 and
         // F12. Alt sends Escape before the whole sequence.
-        TerminalCase{"rxvt-unicode",
-                     {printScreen + pasteAndScroll + Presses{"alt+s"},
-                      ctrlDigits + ctrlEditing +
-                          Presses{"ctrl+Tab", "ctrl+equal", "shift+F1", "shift+F2"},
-                      altWithoutCode + altEditing + altArrows + Presses{"alt+Return"}}},
+        TerminalCase{
+            "rxvt-unicode",
+            {printScreen + pasteAndScroll + Presses{"alt+s"},
+             ctrlDigits + ctrlEditing + Presses{"ctrl+Tab", "ctrl+equal", "shift+F1", "shift+F2"},
+             altWithoutCode + altEditing + altArrows + Presses{"alt+Return"}}},
         // Shift+F1 to Shift+F7 and Ctrl+F1 to Ctrl+F4 are mlterm's commands for its screens;
         // Alt with the arrows and editing keys sends the plain key.
-        TerminalCase{"mlterm",
-                     {printScreen + pasteAndScroll +
-                          Presses{"ctrl+F1", "ctrl+F2", "ctrl+F3", "ctrl+F4", "shift+F1",
-                                  "shift+F2", "shift+F3", "shift+F4", "shift+F5", "shift+F6",
-                                  "shift+F7"},
-                      ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing + altArrows,
-                      altWithoutCode + Presses{"alt+Return"}}},
+        TerminalCase{
+            "mlterm",
+            {printScreen + pasteAndScroll +
+                 Presses{"ctrl+F1", "ctrl+F2", "ctrl+F3", "ctrl+F4", "shift+F1", "shift+F2",
+                         "shift+F3", "shift+F4", "shift+F5", "shift+F6", "shift+F7"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing + altArrows,
+             altWithoutCode + Presses{"alt+Return"}}},
         // F1 is xfce4-terminal's help, F11 its full screen, Ctrl+minus its zoom.
-        TerminalCase{"xfce4-terminal",
-                     {printScreen + pasteAndScroll +
-                          Presses{"F1", "F11", "ctrl+minus", "shift+End", "shift+Home"},
-                      ctrlDigits - Presses{"ctrl+0"} + ctrlEditing +
-                          Presses{"ctrl+Tab", "ctrl+equal"},
-                      altWithoutCode + Presses{"alt+Return"}}}),
+        TerminalCase{
+            "xfce4-terminal",
+            {printScreen + pasteAndScroll +
+                 Presses{"F1", "F11", "ctrl+minus", "shift+End", "shift+Home"},
+             ctrlDigits - Presses{"ctrl+0"} + ctrlEditing + Presses{"ctrl+Tab", "ctrl+equal"},
+             altWithoutCode + Presses{"alt+Return"}}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name)

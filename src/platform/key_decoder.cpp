@@ -16,7 +16,9 @@ constexpr std::size_t longestOsc = 64;
 // The columns of the PC's key table. The BIOS looks at Alt first, then Ctrl, then Shift, so
 // of several modifiers the highest column counts.
 enum Column : std::uint8_t { plain, shift, ctrl, alt };
-constexpr Column strongest(Column a, Column b) { return a > b ? a : b; }
+constexpr Column strongest(Column a, Column b) {
+  return a > b ? a : b;
+}
 
 // The PC codes of a key in each column; 0: that combination has no PC code.
 using PcCodes = std::array<std::uint8_t, 4>;
@@ -52,9 +54,9 @@ struct FinalKey {
   const PcCodes* codes;
 };
 constexpr FinalKey finalKeys[] = {
-    {'A', &upCodes}, {'B', &downCodes}, {'C', &rightCodes}, {'D', &leftCodes},
-    {'H', &homeCodes}, {'F', &endCodes}, {'P', &f1Codes},   {'Q', &f2Codes},
-    {'R', &f3Codes},   {'S', &f4Codes},  {'Z', &backTabCodes},
+    {'A', &upCodes},   {'B', &downCodes}, {'C', &rightCodes},   {'D', &leftCodes},
+    {'H', &homeCodes}, {'F', &endCodes},  {'P', &f1Codes},      {'Q', &f2Codes},
+    {'R', &f3Codes},   {'S', &f4Codes},   {'Z', &backTabCodes},
 };
 
 // rxvt's lower-case cursor finals: Shift after CSI, Ctrl after SS3.
@@ -72,15 +74,15 @@ struct NumberedKey {
   Column column;
 };
 constexpr NumberedKey numberedKeys[] = {
-    {1, &homeCodes, plain},     {2, &insertCodes, plain}, {3, &deleteCodes, plain},
-    {4, &endCodes, plain},      {5, &pageUpCodes, plain}, {6, &pageDownCodes, plain},
-    {7, &homeCodes, plain},     {8, &endCodes, plain},    {11, &f1Codes, plain},
-    {12, &f2Codes, plain},      {13, &f3Codes, plain},    {14, &f4Codes, plain},
-    {15, &f5Codes, plain},      {17, &f6Codes, plain},    {18, &f7Codes, plain},
-    {19, &f8Codes, plain},      {20, &f9Codes, plain},    {21, &f10Codes, plain},
-    {23, &f11Codes, plain},     {24, &f12Codes, plain},   {25, &f3Codes, shift},
-    {26, &f4Codes, shift},      {28, &f5Codes, shift},    {29, &f6Codes, shift},
-    {31, &f7Codes, shift},      {32, &f8Codes, shift},    {33, &f9Codes, shift},
+    {1, &homeCodes, plain}, {2, &insertCodes, plain}, {3, &deleteCodes, plain},
+    {4, &endCodes, plain},  {5, &pageUpCodes, plain}, {6, &pageDownCodes, plain},
+    {7, &homeCodes, plain}, {8, &endCodes, plain},    {11, &f1Codes, plain},
+    {12, &f2Codes, plain},  {13, &f3Codes, plain},    {14, &f4Codes, plain},
+    {15, &f5Codes, plain},  {17, &f6Codes, plain},    {18, &f7Codes, plain},
+    {19, &f8Codes, plain},  {20, &f9Codes, plain},    {21, &f10Codes, plain},
+    {23, &f11Codes, plain}, {24, &f12Codes, plain},   {25, &f3Codes, shift},
+    {26, &f4Codes, shift},  {28, &f5Codes, shift},    {29, &f6Codes, shift},
+    {31, &f7Codes, shift},  {32, &f8Codes, shift},    {33, &f9Codes, shift},
     {34, &f10Codes, shift},
 };
 
@@ -100,8 +102,7 @@ constexpr Column modifierColumns[] = {plain, plain, shift, alt, alt, ctrl, ctrl,
                                       alt,   alt,   alt,   alt, alt, alt,  alt,  alt};
 
 // The linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
-constexpr const PcCodes* linuxFunctionKeys[] = {&f1Codes, &f2Codes, &f3Codes, &f4Codes,
-                                                &f5Codes};
+constexpr const PcCodes* linuxFunctionKeys[] = {&f1Codes, &f2Codes, &f3Codes, &f4Codes, &f5Codes};
 
 // The numeric keypad in application mode sends SS3 and these finals. Num Lock on, the
 // terminals send the digits themselves; these forms come with Num Lock off, where the PC's
@@ -114,12 +115,12 @@ struct KeypadKey {
   const PcCodes* codes;
 };
 constexpr KeypadKey keypadKeys[] = {
-    {'p', 0, &insertCodes}, {'q', 0, &endCodes},    {'r', 0, &downCodes},
-    {'s', 0, &pageDownCodes}, {'t', 0, &leftCodes}, {'u', 0, &noCodes},
-    {'v', 0, &rightCodes},  {'w', 0, &homeCodes},   {'x', 0, &upCodes},
-    {'y', 0, &pageUpCodes}, {'n', 0, &deleteCodes}, {'M', 13, nullptr},
-    {'j', '*', nullptr},    {'k', '+', nullptr},    {'l', ',', nullptr},
-    {'m', '-', nullptr},    {'o', '/', nullptr},    {'X', '=', nullptr},
+    {'p', 0, &insertCodes},   {'q', 0, &endCodes},    {'r', 0, &downCodes},
+    {'s', 0, &pageDownCodes}, {'t', 0, &leftCodes},   {'u', 0, &noCodes},
+    {'v', 0, &rightCodes},    {'w', 0, &homeCodes},   {'x', 0, &upCodes},
+    {'y', 0, &pageUpCodes},   {'n', 0, &deleteCodes}, {'M', 13, nullptr},
+    {'j', '*', nullptr},      {'k', '+', nullptr},    {'l', ',', nullptr},
+    {'m', '-', nullptr},      {'o', '/', nullptr},    {'X', '=', nullptr},
 };
 
 // Alt with a character: the letters' scan codes, the top row's 120-131; 0 for none.
@@ -129,9 +130,10 @@ constexpr std::array<std::uint8_t, 128> altCodes = [] {
     std::string_view keys;
     std::uint8_t first;
   };
-  constexpr Row rows[] = {
-      {"qwertyuiop", scan::altQ}, {"asdfghjkl", scan::altA}, {"zxcvbnm", scan::altZ},
-      {"1234567890-=", scan::alt1}};
+  constexpr Row rows[] = {{"qwertyuiop", scan::altQ},
+                          {"asdfghjkl", scan::altA},
+                          {"zxcvbnm", scan::altZ},
+                          {"1234567890-=", scan::alt1}};
   for (const Row& row : rows) {
     for (std::size_t i = 0; i < row.keys.size(); ++i) {
       auto code = static_cast<std::uint8_t>(row.first + i);
@@ -472,8 +474,8 @@ void KeyDecoder::finishCsi(std::uint8_t final) {
     if (number(0) <= 1 && column) press = Press::of(*key->codes, *column);
   } else if (auto* arrow = find(rxvtArrows, [&](const RxvtArrow& k) { return k.final == final; })) {
     if (parameters.empty()) press = Press::of(*arrow->codes, shift);
-  } else if (auto* form = find(numberedFinals,
-                               [&](const NumberedFinal& f) { return f.final == final; })) {
+  } else if (auto* form =
+                 find(numberedFinals, [&](const NumberedFinal& f) { return f.final == final; })) {
     auto* key = find(numberedKeys, [&](const NumberedKey& k) { return k.number == number(0); });
     auto column = form->modifierParameter ? columnOfParameter(number(1))
                                           : std::optional<Column>(form->column);

@@ -102,27 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
 // forms for keys outside the capture (Ctrl+Shift) and its Alt before whole sequences.
 INSTANTIATE_TEST_SUITE_P(
     Rxvt, KeyDecoding,
-    ::testing::Values(KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}},
-                      KeyCase{"shiftF3ToF10",
-                              "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
-                              {ext(86), ext(87), ext(88), ext(89), ext(90), ext(91), ext(92),
-                               ext(93)}},
-                      KeyCase{"ctrlShiftF3", "\x1b[25^\x1b[34@", {ext(96), ext(103)}},
-                      // Alt sends Escape before the whole sequence.
-                      KeyCase{"altFunctionKeys",
-                              "\x1b\x1b[11~\x1b\x1b[21~\x1b\x1b[24~\x1b\x1b[25~",
-                              {ext(104), ext(113), ext(140), ext(106)}},
-                      KeyCase{"altFunctionKeysInApplicationMode", "\x1b\x1bOP\x1b\x1bOS",
-                              {ext(104), ext(107)}},
-                      // Without an Alt code these are Escape typed ahead and then the key,
-                      // as the same bytes are when typed so.
-                      KeyCase{"altKeyWithoutAltCode",
-                              "\x1b\x1b[A\x1b\x1b[7~\x1b\x1bOd\x1b\x1b[3$",
-                              {ch(27), ext(72), ch(27), ext(71), ch(27), ext(115), ch(27),
-                               ext(83)}},
-                      KeyCase{"altKeyWithNoKeyAtAll", "\x1b\x1b[99~\x1b\x1bOE",
-                              {ch(27), ch(27)}},
-                      KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}));
+    ::testing::Values(
+        KeyCase{"ctrlShift", "\x1b[7@\x1b[3^", {ext(119)}},
+        KeyCase{"shiftF3ToF10",
+                "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+                {ext(86), ext(87), ext(88), ext(89), ext(90), ext(91), ext(92), ext(93)}},
+        KeyCase{"ctrlShiftF3", "\x1b[25^\x1b[34@", {ext(96), ext(103)}},
+        // Alt sends Escape before the whole sequence.
+        KeyCase{"altFunctionKeys",
+                "\x1b\x1b[11~\x1b\x1b[21~\x1b\x1b[24~\x1b\x1b[25~",
+                {ext(104), ext(113), ext(140), ext(106)}},
+        KeyCase{"altFunctionKeysInApplicationMode", "\x1b\x1bOP\x1b\x1bOS", {ext(104), ext(107)}},
+        // Without an Alt code these are Escape typed ahead and then the key,
+        // as the same bytes are when typed so.
+        KeyCase{"altKeyWithoutAltCode",
+                "\x1b\x1b[A\x1b\x1b[7~\x1b\x1bOd\x1b\x1b[3$",
+                {ch(27), ext(72), ch(27), ext(71), ch(27), ext(115), ch(27), ext(83)}},
+        KeyCase{"altKeyWithNoKeyAtAll", "\x1b\x1b[99~\x1b\x1bOE", {ch(27), ch(27)}},
+        KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     LinuxConsole, KeyDecoding,
@@ -270,11 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModeReplyCase{"colourEndedByBell", "\x1b]12;rgb:0000/0000/0000\a", std::nullopt,
                       "rgb:0000/0000/0000"},
         ModeReplyCase{"colourEndedByST", "\x1b]12;#ffffff\x1b\\", std::nullopt, "#ffffff"},
-        ModeReplyCase{"bothAnswers", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a", false,
-                      "rgb:ff/ff/ff"},
+        ModeReplyCase{"bothAnswers", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a", false, "rgb:ff/ff/ff"},
         // Never sent back: it would put the terminal's bytes into the program's output.
-        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a",
-                      std::nullopt, std::nullopt},
+        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a", std::nullopt,
+                      std::nullopt},
         ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", std::nullopt,
                       std::nullopt},
         ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a",

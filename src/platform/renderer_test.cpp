@@ -257,8 +257,8 @@ struct Display {
     for (int row = 1; row <= geometry.rows; ++row) {
       for (int column = TextScreen::columns + 1; column <= geometry.columns; ++column) {
         const auto& look = terminal.at(row, column);
-        if (look.glyph != std::string(1, MiniTerminal::shellLetter(row)) ||
-            look.background != -1 || terminal.painted.count({row, column}) != 0)
+        if (look.glyph != std::string(1, MiniTerminal::shellLetter(row)) || look.background != -1 ||
+            terminal.painted.count({row, column}) != 0)
           return ::testing::AssertionFailure()
                  << "cell " << row << "," << column << " right of the screen was changed";
       }
@@ -590,16 +590,15 @@ TEST_P(RendererModes, SetWithTheFirstFrameAndAfterAStopAndPutBackByBothFarewells
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RendererModes,
-    ::testing::Values(
-        ModesCase{"noAnswers", answers(std::nullopt, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
-        ModesCase{"metaWasOn", answers(true, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[",
-                  "\x1b[?1l\x1b>\x1b[?1036h\x1b["},
-        ModesCase{"metaWasOff", answers(false, std::nullopt), "\x1b[?1h\x1b=\x1b[?1036h\x1b[",
-                  "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
-        ModesCase{"cursorColourAnswered",
-                  answers(false, "rgb:0000/0000/0000"),
-                  "\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a",
-                  "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}));
+    ::testing::Values(ModesCase{"noAnswers", answers(std::nullopt, std::nullopt),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
+                      ModesCase{"metaWasOn", answers(true, std::nullopt),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036h\x1b["},
+                      ModesCase{"metaWasOff", answers(false, std::nullopt),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
+                      ModesCase{"cursorColourAnswered", answers(false, "rgb:0000/0000/0000"),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a",
+                                "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}));
 
 TEST(RendererModes, LeftAloneWhenNoneAreGiven) {
   Display display({25, 80, 1}, 3, 1);

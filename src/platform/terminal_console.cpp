@@ -118,8 +118,8 @@ bool TerminalConsole::finish() {
   terminal_.restore(last);
   if (screen_ == nullptr) return true;
   screen_->setObserver(nullptr);
-  bool written = setup_.displayOnTerminal ||
-                 writeAll(setup_.output, screenAsText(*screen_, setup_.glyphs));
+  bool written =
+      setup_.displayOnTerminal || writeAll(setup_.output, screenAsText(*screen_, setup_.glyphs));
   screen_ = nullptr;
   return written;
 }

@@ -168,8 +168,7 @@ TEST(ConsoleLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
   screen.printText("Hi");
   console.flush();
   std::string first = frames(pty.received("Hi"));
-  EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"),
-            std::string::npos)
+  EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"), std::string::npos)
       << ::testing::PrintToString(first);
   pty.forget();
   console.finish();

@@ -41,8 +41,7 @@ bool isPlainColourName(const std::string& name) {
   for (char c : name) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != ':' && c != '/' && c != '#' && c != '.' && c != ',')
-      return false;
+    if (!letter && !digit && c != ':' && c != '/' && c != '#' && c != '.' && c != ',') return false;
   }
   return true;
 }

@@ -25,7 +25,8 @@ constexpr const char* closingText[] = {
     "         home directory and  Test Files Upon Boot  must be set to yes",
     "         in Spitfire for the first time you use this program.",
 };
-constexpr const char* closingContact = "               Contact Lantern BBS for any questions/comments";
+constexpr const char* closingContact =
+    "               Contact Lantern BBS for any questions/comments";
 constexpr const char* dialUpIndent = "                        ";
 
 std::string dialUpLine(const std::string& number, int node) {
@@ -66,6 +67,8 @@ void showClosingScreen(TextScreen& screen, FileTable& files, const Settings& set
   endRun(files);
 }
 
-void endRun(FileTable& files) { files.closeAll(); }
+void endRun(FileTable& files) {
+  files.closeAll();
+}
 
 }  // namespace quillset

@@ -10,9 +10,9 @@
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
 #include "conferences/review.h"
-#include "failure/run_failure.h"
 #include "console/input_ends.h"
 #include "console/keyboard.h"
+#include "failure/run_failure.h"
 #include "platform/backup_generations.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
@@ -45,8 +45,8 @@ struct RunState {
 
 class Run {
  public:
-  Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
-      const Settings& settings, std::ostream* diagnostics)
+  Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory, const Settings& settings,
+      std::ostream* diagnostics)
       : screen_(screen),
         keyboard_(screen, keys),
         directory_(directory),

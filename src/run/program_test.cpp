@@ -94,8 +94,8 @@ TEST_F(ProgramRun, ErrorScreenColours) {
     int row;
     int column;
     std::uint8_t attribute;
-  } cells[] = {{1, 14, 0x8F}, {4, 4, 0x0F}, {6, 4, 0x0D}, {8, 4, 0x0D}, {10, 4, 0x0A},
-               {1, 1, 0x8F},  {2, 1, 0x07}, {12, 1, 0x07}};
+  } cells[] = {{1, 14, 0x8F}, {4, 4, 0x0F}, {6, 4, 0x0D}, {8, 4, 0x0D},
+               {10, 4, 0x0A}, {1, 1, 0x8F}, {2, 1, 0x07}, {12, 1, 0x07}};
   for (const auto& c : cells) {
     EXPECT_EQ(screen_.cell(c.row, c.column).attribute, c.attribute) << c.row << "," << c.column;
   }

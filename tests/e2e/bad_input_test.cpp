@@ -37,7 +37,7 @@ struct BadInputCase {
   const char* name;
   std::function<void(const BbsDirectory&)> prepare;
   std::string keys;
-  bool errorScreen;           // the run must end on the error screen
+  bool errorScreen;                           // the run must end on the error screen
   std::optional<std::string> conferenceFile;  // SFMCONF.DAT afterwards; nullopt: no file
   friend std::ostream& operator<<(std::ostream& out, const BadInputCase& c) {
     return out << c.name;
@@ -61,49 +61,49 @@ TEST_P(BadInput, EndsCleanlyWithTheConferenceFileWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
-    ::testing::Values(
-        BadInputCase{"HubListIsADirectory",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", threeRecords);
-                       std::filesystem::create_directory(d.path() / "HUB");
-                     },
-                     "HUB\r", true, threeRecords},
-        BadInputCase{"BinaryHubList",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", threeRecords);
-                       d.write("HUB", binaryNoise(4096));
-                     },
-                     "HUB\r" + std::string(200, 'n') + "N", false, threeRecords},
-        BadInputCase{"TenMegabyteOneLineHubList",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", threeRecords);
-                       d.write("HUB", std::string(10 << 20, 'x') + "\r\n");
-                     },
-                     "HUB\r", true, threeRecords},
-        BadInputCase{"OneByteConferenceFileIsRefusedUnchanged",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", "x");
-                       d.write("HUB", oneEntry);
-                     },
-                     "HUB\ry", true, "x"},
-        BadInputCase{"PartialLastRecordIsRefusedUnchanged",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", threeRecords + "half");
-                       d.write("HUB", oneEntry);
-                     },
-                     "HUB\ry", true, threeRecords + "half"},
-        BadInputCase{"EmptyConferenceFileGetsConferenceOne",
-                     [](const BbsDirectory& d) {
-                       d.write("SFMCONF.DAT", "");
-                       d.write("HUB", oneEntry);
-                     },
-                     "HUB\ryN", false, files::conferenceRecord("Files", "FILES", 200)},
-        BadInputCase{"ConferenceFileIsADirectory",
-                     [](const BbsDirectory& d) {
-                       std::filesystem::create_directory(d.path() / "SFMCONF.DAT");
-                       d.write("HUB", oneEntry);
-                     },
-                     "HUB\r", true, std::nullopt}),
+    ::testing::Values(BadInputCase{"HubListIsADirectory",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", threeRecords);
+                                     std::filesystem::create_directory(d.path() / "HUB");
+                                   },
+                                   "HUB\r", true, threeRecords},
+                      BadInputCase{"BinaryHubList",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", threeRecords);
+                                     d.write("HUB", binaryNoise(4096));
+                                   },
+                                   "HUB\r" + std::string(200, 'n') + "N", false, threeRecords},
+                      BadInputCase{"TenMegabyteOneLineHubList",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", threeRecords);
+                                     d.write("HUB", std::string(10 << 20, 'x') + "\r\n");
+                                   },
+                                   "HUB\r", true, threeRecords},
+                      BadInputCase{"OneByteConferenceFileIsRefusedUnchanged",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", "x");
+                                     d.write("HUB", oneEntry);
+                                   },
+                                   "HUB\ry", true, "x"},
+                      BadInputCase{"PartialLastRecordIsRefusedUnchanged",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", threeRecords + "half");
+                                     d.write("HUB", oneEntry);
+                                   },
+                                   "HUB\ry", true, threeRecords + "half"},
+                      BadInputCase{"EmptyConferenceFileGetsConferenceOne",
+                                   [](const BbsDirectory& d) {
+                                     d.write("SFMCONF.DAT", "");
+                                     d.write("HUB", oneEntry);
+                                   },
+                                   "HUB\ryN", false,
+                                   files::conferenceRecord("Files", "FILES", 200)},
+                      BadInputCase{"ConferenceFileIsADirectory",
+                                   [](const BbsDirectory& d) {
+                                     std::filesystem::create_directory(d.path() / "SFMCONF.DAT");
+                                     d.write("HUB", oneEntry);
+                                   },
+                                   "HUB\r", true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A torn last record (a disk that filled while the fragment could not be taken back) must not

@@ -1,10 +1,10 @@
 // The two reports on the real program, and the older backups that runs leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -159,8 +159,9 @@ TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
 
 TEST(Reports, UsageErrorsEndWithStatusTwo) {
   BbsDirectory directory;
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--check"}, {"--list", "--format=csv"}, {"--list", "--check", "X"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--check"},
+                                                    {"--list", "--format=csv"},
+                                                    {"--list", "--check", "X"}}) {
     PipeResult result = report(directory, arguments);
     EXPECT_EQ(result.status, exitedWith(2)) << arguments[0];
     EXPECT_EQ(result.output, "");

@@ -137,8 +137,8 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
       for (int column = 81; column <= session.columns(); ++column) {
         CellLook look = session.cell(row, column);
         if (look.glyph != ' ' || look.defaultBackground || look.background != 1)
-          return ::testing::AssertionFailure()
-                 << "cell " << row << "," << column << " changed\n" << session.describe();
+          return ::testing::AssertionFailure() << "cell " << row << "," << column << " changed\n"
+                                               << session.describe();
       }
     }
     return ::testing::AssertionSuccess();

@@ -54,9 +54,8 @@ void expectFiles(const BbsDirectory& directory) {
   EXPECT_EQ(file->substr(384), appendedRecord());
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), list);
-  EXPECT_EQ(directory.names(),
-            (std::set<std::string>{".quillset.lock", "OAKSHADE", "SFMCONF.DAT", "SFMCONF.TLV",
-                                   "TOLVANE.ADD"}));
+  EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "OAKSHADE", "SFMCONF.DAT",
+                                                      "SFMCONF.TLV", "TOLVANE.ADD"}));
 }
 
 }  // namespace import
@@ -156,8 +155,9 @@ void expectFiles(const BbsDirectory& directory) {
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), files::rivuletList);
-  EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "RIVULET", "RIVULET.cnf",
-                                                      "SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD"}));
+  EXPECT_EQ(directory.names(),
+            (std::set<std::string>{".quillset.lock", "RIVULET", "RIVULET.cnf", "SFMCONF.DAT",
+                                   "SFMCONF.TLV", "TOLVANE.ADD"}));
 }
 
 ::testing::AssertionResult questionBoxShown(const TerminalSession& session) {
