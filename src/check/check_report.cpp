@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr char cutMark = '*';
-constexpr std::size_t nameColumn = nameFieldSize + 1;  // 39 bytes, the mark, a blank
-constexpr std::size_t tagColumn = tagFieldSize + 1;
+constexpr std::size_t columnGap = 2;
 constexpr std::size_t numberColumn = 6;
 constexpr std::size_t securityColumn = 10;
 constexpr std::size_t widestIdColumn = 22;
@@ -95,7 +94,25 @@ std::string conferenceCount(const ConferenceFileState& state) {
   return std::to_string(state.wholeRecords()) + " records";
 }
 
-std::string entryRow(const CheckedEntry& entry, std::size_t idColumn, GlyphMode mode) {
+// The name and tag columns are as wide as the widest entry needs, so that the usual list fits
+// an 80-column terminal; a cut name or tag carries its mark.
+struct ColumnWidths {
+  std::size_t name = std::string_view("Name").size() + columnGap;
+  std::size_t tag = std::string_view("Tag").size() + columnGap;
+  std::size_t id = std::string_view("Hub id").size() + columnGap;
+};
+
+ColumnWidths columnWidths(const std::vector<CheckedEntry>& entries) {
+  ColumnWidths widths;
+  for (const CheckedEntry& entry : entries) {
+    widths.name = std::max(widths.name, entry.storedName().size() + entry.nameCut() + columnGap);
+    widths.tag = std::max(widths.tag, entry.storedTag().size() + entry.tagCut() + columnGap);
+    widths.id = std::clamp(entry.hubConferenceId.size() + columnGap, widths.id, widestIdColumn);
+  }
+  return widths;
+}
+
+std::string entryRow(const CheckedEntry& entry, const ColumnWidths& widths, GlyphMode mode) {
   std::string name = shownText(entry.storedName(), mode);
   std::size_t nameBytes = entry.storedName().size();
   if (entry.nameCut()) {
@@ -109,13 +126,13 @@ std::string entryRow(const CheckedEntry& entry, std::size_t idColumn, GlyphMode 
     ++tagBytes;
   }
   std::string row = rightAligned(std::to_string(entry.offeredAs), numberColumn - 2) + "  ";
-  row += name + std::string(nameColumn - nameBytes, ' ');
-  row += tag + std::string(tagColumn - tagBytes, ' ');
+  row += name + std::string(widths.name - nameBytes, ' ');
+  row += tag + std::string(widths.tag - tagBytes, ' ');
   row += paddedCell(entry.asksSecurity ? "asks" : "200", securityColumn, mode);
   if (entry.alreadyAs.empty()) {
     row += shownText(entry.hubConferenceId, mode);
   } else {
-    row += paddedCell(entry.hubConferenceId, idColumn, mode);
+    row += paddedCell(entry.hubConferenceId, widths.id, mode);
     row += (entry.alreadyAs.size() == 1 ? "already conference #" : "already conferences #") +
            alreadyText(entry, ", #");
   }
@@ -172,15 +189,11 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
 
   const auto& entries = check.reading.entries;
   if (!entries.empty()) {
-    std::size_t idColumn = std::string_view("Hub id").size() + 2;
-    for (const CheckedEntry& entry : entries) {
-      idColumn = std::clamp(entry.hubConferenceId.size() + 2, idColumn, widestIdColumn);
-    }
-    report += "\n" + std::string("  Conf  ") + paddedCell("Name", nameColumn, mode) +
-              paddedCell("Tag", tagColumn, mode) + paddedCell("Security", securityColumn, mode) +
-              paddedCell("Hub id", idColumn, mode) + "In SFMCONF.DAT\n";
-    for (const CheckedEntry& entry : entries)
-      report += "  " + entryRow(entry, idColumn, mode) + "\n";
+    const ColumnWidths widths = columnWidths(entries);
+    report += "\n" + std::string("  Conf  ") + paddedCell("Name", widths.name, mode) +
+              paddedCell("Tag", widths.tag, mode) + paddedCell("Security", securityColumn, mode) +
+              paddedCell("Hub id", widths.id, mode) + "In SFMCONF.DAT\n";
+    for (const CheckedEntry& entry : entries) report += "  " + entryRow(entry, widths, mode) + "\n";
     bool anyCut = std::any_of(entries.begin(), entries.end(), [](const CheckedEntry& entry) {
       return entry.nameCut() || entry.tagCut();
     });

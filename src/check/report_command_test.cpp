@@ -71,12 +71,12 @@ TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
   Outcome text = run({"--check", "rivulet"});
   EXPECT_EQ(text.status, 0) << text.errors;
   EXPECT_NE(text.out.find("Host tag:         Riverbank BBS, hub node\n"), std::string::npos);
-  EXPECT_NE(text.out.find("     6  General Chat                             GENERAL          200"
-                          "       101     already conferences #2, #4\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.out.find("     6  General Chat        GENERAL  200       101     already conferences "
+                    "#2, #4\n"),
+      std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("     7  Sysops, Only                             SYSOPS           asks"
-                          "      102\n"),
+  EXPECT_NE(text.out.find("     7  Sysops, Only        SYSOPS   asks      102\n"),
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("ends on the closing screen"), std::string::npos);

@@ -74,23 +74,20 @@ TEST_P(SampleCheck, OffersEveryEntryAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleCheck,
     ::testing::Values(
-        SampleHub{"RIVULET",
-                  {"  31  General Chat                             GENERAL          200       101"
-                   "     already conferences #2, #4",
-                   "  32  Sysops, Only                             SYSOPS           asks      102",
-                   "  33  Programmers Corner                       CODING           200       103"
-                   "     already conference #3"}},
-        SampleHub{"lantern",
-                  {"  31  Tolvane Announcements                    TVANNOUNCE       200       1",
-                   "  34  Net Coordinators                         TVCOORD          asks      4",
-                   "  38  Buy and Sell                             TVFORSALE        200       8"
-                   "       already conference #7"}},
+        SampleHub{
+            "RIVULET",
+            {"  31  General Chat        GENERAL  200       101     already conferences #2, #4",
+             "  32  Sysops, Only        SYSOPS   asks      102",
+             "  33  Programmers Corner  CODING   200       103     already conference #3"}},
+        SampleHub{
+            "lantern",
+            {"  31  Tolvane Announcements  TVANNOUNCE  200       1",
+             "  34  Net Coordinators       TVCOORD     asks      4",
+             "  38  Buy and Sell           TVFORSALE   200       8       already conference #7"}},
         SampleHub{"OAKSHADE",
-                  {"  31  Modem Help                               OSMODEM          200       301"
-                   "     already conference #15",
-                   "  33  Oakshade Staff                           OSSTAFF          asks      303",
-                   "  35  Writers Workshop                         OSWRITE          200       305"
-                   "     already conference #20"}}),
+                  {"  31  Modem Help         OSMODEM  200       301     already conference #15",
+                   "  33  Oakshade Staff     OSSTAFF  asks      303",
+                   "  35  Writers Workshop   OSWRITE  200       305     already conference #20"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenHub {
