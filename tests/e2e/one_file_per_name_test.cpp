@@ -12,6 +12,7 @@
 #include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_directory.h"
 
 namespace e2e {
 namespace {
@@ -47,6 +48,19 @@ TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
 // the directory, whose mode lets it be entered and written but not listed.
 class UnlistableDirectory : public ::testing::Test {
  protected:
+  // The build tree may lie where that user cannot go (a checkout in a private directory), so
+  // the program runs from a copy that every user can reach.
+  void SetUp() override {
+    if (::geteuid() != 0) return;
+    programDirectory_ = quillset::testsupport::makeTemporaryDirectory("quillset-program");
+    std::filesystem::permissions(programDirectory_, std::filesystem::perms::owner_all |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::group_exec |
+                                                        std::filesystem::perms::others_read |
+                                                        std::filesystem::perms::others_exec);
+    options_.program = (programDirectory_ / "quillset").string();
+    std::filesystem::copy_file(quillsetBinary, options_.program);
+  }
   void makeUnlistable() {
     if (::geteuid() == 0) {
       for (const std::string& name : directory_.names()) {
@@ -70,7 +84,10 @@ class UnlistableDirectory : public ::testing::Test {
     dropped_ = false;
     ::chmod(directory_.path().c_str(), 0700);
   }
-  void TearDown() override { restorePrivileges(); }
+  void TearDown() override {
+    restorePrivileges();
+    if (!programDirectory_.empty()) std::filesystem::remove_all(programDirectory_);
+  }
   std::set<std::string> names() {
     ::chmod(directory_.path().c_str(), 0711);
     std::set<std::string> all = directory_.names();
@@ -81,6 +98,8 @@ class UnlistableDirectory : public ::testing::Test {
   static constexpr uid_t nobody = 65534;
   BbsDirectory directory_;
   bool dropped_ = false;
+  std::filesystem::path programDirectory_;
+  PipeOptions options_;
 };
 
 // Every run makes its work copy anew, and whether TOLVANE.ADD may be made under that
@@ -112,7 +131,7 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);
     makeUnlistable();
     if (HasFatalFailure()) return;
-    PipeResult result = runPiped(directory_, keys);
+    PipeResult result = runPiped(directory_, keys, options_);
     EXPECT_EQ(result.status, exitedWith(0)) << c.what << ": " << result.errors;
     EXPECT_EQ(result.output, errorScreenDump()) << c.what;
     EXPECT_TRUE(

@@ -52,7 +52,7 @@ PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
 
   Environment environment = baseEnvironment(directory.path().string(), options.lang);
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
-  const PreparedExec program(quillsetBinary, options.arguments, environment);
+  const PreparedExec program(options.program, options.arguments, environment);
   const std::string home = directory.path().string();
 
   pid_t pid = fork();

@@ -13,6 +13,7 @@ struct PipeOptions {
   std::vector<std::string> arguments;
   std::string lang = "C.UTF-8";
   Environment extraEnvironment;
+  std::string program = quillsetBinary;
 };
 
 struct PipeResult {
