@@ -28,14 +28,6 @@ constexpr const char* hubName = "HUB";
 const std::string errorScreenTop = e2e::texts::errorScreen()[0];
 const std::string closingScreenTop = e2e::texts::closingScreen("", "")[0];
 
-std::string recordNamed(const std::string& name) {
-  std::string record(128, '\0');
-  record[3] = static_cast<char>(name.size());
-  record.replace(4, name.size(), name);
-  for (std::size_t i = 4 + name.size(); i < 43; ++i) record[i] = '.';
-  return record;
-}
-
 std::string trimmed(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
   return row;
@@ -80,7 +72,8 @@ bool agreeOn(const std::string& bytes, const std::string& label,
              const std::string& name = hubName) {
   testsupport::TestDirectory directory;
   directory.write(name, bytes);
-  directory.write("SFMCONF.DAT", recordNamed("Main Board") + recordNamed("General Chat"));
+  directory.write("SFMCONF.DAT", e2e::files::nameOnlyRecord("Main Board") +
+                                     e2e::files::nameOnlyRecord("General Chat"));
 
   std::ostringstream out;
   std::ostringstream errors;

@@ -8,22 +8,15 @@
 #include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 #include "platform/file_system.h"
+#include "scenario_data.h"
 
 namespace quillset {
 namespace {
 
+// Spelled out here: the table of broken lists below is built from it before main.
 const std::string rivulet =
     "RIVULET\r\nRiverbank BBS, hub node\r\n1,General Chat,101,GENERAL\r\n"
     "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n1\r\nProgrammers Corner\r\n103\r\nCODING\r\n";
-
-// A record as the BBS package lays it out: length byte, name, '.' fill.
-std::string recordNamed(const std::string& name) {
-  std::string record(128, '\0');
-  record[3] = static_cast<char>(name.size());
-  record.replace(4, name.size(), name);
-  for (std::size_t i = 4 + name.size(); i < 43; ++i) record[i] = '.';
-  return record;
-}
 
 TEST(HubCheck, ReadsTheWorkedExampleAsTheImportDoes) {
   HubListReading reading = readHubListForCheck(rivulet);
@@ -143,9 +136,11 @@ class MatchingConferences : public ::testing::Test {
 };
 
 TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFinds) {
-  HubListReading reading = matched(
-      recordNamed("Main Board") + recordNamed("General Chat") + recordNamed("Programmers Corner") +
-      recordNamed("General Chat Archive") + recordNamed("SYSOPS, ONLY"));
+  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") +
+                                   e2e::files::nameOnlyRecord("General Chat") +
+                                   e2e::files::nameOnlyRecord("Programmers Corner") +
+                                   e2e::files::nameOnlyRecord("General Chat Archive") +
+                                   e2e::files::nameOnlyRecord("SYSOPS, ONLY"));
   ASSERT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.entries[0].offeredAs, 6);
   EXPECT_EQ(reading.entries[2].offeredAs, 8);
@@ -155,8 +150,8 @@ TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFin
 }
 
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
-  std::string tail = recordNamed("General Chat").substr(0, 100);
-  HubListReading reading = matched(recordNamed("Main Board") + tail);
+  std::string tail = e2e::files::nameOnlyRecord("General Chat").substr(0, 100);
+  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") + tail);
   EXPECT_EQ(reading.entries[0].alreadyAs, std::vector<std::int32_t>{});
   EXPECT_EQ(reading.entries[0].offeredAs, 2);
 }

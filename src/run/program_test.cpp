@@ -22,17 +22,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string>& errorScreen = e2e::texts::errorScreen();
 
-const std::string rivulet =
-    "RIVULET\r\nRiverbank BBS, hub node\r\n1,General Chat,101,GENERAL\r\n"
-    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n1\r\nProgrammers Corner\r\n103\r\nCODING\r\n";
-
-std::string recordNamed(const std::string& name) {
-  std::string record(128, '\0');
-  record[3] = static_cast<char>(name.size());
-  record.replace(4, name.size(), name);
-  for (std::size_t i = 4 + name.size(); i < 43; ++i) record[i] = '.';
-  return record;
-}
+const std::string& rivulet = e2e::files::rivuletList;
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -102,7 +92,8 @@ TEST_F(ProgramRun, ErrorScreenColours) {
 }
 
 TEST_F(ProgramRun, BackupIsMadeFirstAndReplacesAnOlderOne) {
-  std::string records = recordNamed("Main Board") + recordNamed("General Chat");
+  std::string records =
+      e2e::files::nameOnlyRecord("Main Board") + e2e::files::nameOnlyRecord("General Chat");
   write("SFMCONF.DAT", records);
   write("sfmconf.tlv", "an older backup");
   ScriptedKeySource keys;
@@ -191,7 +182,7 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
 
 TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
   write("RIVULET", rivulet);
-  write("SFMCONF.DAT", recordNamed("General Chat"));
+  write("SFMCONF.DAT", e2e::files::nameOnlyRecord("General Chat"));
   settings_.supportDialUp1 = "(555) 123-4567";
   settings_.supportDialUp2 = "(555) 765-4321";
   ScriptedKeySource keys;

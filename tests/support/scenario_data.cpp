@@ -76,6 +76,14 @@ const std::vector<std::string>& cnfQuestions() {
 
 namespace e2e::files {
 
+std::string nameOnlyRecord(std::string_view name) {
+  std::string record(128, '\0');
+  record[3] = static_cast<char>(name.size());
+  record.replace(4, name.size(), name);
+  for (std::size_t i = 4 + name.size(); i < 43; ++i) record[i] = '.';
+  return record;
+}
+
 std::string conferenceRecord(std::string_view name, std::string_view tag, int level) {
   // A name keeps to its 39 bytes and a tag to its 15, as the field lengths say.
   std::string record(128, '\0');

@@ -36,6 +36,8 @@ namespace e2e::files {
 
 // One 128-byte record of the conference file, laid out as the BBS package writes it.
 std::string conferenceRecord(std::string_view name, std::string_view tag, int level);
+// A record that holds a name and nothing else: length byte, name, '.' fill, zeros elsewhere.
+std::string nameOnlyRecord(std::string_view name);
 // Records of the given names, tag "TAG", level 10.
 std::string conferenceFile(const std::vector<std::string>& names);
 
