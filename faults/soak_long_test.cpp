@@ -1,9 +1,10 @@
 // 500 runs in a row against one directory, accepting and declining a 50-entry hub list in
-// turn: after each, SFMCONF.DAT holds exactly the records expected and the backup is the
-// file as it was before that run.
+// turn: after each, SFMCONF.DAT holds exactly the records expected, the backup is the file as
+// it was before that run, and the backup it replaced has moved up the older generations.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "sweep.h"
@@ -28,6 +29,10 @@ TEST(Soak, FiveHundredRunsInARow) {
   scenario.cnfName.clear();
   auto started = std::chrono::steady_clock::now();
   int accepted = 0;
+  // SFMCONF.TLV, then SFMCONF.T01 to SFMCONF.T03, as they should stand.
+  const std::vector<std::string> backupNames = {"SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02",
+                                                "SFMCONF.T03"};
+  std::vector<std::optional<std::string>> backups(backupNames.size());
   for (int run = 0; run < 500; ++run) {
     const bool accept = run % 2 == 0;
     const std::optional<std::string> before = directory.read("SFMCONF.DAT");
@@ -43,11 +48,19 @@ TEST(Soak, FiveHundredRunsInARow) {
     ASSERT_TRUE(now.has_value()) << "run " << run;
     ASSERT_EQ(now->size(), expected.size()) << "run " << run;
     ASSERT_TRUE(*now == expected) << "run " << run;
-    // The first run finds no SFMCONF.DAT, so it makes no backup.
-    ASSERT_TRUE(directory.read("SFMCONF.TLV") == before) << "run " << run;
-    ASSERT_EQ(directory.read("TOLVANE.ADD"), hub) << "run " << run;
+    // The first run finds no SFMCONF.DAT, so it makes no backup; a backup that already equals
+    // the file stays where it is.
+    if (before && backups[0] != before) {
+      std::rotate(backups.rbegin(), backups.rbegin() + 1, backups.rend());
+      backups[0] = before;
+    }
     std::set<std::string> names = {".quillset.lock", "SFMCONF.DAT", "SOAK", "TOLVANE.ADD"};
-    if (before) names.insert("SFMCONF.TLV");
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+      ASSERT_TRUE(directory.read(backupNames[i]) == backups[i])
+          << backupNames[i] << ", run " << run;
+      if (backups[i]) names.insert(backupNames[i]);
+    }
+    ASSERT_EQ(directory.read("TOLVANE.ADD"), hub) << "run " << run;
     ASSERT_EQ(directory.names(), names) << "run " << run;
   }
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
