@@ -18,8 +18,14 @@ tmux -L "$sock" set-option -g remain-on-exit on
   echo "# tmux $(tmux -V | cut -d' ' -f2): key name, then the bytes sent to the pane (hex)"
   for key in $keys; do
     tmux -L "$sock" respawn-pane -k -t capture \
-      "stty raw -echo; printf '\\033[?1h\\033='; sleep 0.2; touch $work/ready; dd bs=64 count=1 2>/dev/null | od -An -tx1 > $work/out; touch $work/done"
-    i=0; while [ ! -e "$work/ready" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+      "stty raw -echo; printf '\\033[?1h\\033='; touch $work/ready; dd bs=64 count=1 2>/dev/null | od -An -tx1 > $work/out; touch $work/done"
+    # Ready once the pane is waiting and tmux has taken in the modes it printed.
+    i=0
+    while { [ ! -e "$work/ready" ] ||
+            [ "$(tmux -L "$sock" display -p -t capture '#{keypad_cursor_flag}#{keypad_flag}')" != 11 ]; } &&
+          [ $i -lt 200 ]; do
+      sleep 0.05; i=$((i + 1))
+    done
     tmux -L "$sock" send-keys -t capture "$key"
     i=0; while [ ! -e "$work/done" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
     echo "$key $(tr -s ' \n' '  ' < "$work/out" | sed 's/^ //; s/ $//')"
