@@ -16,10 +16,10 @@
 #include "conferences/hub_list.h"
 #include "conferences/review.h"
 #include "console/text_screen.h"
+#include "files/file_system.h"
 #include "fixtures.h"
-#include "platform/file_system.h"
-#include "platform/renderer.h"
 #include "temporary_directory.h"
+#include "terminal/renderer.h"
 
 namespace fs = std::filesystem;
 using namespace quillset;

@@ -15,7 +15,7 @@
 
 #include "console/key.h"
 #include "fuzz_check.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

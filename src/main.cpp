@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "check/report_command.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
-#include "platform/run_lock.h"
-#include "platform/standard_streams.h"
-#include "platform/terminal.h"
+#include "files/file_system.h"
+#include "files/run_lock.h"
+#include "files/standard_streams.h"
 #include "run/program.h"
+#include "terminal/front_end.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -70,16 +70,16 @@ int main(int argc, char** argv) {
   // Only under the lock is a temporary known to be no live run's.
   if (lock.state() == quillset::RunLock::State::held) directory.removeStaleTemporaries();
 
-  auto console = quillset::openConsole(std::cerr);
-  if (!console) return 1;
-  quillset::TextScreen screen(console->startRow(), console->startColumn());
-  console->attach(screen);
+  auto frontEnd = quillset::openFrontEnd(std::cerr);
+  if (!frontEnd) return 1;
+  quillset::TextScreen screen(frontEnd->startRow(), frontEnd->startColumn());
+  frontEnd->attach(screen);
 
   // A log gets the cause of a failure; on the terminal the error screen alone speaks.
   std::ostream* diagnostics = isatty(STDERR_FILENO) ? nullptr : &std::cerr;
-  int status = quillset::runProgram(screen, console->keys(), directory,
+  int status = quillset::runProgram(screen, frontEnd->keys(), directory,
                                     quillset::Settings::fromEnvironment(), diagnostics);
   // A final screen that never reached a redirected standard output is a failed run.
-  if (!console->finish() && status == 0) return 1;
+  if (!frontEnd->finish() && status == 0) return 1;
   return status;
 }

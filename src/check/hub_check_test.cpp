@@ -7,7 +7,7 @@
 
 #include "conferences/test_directory.h"
 #include "failure/run_failure.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "scenario_data.h"
 
 namespace quillset {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/file_system.h"
+#include "console/cp437.h"
+#include "files/file_system.h"
 
 namespace quillset {
 

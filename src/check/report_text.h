@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace quillset {
 

@@ -8,7 +8,7 @@
 #include "conferences/hub_list.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 namespace quillset {
 

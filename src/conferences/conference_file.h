@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 namespace quillset {
 

@@ -13,7 +13,7 @@
 #include "console/input_ends.h"
 #include "console/keyboard.h"
 #include "failure/run_failure.h"
-#include "platform/backup_generations.h"
+#include "files/backup_generations.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 

@@ -4,7 +4,7 @@
 
 #include "console/key_source.h"
 #include "console/text_screen.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "run/settings.h"
 
 namespace quillset {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/scripted_key_source.h"
-#include "platform/pipe_console.h"
 #include "scenario_data.h"
 #include "temporary_directory.h"
+#include "terminal/pipe_front_end.h"
 
 namespace quillset {
 namespace {

@@ -24,7 +24,7 @@
 #include "console/key.h"
 #include "console/key_source.h"
 #include "console/text_screen.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "run/program.h"
 #include "run/settings.h"
 #include "screenshots/svg_picture.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace quillset::screens {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "terminal/terminal_front_end.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -36,7 +36,7 @@ long long preciseMs() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(const Setup& setup)
+TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     : setup_(setup),
       terminal_(setup.modes, setup.displayOnTerminal ? setup.output : -1),
       decoder_(setup.glyphs == GlyphMode::cp437 ? InputEncoding::cp437 : InputEncoding::utf8) {
@@ -78,19 +78,19 @@ TerminalConsole::TerminalConsole(const Setup& setup)
 
 // The screen may be gone already (it is made after the console); the terminal's own
 // destructor restores it if finish() was never reached.
-TerminalConsole::~TerminalConsole() = default;
+TerminalFrontEnd::~TerminalFrontEnd() = default;
 
-void TerminalConsole::attach(TextScreen& screen) {
+void TerminalFrontEnd::attach(TextScreen& screen) {
   screen_ = &screen;
   screen.setObserver(this, changesPerClockLook);
   flush();
 }
 
-void TerminalConsole::screenChanged() {
+void TerminalFrontEnd::screenChanged() {
   if (coarseMs() - lastFlushMs_ >= frameIntervalMs) flush();
 }
 
-void TerminalConsole::flush() {
+void TerminalFrontEnd::flush() {
   if (finished_) return;
   handleEvents();
   drainInput();
@@ -102,7 +102,7 @@ void TerminalConsole::flush() {
   lastFlushMs_ = coarseMs();
 }
 
-bool TerminalConsole::finish() {
+bool TerminalFrontEnd::finish() {
   if (finished_) return true;
   handleEvents();
   std::string last;
@@ -124,7 +124,7 @@ bool TerminalConsole::finish() {
   return written;
 }
 
-void TerminalConsole::handleEvents() {
+void TerminalFrontEnd::handleEvents() {
   TerminalEvents events = terminal_.takeEvents();
   if (events.resumed) {
     terminal_.enterRawMode(!setup_.keysFromTerminal);
@@ -138,14 +138,14 @@ void TerminalConsole::handleEvents() {
   }
 }
 
-void TerminalConsole::noteKeysTypedAhead() {
+void TerminalFrontEnd::noteKeysTypedAhead() {
   int waiting = 0;
   if (::ioctl(setup_.input, FIONREAD, &waiting) == 0 && waiting > 0) {
     decoder_.typedAheadUnderShell(static_cast<std::size_t>(waiting));
   }
 }
 
-bool TerminalConsole::readInput() {
+bool TerminalFrontEnd::readInput() {
   char buffer[4096];
   ssize_t n = ::read(setup_.input, buffer, sizeof buffer);
   if (n > 0) {
@@ -159,7 +159,7 @@ bool TerminalConsole::readInput() {
   return false;
 }
 
-void TerminalConsole::drainInput() {
+void TerminalFrontEnd::drainInput() {
   if (!setup_.keysFromTerminal || inputEnded_) return;
   for (;;) {
     pollfd request{setup_.input, POLLIN, 0};
@@ -170,11 +170,11 @@ void TerminalConsole::drainInput() {
   resolveEscapeGap();
 }
 
-void TerminalConsole::resolveEscapeGap() {
+void TerminalFrontEnd::resolveEscapeGap() {
   if (decoder_.pending() && preciseMs() - lastInputMs_ >= escapeGapMs) decoder_.timeout();
 }
 
-Key TerminalConsole::waitForKey() {
+Key TerminalFrontEnd::waitForKey() {
   flush();
   for (;;) {
     if (auto key = decoder_.takeKey()) return *key;
@@ -199,7 +199,7 @@ Key TerminalConsole::waitForKey() {
   }
 }
 
-std::optional<Key> TerminalConsole::Keys::nextKey() {
+std::optional<Key> TerminalFrontEnd::Keys::nextKey() {
   if (console_.pipeKeys_) return console_.pipeKeys_->nextKey();
   console_.drainInput();
   if (auto key = console_.decoder_.takeKey()) return key;
@@ -207,13 +207,13 @@ std::optional<Key> TerminalConsole::Keys::nextKey() {
   return std::nullopt;
 }
 
-Key TerminalConsole::Keys::awaitKey() {
+Key TerminalFrontEnd::Keys::awaitKey() {
   if (!console_.pipeKeys_) return console_.waitForKey();
   console_.flush();
   return console_.pipeKeys_->awaitKey();
 }
 
-void TerminalConsole::Keys::discardKeys() {
+void TerminalFrontEnd::Keys::discardKeys() {
   if (console_.pipeKeys_) {
     console_.pipeKeys_->discardKeys();
     return;
@@ -222,14 +222,14 @@ void TerminalConsole::Keys::discardKeys() {
   console_.decoder_.clearKeys();
 }
 
-void TerminalConsole::Keys::pause() {
+void TerminalFrontEnd::Keys::pause() {
   console_.flush();
   timespec left{0, breakPauseNs};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
-bool TerminalConsole::Keys::interactive() const {
+bool TerminalFrontEnd::Keys::interactive() const {
   return console_.setup_.keysFromTerminal && console_.setup_.displayOnTerminal;
 }
 

@@ -8,11 +8,11 @@
 
 namespace quillset {
 
-// Where the emulated screen is shown and keys come from: the terminal, or redirected
-// standard input and output.
-class Console {
+// The program's front end: where the emulated screen is shown and keys come from, the
+// terminal or redirected standard input and output.
+class FrontEnd {
  public:
-  virtual ~Console() = default;
+  virtual ~FrontEnd() = default;
 
   // Where the shell left the cursor, for the model's first print position.
   virtual int startRow() const = 0;
@@ -20,7 +20,7 @@ class Console {
 
   virtual KeySource& keys() = 0;
 
-  // From now on the console shows this screen.
+  // From now on the front end shows this screen.
   virtual void attach(TextScreen& screen) = 0;
 
   // The run has ended: show the final screen and give the terminal back. False when the final
@@ -28,8 +28,8 @@ class Console {
   virtual bool finish() = 0;
 };
 
-// The console for standard input and output. Returns nullptr after writing the reason to
+// The front end for standard input and output. Returns nullptr after writing the reason to
 // `errors` when the program cannot run there (a terminal smaller than 80 x 24).
-std::unique_ptr<Console> openConsole(std::ostream& errors);
+std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors);
 
 }  // namespace quillset

@@ -1,4 +1,4 @@
-#include "platform/backup_generations.h"
+#include "files/backup_generations.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/pipe_console.h"
+#include "terminal/pipe_front_end.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -68,7 +68,7 @@ std::string screenAsText(const TextScreen& screen, GlyphMode mode) {
   return text;
 }
 
-bool PipeConsole::finish() {
+bool PipeFrontEnd::finish() {
   if (screen_ == nullptr) return true;
   std::string text = screenAsText(*screen_, glyphs_);
   std::size_t done = 0;

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/key_source.h"
 #include "console/text_screen.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/pipe_console.h"
-#include "platform/renderer.h"
-#include "platform/terminal.h"
+#include "terminal/front_end.h"
+#include "terminal/key_decoder.h"
+#include "terminal/pipe_front_end.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal.h"
 
 namespace quillset {
 
@@ -19,7 +19,7 @@ namespace quillset {
 // painted through the renderer when the output is the terminal (else the final screen is
 // written as text), keys are decoded from the terminal when the input is one (else each
 // byte of the input is a key).
-class TerminalConsole final : public Console, private ScreenObserver {
+class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
  public:
   struct Setup {
     int input = 0;
@@ -36,10 +36,10 @@ class TerminalConsole final : public Console, private ScreenObserver {
   };
 
   // Raw mode at once, then the start-up query (when the display is the terminal).
-  explicit TerminalConsole(const Setup& setup);
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  explicit TerminalFrontEnd(const Setup& setup);
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
   int startRow() const override { return startRow_; }
   int startColumn() const override { return startColumn_; }
@@ -54,7 +54,7 @@ class TerminalConsole final : public Console, private ScreenObserver {
  private:
   class Keys final : public KeySource {
    public:
-    explicit Keys(TerminalConsole& console) : console_(console) {}
+    explicit Keys(TerminalFrontEnd& console) : console_(console) {}
     std::optional<Key> nextKey() override;
     Key awaitKey() override;
     void discardKeys() override;
@@ -62,7 +62,7 @@ class TerminalConsole final : public Console, private ScreenObserver {
     bool interactive() const override;
 
    private:
-    TerminalConsole& console_;
+    TerminalFrontEnd& console_;
   };
 
   void screenChanged() override;

@@ -1,4 +1,4 @@
-#include "platform/backup_generations.h"
+#include "files/backup_generations.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/key.h"
-#include "platform/terminal_modes.h"
+#include "terminal/terminal_modes.h"
 
 namespace quillset {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/text_screen.h"
-#include "platform/cp437.h"
-#include "platform/terminal_modes.h"
+#include "terminal/terminal_modes.h"
 
 namespace quillset {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 namespace quillset {
 

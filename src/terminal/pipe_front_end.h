@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/key_source.h"
 #include "console/text_screen.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "terminal/front_end.h"
 
 namespace quillset {
 
@@ -36,9 +36,9 @@ class PipeKeySource : public KeySource {
 std::string screenAsText(const TextScreen& screen, GlyphMode mode);
 
 // Standard input and output both redirected.
-class PipeConsole : public Console {
+class PipeFrontEnd : public FrontEnd {
  public:
-  PipeConsole(int input, int output, GlyphMode glyphs = GlyphMode::utf8)
+  PipeFrontEnd(int input, int output, GlyphMode glyphs = GlyphMode::utf8)
       : keys_(input), output_(output), glyphs_(glyphs) {}
 
   int startRow() const override { return 1; }

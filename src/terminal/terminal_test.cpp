@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/test_pseudo_terminal.h"
+#include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {

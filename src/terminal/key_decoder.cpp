@@ -1,9 +1,9 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <array>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace quillset {
 

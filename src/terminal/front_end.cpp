@@ -1,12 +1,12 @@
-#include "platform/console.h"
+#include "terminal/front_end.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/pipe_console.h"
-#include "platform/terminal.h"
-#include "platform/terminal_console.h"
+#include "terminal/pipe_front_end.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_front_end.h"
 
 namespace quillset {
 
@@ -43,14 +43,14 @@ int answerChannel(int output, bool& owned) {
 
 }  // namespace
 
-std::unique_ptr<Console> openConsole(std::ostream& errors) {
+std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors) {
   bool keysFromTerminal = ::isatty(STDIN_FILENO) == 1;
   bool displayOnTerminal = ::isatty(STDOUT_FILENO) == 1;
   GlyphMode glyphs = localeUsesCp437() ? GlyphMode::cp437 : GlyphMode::utf8;
   if (!keysFromTerminal && !displayOnTerminal)
-    return std::make_unique<PipeConsole>(STDIN_FILENO, STDOUT_FILENO, glyphs);
+    return std::make_unique<PipeFrontEnd>(STDIN_FILENO, STDOUT_FILENO, glyphs);
 
-  TerminalConsole::Setup setup;
+  TerminalFrontEnd::Setup setup;
   setup.input = STDIN_FILENO;
   setup.output = STDOUT_FILENO;
   setup.keysFromTerminal = keysFromTerminal;
@@ -75,7 +75,7 @@ std::unique_ptr<Console> openConsole(std::ostream& errors) {
     setup.modes = STDOUT_FILENO;
     setup.replies = answerChannel(STDOUT_FILENO, setup.ownsReplies);
   }
-  return std::make_unique<TerminalConsole>(setup);
+  return std::make_unique<TerminalFrontEnd>(setup);
 }
 
 }  // namespace quillset

@@ -1,4 +1,4 @@
-#include "platform/run_lock.h"
+#include "files/run_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace quillset {
 

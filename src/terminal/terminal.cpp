@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,8 +17,8 @@
 #include <exception>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/text_screen.h"
-#include "platform/cp437.h"
 
 namespace quillset {
 

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "terminal/front_end.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/test_pseudo_terminal.h"
+#include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {
@@ -28,9 +28,9 @@ std::ostream& operator<<(std::ostream& out, const OpenCase& c) {
   return out << c.name;
 }
 
-class OpenConsole : public ::testing::TestWithParam<OpenCase> {};
+class OpenFrontEnd : public ::testing::TestWithParam<OpenCase> {};
 
-TEST_P(OpenConsole, PicksThePiecesForWhatIsATerminal) {
+TEST_P(OpenFrontEnd, PicksThePiecesForWhatIsATerminal) {
   const OpenCase& c = GetParam();
   PseudoTerminal pty(c.rows, c.columns);
   pty.makeRaw();
@@ -48,7 +48,7 @@ TEST_P(OpenConsole, PicksThePiecesForWhatIsATerminal) {
     ::dup2(c.input == Side::terminal ? pty.slave() : keys[0], STDIN_FILENO);
     ::dup2(c.output == Side::terminal ? pty.slave() : screen[1], STDOUT_FILENO);
     std::ostringstream errors;
-    auto console = openConsole(errors);
+    auto console = openFrontEnd(errors);
     std::string seen = console ? "interactive " + std::to_string(console->keys().interactive()) +
                                      " row " + std::to_string(console->startRow())
                                : "refused: " + errors.str();
@@ -75,7 +75,7 @@ TEST_P(OpenConsole, PicksThePiecesForWhatIsATerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Combinations, OpenConsole,
+    Combinations, OpenFrontEnd,
     ::testing::Values(
         OpenCase{"bothPipes", Side::pipe, Side::pipe, 25, 80, "interactive 0 row 1"},
         OpenCase{"keysFromTheTerminalOnly", Side::terminal, Side::pipe, 10, 40,

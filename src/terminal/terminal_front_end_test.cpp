@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "terminal/terminal_front_end.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "platform/test_pseudo_terminal.h"
+#include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {
 
-TerminalConsole::Setup onTerminal(const PseudoTerminal& pty, int rows = 25, int columns = 80) {
-  TerminalConsole::Setup setup;
+TerminalFrontEnd::Setup onTerminal(const PseudoTerminal& pty, int rows = 25, int columns = 80) {
+  TerminalFrontEnd::Setup setup;
   setup.input = setup.output = setup.modes = setup.replies = pty.slave();
   setup.size = {rows, columns};
   setup.answerWaitMs = 2000;  // an answer ends the wait early
@@ -38,16 +38,16 @@ struct StartCase {
   int startColumn;
 };
 
-class ConsoleStart : public ::testing::TestWithParam<StartCase> {};
+class FrontEndStart : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(ConsoleStart, PrintPositionFromTheShellsCursor) {
+TEST_P(FrontEndStart, PrintPositionFromTheShellsCursor) {
   PseudoTerminal pty(GetParam().terminalRows);
   pty.makeRaw();
   pty.typeAndWait("ab");
   if (GetParam().answer != nullptr) pty.type(GetParam().answer);
-  TerminalConsole::Setup setup = onTerminal(pty, GetParam().terminalRows);
+  TerminalFrontEnd::Setup setup = onTerminal(pty, GetParam().terminalRows);
   if (GetParam().answer == nullptr) setup.answerWaitMs = 20;
-  TerminalConsole console(setup);
+  TerminalFrontEnd console(setup);
   EXPECT_EQ(console.startRow(), GetParam().startRow);
   EXPECT_EQ(console.startColumn(), GetParam().startColumn);
   EXPECT_EQ(console.keys().nextKey(), characterKey('a')) << "typed ahead, kept";
@@ -56,7 +56,7 @@ TEST_P(ConsoleStart, PrintPositionFromTheShellsCursor) {
   console.finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleStart,
+INSTANTIATE_TEST_SUITE_P(Terminals, FrontEndStart,
                          ::testing::Values(StartCase{25, "\x1b[10;5R\x1b[?62c", 10, 5},
                                            StartCase{24, "\x1b[24;1R\x1b[?62c", 24, 1},
                                            StartCase{40, "\x1b[30;1R\x1b[?62c", 15, 1},
@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleStart,
                                            StartCase{25, nullptr, 25, 1},
                                            StartCase{40, nullptr, 25, 1}));
 
-TEST(ConsoleKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
+TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[3;1R\x1b[?62c");
-  TerminalConsole console(onTerminal(pty));
+  TerminalFrontEnd console(onTerminal(pty));
   TextScreen screen(console.startRow(), console.startColumn());
   console.attach(screen);
   screen.printText("Hello");
@@ -95,12 +95,12 @@ TEST(ConsoleKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   console.finish();
 }
 
-TEST(ConsoleLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
+TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   PseudoTerminal pty;  // as the shell left it: line editing and echo on
-  TerminalConsole::Setup setup = onTerminal(pty);
+  TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.replies = -1;
   {
-    TerminalConsole console(setup);
+    TerminalFrontEnd console(setup);
     EXPECT_FALSE(pty.restored()) << "raw while running";
     TextScreen screen(console.startRow(), console.startColumn());
     console.attach(screen);
@@ -122,11 +122,11 @@ TEST(ConsoleLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   EXPECT_EQ(written.substr(written.size() - farewell.size()), farewell);
 }
 
-TEST(ConsoleLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
+TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[2;1R\x1b[?62c");
-  TerminalConsole console(onTerminal(pty));
+  TerminalFrontEnd console(onTerminal(pty));
   TextScreen screen(console.startRow(), console.startColumn());
   console.attach(screen);
   screen.printText("Kept");
@@ -157,11 +157,11 @@ TEST(ConsoleLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   console.finish();
 }
 
-TEST(ConsoleLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
+TEST(FrontEndLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
   PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[?1036;1$y\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?62c");
-  TerminalConsole console(onTerminal(pty));
+  TerminalFrontEnd console(onTerminal(pty));
   EXPECT_EQ(console.startRow(), 3) << "the position is still found after the other answers";
   TextScreen screen(console.startRow(), console.startColumn());
   console.attach(screen);
@@ -179,7 +179,7 @@ TEST(ConsoleLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
   EXPECT_FALSE(console.keys().nextKey().has_value()) << "the answers are no keys";
 }
 
-TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
+TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   PseudoTerminal pty;
   pty.makeRaw();
   pty.type("q\x1b[1;1R\x1b[?62c");
@@ -187,10 +187,10 @@ TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   ASSERT_EQ(::pipe(keys), 0);
   ASSERT_EQ(::write(keys[1], "y\x1b", 2), 2);
   ::close(keys[1]);
-  TerminalConsole::Setup setup = onTerminal(pty);
+  TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.input = keys[0];
   setup.keysFromTerminal = false;
-  TerminalConsole console(setup);
+  TerminalFrontEnd console(setup);
   EXPECT_FALSE(console.keys().interactive());
   TextScreen screen(console.startRow(), console.startColumn());
   console.attach(screen);
@@ -203,16 +203,16 @@ TEST(ConsolePipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   ::close(keys[0]);
 }
 
-TEST(ConsolePipes, KeysFromTheTerminalWithTheScreenAsText) {
+TEST(FrontEndPipes, KeysFromTheTerminalWithTheScreenAsText) {
   PseudoTerminal pty;
   int output[2];
   ASSERT_EQ(::pipe(output), 0);
-  TerminalConsole::Setup setup = onTerminal(pty);
+  TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.output = output[1];
   setup.displayOnTerminal = false;
   setup.replies = -1;
   {
-    TerminalConsole console(setup);
+    TerminalFrontEnd console(setup);
     EXPECT_EQ(console.startRow(), 1);
     EXPECT_FALSE(console.keys().interactive());
     TextScreen screen(console.startRow(), console.startColumn());
