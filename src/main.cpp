@@ -1,69 +1,28 @@
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "check/report_command.h"
+#include "command_line/command_line.h"
 #include "files/file_system.h"
 #include "files/run_lock.h"
 #include "files/standard_streams.h"
+#include "run/after_screen_lines.h"
 #include "run/program.h"
 #include "terminal/front_end.h"
 #include "terminal/terminal.h"
 
 namespace {
 
-constexpr const char* usage =
-    "usage: quillset [--help | --version | --check HUB | --list] [--format=tsv]";
+// What only writes to standard output: the help text and the version.
+int show(std::string_view text) {
+  std::cout << text << std::flush;
+  return std::cout ? 0 : 1;
+}
 
-constexpr const char* helpText =
-    "usage: quillset [--help | --version | --check HUB | --list] [--format=tsv]\n"
-    "\n"
-    "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
-    "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
-    "program's <hub>.cnf configuration file.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "  --check HUB\n"
-    "             report what a run would offer from the hub list HUB, which of its\n"
-    "             conferences SFMCONF.DAT already carries and where the list is\n"
-    "             broken; changes nothing. Exit status 0: a run would end on the\n"
-    "             closing screen, 1: on the error screen, 2: no check possible\n"
-    "  --list     show SFMCONF.DAT's conferences as a table; exit status 1 for a\n"
-    "             tail that is not a whole record or a file that cannot be read\n"
-    "  --format=tsv\n"
-    "             either report as tab-separated columns, for scripts\n"
-    "\n"
-    "See quillset(1) for the whole dialogue, the files and the settings.\n";
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!quillset::openClosedStandardStreams()) return 1;
-  quillset::makeWriteSignalsErrors();
-  // The reports write nothing, so they take no lock.
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (quillset::asksForReport(arguments)) {
-    quillset::GlyphMode mode =
-        quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
-    return quillset::runReport(arguments, quillset::BbsDirectory("."), mode, std::cout, std::cerr);
-  }
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::cout << helpText << std::flush;
-      return std::cout ? 0 : 1;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::cout << "quillset 1.0\n" << std::flush;
-      return std::cout ? 0 : 1;
-    }
-    std::cerr << "quillset: unexpected argument '" << argv[1] << "'\n" << usage << '\n';
-    return 2;
-  }
-
+int run() {
   quillset::BbsDirectory directory(".");
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
   if (lock.state() == quillset::RunLock::State::takenByAnotherRun) return 1;
@@ -75,11 +34,43 @@ int main(int argc, char** argv) {
   quillset::TextScreen screen(frontEnd->startRow(), frontEnd->startColumn());
   frontEnd->attach(screen);
 
-  // A log gets the cause of a failure; on the terminal the error screen alone speaks.
-  std::ostream* diagnostics = isatty(STDERR_FILENO) ? nullptr : &std::cerr;
+  quillset::AfterScreenLines afterScreen;
   int status = quillset::runProgram(screen, frontEnd->keys(), directory,
-                                    quillset::Settings::fromEnvironment(), diagnostics);
+                                    quillset::Settings::fromEnvironment(), afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
-  if (!frontEnd->finish() && status == 0) return 1;
+  bool shown = frontEnd->finish();
+  // A log gets the cause of a failure; on the terminal the error screen alone speaks.
+  if (!isatty(STDERR_FILENO)) afterScreen.writeTo(std::cerr);
+  if (!shown && status == 0) return 1;
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!quillset::openClosedStandardStreams()) return 1;
+  quillset::makeWriteSignalsErrors();
+  const quillset::ParsedCommandLine parsed =
+      quillset::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "quillset: " << parsed.error << '\n' << quillset::usageLine << '\n';
+    return 2;
+  }
+  using Action = quillset::CommandLine::Action;
+  switch (parsed.commandLine.action) {
+    case Action::help:
+      return show(quillset::helpText);
+    case Action::version:
+      return show("quillset 1.0\n");
+    case Action::report: {
+      // The reports write nothing, so they take no lock.
+      quillset::GlyphMode mode =
+          quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
+      return quillset::runReport(parsed.commandLine.report, quillset::BbsDirectory("."), mode,
+                                 std::cout, std::cerr);
+    }
+    case Action::run:
+      break;
+  }
+  return run();
 }

@@ -51,7 +51,8 @@ ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::
 
 Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys) {
   TextScreen screen(1, 1);
-  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), nullptr);
+  AfterScreenLines afterScreen;
+  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), afterScreen);
   std::string top = trimmed(screen.rowText(1));
   if (top == errorScreenTop) return Ending::errorScreen;
   if (top == closingScreenTop) return Ending::closingScreen;
@@ -77,8 +78,8 @@ bool agreeOn(const std::string& bytes, const std::string& label,
 
   std::ostringstream out;
   std::ostringstream errors;
-  int verdict =
-      runReport({"--check", name}, BbsDirectory(directory.path()), GlyphMode::utf8, out, errors);
+  int verdict = runReport({ReportRequest::Report::check, name}, BbsDirectory(directory.path()),
+                          GlyphMode::utf8, out, errors);
   EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
 
   ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);

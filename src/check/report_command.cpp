@@ -1,7 +1,6 @@
 #include "check/report_command.h"
 
 #include <new>
-#include <optional>
 #include <string_view>
 
 #include "check/check_report.h"
@@ -13,58 +12,10 @@ namespace quillset {
 
 namespace {
 
-constexpr std::string_view checkOption = "--check";
-constexpr std::string_view listOption = "--list";
-constexpr std::string_view formatPrefix = "--format=";
 constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr std::string_view workCopyName = "TOLVANE.ADD";
-constexpr std::string_view usage =
-    "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
 
 constexpr int statusNoReport = 2;
-
-struct ReportRequest {
-  bool check = false;
-  std::string hubName;
-  ReportFormat format = ReportFormat::text;
-};
-
-std::optional<ReportRequest> parse(const std::vector<std::string>& arguments, std::string& error) {
-  ReportRequest request;
-  bool chosen = false;
-  bool formatGiven = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == checkOption || argument == listOption) {
-      if (chosen) {
-        error = "choose one of --check and --list";
-        return std::nullopt;
-      }
-      chosen = true;
-      request.check = argument == checkOption;
-      if (request.check) {
-        if (i + 1 == arguments.size()) {
-          error = "--check needs the hub's name";
-          return std::nullopt;
-        }
-        request.hubName = arguments[++i];
-      }
-    } else if (argument.starts_with(formatPrefix) && !formatGiven) {
-      std::string_view format = argument.substr(formatPrefix.size());
-      formatGiven = true;
-      if (format == "tsv") {
-        request.format = ReportFormat::tsv;
-      } else if (format != "text") {
-        error = "unknown format '" + std::string(format) + "' (text or tsv)";
-        return std::nullopt;
-      }
-    } else {
-      error = "unexpected argument '" + std::string(argument) + "'";
-      return std::nullopt;
-    }
-  }
-  return request;
-}
 
 std::string readWhole(FileHandle file) {
   std::string bytes;
@@ -234,25 +185,13 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
 
 }  // namespace
 
-bool asksForReport(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments) {
-    if (argument == checkOption || argument == listOption) return true;
-  }
-  return false;
-}
-
-int runReport(const std::vector<std::string>& arguments, const BbsDirectory& directory,
-              GlyphMode mode, std::ostream& out, std::ostream& errors) {
-  std::string error;
-  std::optional<ReportRequest> request = parse(arguments, error);
-  if (!request) {
-    errors << "quillset: " << error << '\n' << usage << '\n';
-    return statusNoReport;
-  }
+int runReport(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
+              std::ostream& out, std::ostream& errors) {
   int status = 0;
   try {
-    status = request->check ? runCheck(*request, directory, mode, out, errors)
-                            : runList(*request, directory, mode, out, errors);
+    status = request.report == ReportRequest::Report::check
+                 ? runCheck(request, directory, mode, out, errors)
+                 : runList(request, directory, mode, out, errors);
   } catch (const RunFailure& failure) {
     // A name that only the directory's listing could match, and it cannot be listed.
     errors << "quillset: no report: " << failure.place() << ": " << reasonOf(failure) << '\n';

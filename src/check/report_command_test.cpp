@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 
@@ -47,11 +48,14 @@ struct Outcome {
 
 class ReportCommand : public ::testing::Test {
  protected:
+  // The report the arguments ask for, read by the program's own option parser.
   Outcome run(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed = parseCommandLine(arguments);
+    EXPECT_EQ(parsed.error, "");
     std::ostringstream out;
     std::ostringstream errors;
-    int status =
-        runReport(arguments, BbsDirectory(directory_.path()), GlyphMode::utf8, out, errors);
+    int status = runReport(parsed.commandLine.report, BbsDirectory(directory_.path()),
+                           GlyphMode::utf8, out, errors);
     return {status, out.str(), errors.str()};
   }
   std::map<std::string, std::string> snapshot() {
@@ -209,10 +213,6 @@ const ReportCase verdicts[] = {
      {"--list"},
      1,
      "SFMCONF.DAT is a directory"},
-    {"check_without_hub", {}, {"--check"}, 2, "--check needs the hub's name"},
-    {"both_reports", {}, {"--check", "RIVULET", "--list"}, 2, "choose one of --check and --list"},
-    {"unknown_format", {}, {"--list", "--format=xml"}, 2, "unknown format 'xml'"},
-    {"extra_argument", {}, {"--list", "RIVULET"}, 2, "unexpected argument 'RIVULET'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Verdicts, ::testing::ValuesIn(verdicts),
@@ -307,8 +307,8 @@ TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
   if (view.path().empty()) GTEST_SKIP() << "cannot make a read-only directory here";
   std::ostringstream out;
   std::ostringstream errors;
-  int status =
-      runReport({"--check", "RIVULET"}, BbsDirectory(view.path()), GlyphMode::utf8, out, errors);
+  int status = runReport({ReportRequest::Report::check, "RIVULET"}, BbsDirectory(view.path()),
+                         GlyphMode::utf8, out, errors);
   EXPECT_EQ(status, 1) << out.str();
   EXPECT_NE(out.str().find("\n  the directory cannot be written: "), std::string::npos)
       << out.str();

@@ -46,12 +46,12 @@ struct RunState {
 class Run {
  public:
   Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory, const Settings& settings,
-      std::ostream* diagnostics)
+      AfterScreenLines& afterScreen)
       : screen_(screen),
         keyboard_(screen, keys),
         directory_(directory),
         settings_(settings),
-        diagnostics_(diagnostics) {}
+        afterScreen_(afterScreen) {}
 
   int execute();
 
@@ -72,7 +72,7 @@ class Run {
   Keyboard keyboard_;
   const BbsDirectory& directory_;
   const Settings& settings_;
-  std::ostream* diagnostics_;
+  AfterScreenLines& afterScreen_;
   RunState state_;
 };
 
@@ -189,10 +189,8 @@ void Run::trap(const RunFailure& failure) {
 }
 
 void Run::report(const RunFailure& failure) {
-  if (diagnostics_ == nullptr) return;
-  *diagnostics_ << "quillset: " << failure.place() << ": "
-                << (failure.cause().empty() ? failure.message() : failure.cause()) << '\n';
-  diagnostics_->flush();
+  afterScreen_.add(failure.place() + ": " +
+                   (failure.cause().empty() ? failure.message() : failure.cause()));
 }
 
 // A failure that cannot be trapped (one while the error screen is handled) stops the run with
@@ -241,8 +239,8 @@ void Run::waitForAnyKey() {
 }  // namespace
 
 int runProgram(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
-               const Settings& settings, std::ostream* diagnostics) {
-  Run run(screen, keys, directory, settings, diagnostics);
+               const Settings& settings, AfterScreenLines& afterScreen) {
+  Run run(screen, keys, directory, settings, afterScreen);
   return run.execute();
 }
 

@@ -40,7 +40,7 @@ class ProgramRun : public ::testing::Test {
 
   int run(ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
-    return runProgram(screen_, keys, directory, settings_, &diagnostics_);
+    return runProgram(screen_, keys, directory, settings_, afterScreen_);
   }
   std::vector<std::string> rows(int count) {
     std::vector<std::string> text;
@@ -55,7 +55,7 @@ class ProgramRun : public ::testing::Test {
   fs::path root_;
   TextScreen screen_{1, 1};
   Settings settings_;
-  std::ostringstream diagnostics_;
+  AfterScreenLines afterScreen_;
 };
 
 TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
@@ -72,8 +72,9 @@ TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
   EXPECT_EQ(read("SFMCONF.DAT"), "");
   EXPECT_FALSE(exists("SFMCONF.TLV"));  // nothing to back up
   EXPECT_EQ(screen_.bellCount(), 1u);
-  EXPECT_NE(diagnostics_.str().find("quillset: opening TOLVANE.ADD"), std::string::npos)
-      << diagnostics_.str();
+  ASSERT_EQ(afterScreen_.lines().size(), 1u);
+  EXPECT_EQ(afterScreen_.lines()[0].find("quillset: opening TOLVANE.ADD"), 0u)
+      << afterScreen_.lines()[0];
 }
 
 TEST_F(ProgramRun, ErrorScreenColours) {

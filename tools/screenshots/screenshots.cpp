@@ -189,15 +189,15 @@ void runScript(const fs::path& sample, Script script, Pictures& pictures) {
   PictureKeys keys(screen, std::move(script.steps), pictures);
   MomentWatch watch(screen, scratch.path(), std::move(script.moments), pictures);
   screen.setObserver(&watch);
-  std::ostringstream diagnostics;
+  AfterScreenLines afterScreen;
   // The defaults, not the environment: a sysop's own numbers must not end up in the pictures.
-  runProgram(screen, keys, BbsDirectory(scratch.path().string()), Settings{}, &diagnostics);
+  runProgram(screen, keys, BbsDirectory(scratch.path().string()), Settings{}, afterScreen);
   screen.setObserver(nullptr);
   pictures[script.finalPicture] = svgPicture(screen, script.finalTitle, shellRows);
 
-  if (diagnostics.str().empty() == script.expectFailure) {
+  if (afterScreen.empty() == script.expectFailure) {
     throw std::runtime_error("the run for " + script.finalPicture + " did not end as scripted" +
-                             (diagnostics.str().empty() ? "" : ": " + diagnostics.str()));
+                             (afterScreen.empty() ? "" : ": " + afterScreen.lines().front()));
   }
   if (!keys.usedUp()) {
     throw std::runtime_error("the run for " + script.finalPicture +

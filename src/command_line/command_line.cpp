@@ -1,0 +1,207 @@
+#include "command_line/command_line.h"
+
+#include <optional>
+
+#include "failure/printable.h"
+
+namespace quillset {
+
+const std::string_view usageLine =
+    "usage: quillset [-h | --help | --version | --check HUB | --list] [--format FORMAT]";
+
+const std::string_view helpText =
+    "usage: quillset [-h | --help | --version | --check HUB | --list] [--format FORMAT]\n"
+    "\n"
+    "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
+    "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
+    "program's <hub>.cnf configuration file.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "  --check HUB, --check=HUB\n"
+    "                 report what a run would offer from the hub list HUB, which of its\n"
+    "                 conferences SFMCONF.DAT already carries and where the list is\n"
+    "                 broken; changes nothing. Exit status 0: a run would end on the\n"
+    "                 closing screen, 1: on the error screen, 2: no check possible\n"
+    "  --list         show SFMCONF.DAT's conferences as a table; exit status 1 for a\n"
+    "                 tail that is not a whole record or a file that cannot be read\n"
+    "  --format FORMAT, --format=FORMAT\n"
+    "                 the reports as text (the default) or as tsv: tab-separated\n"
+    "                 columns, for scripts\n"
+    "  --             ends the options: --check -- -HUB names a hub beginning with -\n"
+    "\n"
+    "See quillset(1) for the whole dialogue, the files and the settings.\n";
+
+namespace {
+
+enum class OptionId { help, version, check, list, format };
+
+struct Option {
+  OptionId id;
+  std::string_view longName;
+  std::string_view shortName;  // empty: none
+  bool takesValue;
+};
+
+constexpr Option options[] = {
+    {OptionId::help, "--help", "-h", false},  {OptionId::version, "--version", "", false},
+    {OptionId::check, "--check", "", true},   {OptionId::list, "--list", "", false},
+    {OptionId::format, "--format", "", true},
+};
+
+const Option* findOption(std::string_view name) {
+  for (const Option& option : options) {
+    if (name == option.longName || (!option.shortName.empty() && name == option.shortName)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + printable(text) + "'";
+}
+
+// Reads the arguments one by one; the first problem found is the one reported.
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  ParsedCommandLine parse() {
+    for (next_ = 0; next_ < arguments_.size() && error_.empty();) {
+      std::string_view argument = arguments_[next_++];
+      if (optionsEnded_) {
+        error_ = "unexpected argument " + quoted(argument);
+      } else if (argument == "--") {
+        optionsEnded_ = true;
+      } else if (argument.size() > 1 && argument[0] == '-') {
+        takeOption(argument);
+      } else {
+        error_ = "unexpected argument " + quoted(argument);
+      }
+    }
+    if (error_.empty()) decide();
+    return {commandLine_, error_};
+  }
+
+ private:
+  void takeOption(std::string_view argument) {
+    std::string_view name = argument;
+    std::optional<std::string_view> value;
+    if (argument.starts_with("--")) {
+      if (auto equals = argument.find('='); equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+      }
+    }
+    const Option* option = findOption(name);
+    if (option == nullptr) {
+      error_ = "unknown option " + quoted(name);
+      return;
+    }
+    if (!option->takesValue && value) {
+      error_ = std::string(option->longName) + " takes no value";
+      return;
+    }
+    if (option->takesValue && !value) {
+      value = takeValue();
+      if (!value) {
+        error_ = std::string(option->longName) + " needs " + valueName(option->id) +
+                 " (one beginning with - goes after --, as in " + std::string(option->longName) +
+                 " -- -" + valuePlaceholder(option->id) + ")";
+        return;
+      }
+    }
+    apply(*option, value.value_or(""));
+  }
+
+  // The argument after an option that needs a value: the next one, unless it is another
+  // option; after `--`, the one after that, whatever it is.
+  std::optional<std::string_view> takeValue() {
+    if (next_ == arguments_.size()) return std::nullopt;
+    std::string_view candidate = arguments_[next_];
+    if (candidate == "--" && !optionsEnded_) {
+      if (next_ + 1 == arguments_.size()) return std::nullopt;
+      optionsEnded_ = true;
+      next_ += 2;
+      return arguments_[next_ - 1];
+    }
+    if (candidate.size() > 1 && candidate[0] == '-') return std::nullopt;
+    ++next_;
+    return candidate;
+  }
+
+  static std::string valueName(OptionId id) {
+    return id == OptionId::check ? "the hub's name" : "a format, text or tsv";
+  }
+  static std::string valuePlaceholder(OptionId id) {
+    return id == OptionId::check ? "HUB" : "FORMAT";
+  }
+
+  void apply(const Option& option, std::string_view value) {
+    if (seen(option.id)) {
+      error_ = std::string(option.longName) + " is given twice";
+      return;
+    }
+    seen_.push_back(option.id);
+    switch (option.id) {
+      case OptionId::help:
+      case OptionId::version:
+        break;
+      case OptionId::check:
+        commandLine_.report.report = ReportRequest::Report::check;
+        commandLine_.report.hubName = std::string(value);
+        break;
+      case OptionId::list:
+        commandLine_.report.report = ReportRequest::Report::list;
+        break;
+      case OptionId::format:
+        if (value == "tsv") {
+          commandLine_.report.format = ReportFormat::tsv;
+        } else if (value == "text") {
+          commandLine_.report.format = ReportFormat::text;
+        } else {
+          error_ = "unknown format " + quoted(value) + " (text or tsv)";
+        }
+        break;
+    }
+  }
+
+  bool seen(OptionId id) const {
+    for (OptionId taken : seen_) {
+      if (taken == id) return true;
+    }
+    return false;
+  }
+
+  // Help and version answer whatever else was asked; a report is one of the two.
+  void decide() {
+    using Action = CommandLine::Action;
+    if (seen(OptionId::help)) {
+      commandLine_.action = Action::help;
+    } else if (seen(OptionId::version)) {
+      commandLine_.action = Action::version;
+    } else if (seen(OptionId::check) && seen(OptionId::list)) {
+      error_ = "choose one of --check and --list";
+    } else if (seen(OptionId::check) || seen(OptionId::list)) {
+      commandLine_.action = Action::report;
+    } else if (seen(OptionId::format)) {
+      error_ = "--format is for the reports, --check and --list";
+    }
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  bool optionsEnded_ = false;
+  std::vector<OptionId> seen_;
+  CommandLine commandLine_;
+  std::string error_;
+};
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  return Parser(arguments).parse();
+}
+
+}  // namespace quillset

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/report_command.h"
+
+namespace quillset {
+
+// What the sysop asked for with the program's arguments.
+struct CommandLine {
+  enum class Action { run, help, version, report };
+  Action action = Action::run;
+  ReportRequest report;  // what --check or --list asks for
+};
+
+// The arguments read as most command-line tools read them: `--name=value` or `--name value`, `--`
+// alone ending the options, no abbreviations. `error` is empty when the arguments make sense; else
+// it says what is wrong, with every argument shown printable.
+struct ParsedCommandLine {
+  CommandLine commandLine;
+  std::string error;
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The one line that follows every usage error, and the whole --help text.
+extern const std::string_view usageLine;
+extern const std::string_view helpText;
+
+}  // namespace quillset

@@ -1,0 +1,140 @@
+#include "command_line/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillset {
+namespace {
+
+using Action = CommandLine::Action;
+using Report = ReportRequest::Report;
+
+struct Accepted {
+  const char* name;
+  std::vector<std::string> arguments;
+  Action action;
+  Report report = Report::check;
+  std::string hubName = {};
+  ReportFormat format = ReportFormat::text;
+};
+
+void PrintTo(const Accepted& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AcceptedForms : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptedForms, AskForWhatTheySay) {
+  const Accepted& c = GetParam();
+  ParsedCommandLine parsed = parseCommandLine(c.arguments);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.commandLine.action, c.action);
+  if (c.action != Action::report) return;
+  EXPECT_EQ(parsed.commandLine.report.report, c.report);
+  EXPECT_EQ(parsed.commandLine.report.hubName, c.hubName);
+  EXPECT_EQ(parsed.commandLine.report.format, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedForms,
+    ::testing::Values(
+        Accepted{"Nothing", {}, Action::run}, Accepted{"DashDashAlone", {"--"}, Action::run},
+        Accepted{"Help", {"--help"}, Action::help}, Accepted{"ShortHelp", {"-h"}, Action::help},
+        Accepted{"HelpBeforeAReport", {"--help", "--check", "X"}, Action::help},
+        Accepted{"Version", {"--version"}, Action::version},
+        Accepted{"HelpWinsOverVersion", {"--version", "-h"}, Action::help},
+        Accepted{"CheckSpaced", {"--check", "RIVULET"}, Action::report, Report::check, "RIVULET"},
+        Accepted{"CheckJoined", {"--check=rivulet"}, Action::report, Report::check, "rivulet"},
+        Accepted{"CheckDashNameAfterEnd",
+                 {"--check", "--", "-HUB"},
+                 Action::report,
+                 Report::check,
+                 "-HUB"},
+        Accepted{"CheckJoinedDashName", {"--check=-HUB"}, Action::report, Report::check, "-HUB"},
+        Accepted{"CheckJoinedKeepsEquals", {"--check=A=B"}, Action::report, Report::check, "A=B"},
+        Accepted{"CheckEmptyJoined", {"--check="}, Action::report, Report::check, ""},
+        Accepted{"List", {"--list"}, Action::report, Report::list},
+        Accepted{"FormatSpacedBefore",
+                 {"--format", "tsv", "--list"},
+                 Action::report,
+                 Report::list,
+                 "",
+                 ReportFormat::tsv},
+        Accepted{"FormatJoinedAfter",
+                 {"--check", "H", "--format=tsv"},
+                 Action::report,
+                 Report::check,
+                 "H",
+                 ReportFormat::tsv},
+        Accepted{"FormatText",
+                 {"--list", "--format=text"},
+                 Action::report,
+                 Report::list,
+                 "",
+                 ReportFormat::text}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Refused {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
+void PrintTo(const Refused& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedForms : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedForms, SayWhatIsWrong) {
+  EXPECT_EQ(parseCommandLine(GetParam().arguments).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedForms,
+    ::testing::Values(
+        Refused{"Unknown", {"--bogus"}, "unknown option '--bogus'"},
+        Refused{"UnknownAfterHelpIsNamed", {"--help", "--bogus"}, "unknown option '--bogus'"},
+        Refused{"UnknownWithValue", {"--bogus=1"}, "unknown option '--bogus'"},
+        Refused{"NoAbbreviation", {"--che", "X"}, "unknown option '--che'"},
+        Refused{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        Refused{"ShortOptionsAreNotBundled", {"-hh"}, "unknown option '-hh'"},
+        Refused{"ControlBytesEscaped", {"--x\x1b]0;TITLE\a"}, "unknown option '--x\\e]0;TITLE\\a'"},
+        Refused{"ControlBytesInAnArgument", {"A\x01"}, "unexpected argument 'A\\x01'"},
+        Refused{"Positional", {"RIVULET"}, "unexpected argument 'RIVULET'"},
+        Refused{"PositionalAfterAReport", {"--list", "RIVULET"}, "unexpected argument 'RIVULET'"},
+        Refused{"PositionalAfterEnd", {"--", "--help"}, "unexpected argument '--help'"},
+        Refused{"HelpWithMore", {"--help", "RIVULET"}, "unexpected argument 'RIVULET'"},
+        Refused{"CheckWithoutHub",
+                {"--check"},
+                "--check needs the hub's name (one beginning with - goes after --, as in "
+                "--check -- -HUB)"},
+        Refused{"CheckBeforeAnotherOption",
+                {"--check", "--list"},
+                "--check needs the hub's name (one beginning with - goes after --, as in "
+                "--check -- -HUB)"},
+        Refused{"CheckThenEndAlone",
+                {"--check", "--"},
+                "--check needs the hub's name (one beginning with - goes after --, as in "
+                "--check -- -HUB)"},
+        Refused{"FormatWithoutValue",
+                {"--list", "--format"},
+                "--format needs a format, text or tsv (one beginning with - goes after --, as "
+                "in --format -- -FORMAT)"},
+        Refused{"ValueOnAFlag", {"--list=all"}, "--list takes no value"},
+        Refused{"UnknownFormat", {"--list", "--format=xml"}, "unknown format 'xml' (text or tsv)"},
+        Refused{"TwoReports", {"--check", "RIVULET", "--list"}, "choose one of --check and --list"},
+        Refused{"CheckTwice", {"--check", "A", "--check", "B"}, "--check is given twice"},
+        Refused{"FormatTwice",
+                {"--list", "--format=tsv", "--format", "text"},
+                "--format is given twice"},
+        Refused{"FormatWithoutReport",
+                {"--format=tsv"},
+                "--format is for the reports, --check and --list"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillset

@@ -1,0 +1,17 @@
+#include "run/after_screen_lines.h"
+
+#include "failure/printable.h"
+
+namespace quillset {
+
+void AfterScreenLines::add(const std::string& text) {
+  lines_.push_back("quillset: " + printable(text));
+}
+
+bool AfterScreenLines::writeTo(std::ostream& out) const {
+  for (const std::string& line : lines_) out << line << '\n';
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+}  // namespace quillset

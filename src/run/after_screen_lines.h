@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillset {
+
+// What a run has to tell the sysop below its last screen, once the terminal is given back:
+// lines that each begin "quillset: ", so they stay in the shell's scrollback. The cause of a
+// failure and the summary of a run go through this one writer, so they read alike and never
+// mix with the screen.
+class AfterScreenLines {
+ public:
+  // `text` is what follows "quillset: "; control bytes in it are shown as escapes.
+  void add(const std::string& text);
+  bool empty() const { return lines_.empty(); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  // Each line as "quillset: " + text + "\n", then a flush; false when the stream failed.
+  bool writeTo(std::ostream& out) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace quillset
