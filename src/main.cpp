@@ -11,7 +11,7 @@
 #include "files/standard_streams.h"
 #include "run/program.h"
 #include "terminal/front_end.h"
-#include "terminal/terminal.h"
+#include "terminal/locale_code_page.h"
 
 namespace {
 
