@@ -12,7 +12,7 @@
 #include "run/after_screen_lines.h"
 #include "run/program.h"
 #include "terminal/front_end.h"
-#include "terminal/terminal.h"
+#include "terminal/locale_code_page.h"
 
 namespace {
 

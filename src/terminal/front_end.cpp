@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "terminal/linux_console.h"
+#include "terminal/locale_code_page.h"
 #include "terminal/pipe_front_end.h"
-#include "terminal/terminal.h"
 #include "terminal/terminal_front_end.h"
+#include "terminal/terminal_size.h"
 
 namespace quillset {
 

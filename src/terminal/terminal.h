@@ -1,42 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
-#include "terminal/key_decoder.h"
-
 namespace quillset {
-
-struct TerminalSize {
-  int rows;
-  int columns;
-};
-
-// The terminal's size, or nullopt when the terminal does not know it.
-std::optional<TerminalSize> terminalSize(int descriptor);
-
-// The emulated screen's 25 rows as a window onto the terminal: its top row is the shell's
-// cursor row, unless fewer than 25 rows remain from there down; then it is the bottom 25
-// rows. On 24 rows or fewer it starts at the top and loses what does not fit.
-int windowTopFor(int terminalRows, int cursorRow);
-// After a resize the window stays where it was, moved up as far as a shorter terminal needs.
-int windowTopAfterResize(int windowTop, int terminalRows);
-
-// Whether the locale of this process (LC_ALL, LC_CTYPE, LANG) uses code page 437.
-bool localeUsesCp437();
-// Whether TERM names the Linux console, which sets its cursor shape its own way.
-bool onLinuxConsole();
-
-// Writes all of `bytes`, retrying short and interrupted writes; false when the terminal is
-// gone.
-bool writeAll(int descriptor, std::string_view bytes);
-
-// Asks the terminal `questions` (whose answers `decoder` keeps), then where its cursor is,
-// together with its device attributes (which every terminal answers, and after all else, so
-// their arrival ends the wait early). Keys typed meanwhile go into `decoder`. nullopt when
-// no position came within `timeoutMs`.
-std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
-                                              int timeoutMs, std::string_view questions = {});
 
 struct TerminalEvents {
   bool resumed = false;  // continued after a stop: modes and screen need setting again

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "terminal/cursor_query.h"
+#include "terminal/write_all.h"
+
 namespace quillset {
 
 namespace {

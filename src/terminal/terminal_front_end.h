@@ -12,6 +12,7 @@
 #include "terminal/pipe_front_end.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_size.h"
 
 namespace quillset {
 

@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -20,45 +19,6 @@
 
 namespace quillset {
 namespace {
-
-struct WindowCase {
-  int terminalRows;
-  int cursorRow;
-  int top;
-};
-
-class WindowMapping : public ::testing::TestWithParam<WindowCase> {};
-
-TEST_P(WindowMapping, TopFollowsTheShellsCursor) {
-  EXPECT_EQ(windowTopFor(GetParam().terminalRows, GetParam().cursorRow), GetParam().top);
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminals, WindowMapping,
-                         ::testing::Values(WindowCase{25, 1, 1}, WindowCase{25, 12, 1},
-                                           WindowCase{25, 25, 1}, WindowCase{24, 24, 1},
-                                           WindowCase{24, 3, 1}, WindowCase{26, 2, 2},
-                                           WindowCase{26, 3, 2}, WindowCase{40, 1, 1},
-                                           WindowCase{40, 16, 16}, WindowCase{40, 17, 16},
-                                           WindowCase{40, 40, 16}, WindowCase{60, 30, 30},
-                                           WindowCase{60, 99, 36}));
-
-struct ResizeCase {
-  int top;
-  int terminalRows;
-  int newTop;
-};
-
-class WindowResize : public ::testing::TestWithParam<ResizeCase> {};
-
-TEST_P(WindowResize, KeepsItsPlaceUnlessTheTerminalGotTooShort) {
-  EXPECT_EQ(windowTopAfterResize(GetParam().top, GetParam().terminalRows), GetParam().newTop);
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminals, WindowResize,
-                         ::testing::Values(ResizeCase{16, 40, 16}, ResizeCase{16, 60, 16},
-                                           ResizeCase{16, 30, 6}, ResizeCase{16, 25, 1},
-                                           ResizeCase{16, 24, 1}, ResizeCase{1, 20, 1},
-                                           ResizeCase{5, 29, 5}));
 
 std::string readSome(int descriptor, std::size_t wanted) {
   std::string got;
@@ -110,30 +70,6 @@ TEST(TerminalModes, LeavingWithoutRestoreStillRestores) {
   std::string written = pty.received("second");
   EXPECT_EQ(written.find("first"), std::string::npos);
   EXPECT_NE(written.find("second"), std::string::npos);
-}
-
-TEST(TerminalQuery, AnswerIsCutOutAndTypedKeysKept) {
-  PseudoTerminal pty;
-  pty.makeRaw();
-  pty.type("x\x1b[7;3Ry\x1b[?62;22c");
-  KeyDecoder decoder;
-  auto report = askCursorPosition(pty.slave(), pty.slave(), decoder, 1000);
-  ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->row, 7);
-  EXPECT_EQ(report->column, 3);
-  EXPECT_EQ(decoder.takeKey(), characterKey('x'));
-  EXPECT_EQ(decoder.takeKey(), characterKey('y'));
-  EXPECT_FALSE(decoder.hasKey());
-  EXPECT_EQ(pty.received("\x1b[c"), "\x1b[6n\x1b[c") << "both questions in one write";
-}
-
-TEST(TerminalQuery, NoAnswerWithinTheWait) {
-  PseudoTerminal pty;
-  pty.makeRaw();
-  pty.type("k");
-  KeyDecoder decoder;
-  EXPECT_FALSE(askCursorPosition(pty.slave(), pty.slave(), decoder, 30).has_value());
-  EXPECT_EQ(decoder.takeKey(), characterKey('k'));
 }
 
 // Runs `body` in a child that owns the terminal, and reports how it ended.
@@ -243,20 +179,6 @@ TEST(TerminalEventsTest, ResizeIsReportedOnce) {
   EXPECT_EQ(::poll(&wake, 1, 1000), 1);
   EXPECT_TRUE(terminal.takeEvents().resized);
   EXPECT_FALSE(terminal.takeEvents().resized);
-}
-
-TEST(TerminalLocale, Cp437ByTheLocaleName) {
-  const char* saved = std::getenv("LC_ALL");
-  std::string keep = saved != nullptr ? saved : "";
-  ::setenv("LC_ALL", "en_US.IBM437", 1);  // not installed: known by its name
-  EXPECT_TRUE(localeUsesCp437());
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_FALSE(localeUsesCp437());
-  if (saved != nullptr) {
-    ::setenv("LC_ALL", keep.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
-  }
 }
 
 }  // namespace

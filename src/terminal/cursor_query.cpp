@@ -1,0 +1,48 @@
+#include "terminal/cursor_query.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "terminal/write_all.h"
+
+namespace quillset {
+
+namespace {
+
+long long millisecondsNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
+                                              int timeoutMs, std::string_view questions) {
+  decoder.expectReplies();
+  if (!writeAll(display, std::string(questions) + "\x1b[6n\x1b[c")) return std::nullopt;
+  std::optional<CursorReport> report;
+  long long deadline = millisecondsNow() + timeoutMs;
+  while (!decoder.attributesAnswered()) {
+    long long left = deadline - millisecondsNow();
+    if (left <= 0) break;
+    pollfd request{replies, POLLIN, 0};
+    int ready = ::poll(&request, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    ssize_t n = ::read(replies, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    if (auto answer = decoder.takeCursorReport()) report = answer;
+  }
+  if (auto answer = decoder.takeCursorReport()) report = answer;
+  return report;
+}
+
+}  // namespace quillset

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "terminal/key_decoder.h"
+
+namespace quillset {
+
+// Asks the terminal `questions` (whose answers `decoder` keeps), then where its cursor is,
+// together with its device attributes (which every terminal answers, and after all else, so
+// their arrival ends the wait early). Keys typed meanwhile go into `decoder`. nullopt when
+// no position came within `timeoutMs`.
+std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
+                                              int timeoutMs, std::string_view questions = {});
+
+}  // namespace quillset

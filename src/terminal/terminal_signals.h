@@ -1,0 +1,53 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+
+namespace quillset {
+
+constexpr std::size_t farewellCapacity = 256;
+
+// Everything the signal handlers touch. Plain data written before the handlers are armed,
+// or flags of sig_atomic_t.
+struct SignalShared {
+  int modes = -1;
+  int display = -1;
+  termios saved{};
+  volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t raw = 0;  // the terminal is in our modes and needs restoring
+  // Two farewell buffers: the main flow fills the one not in use, then switches.
+  char farewell[2][farewellCapacity]{};
+  volatile sig_atomic_t farewellLength[2] = {0, 0};
+  volatile sig_atomic_t activeFarewell = 0;
+  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t resized = 0;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+
+extern SignalShared signalShared;
+
+// Async-signal-safe: writes the prepared farewell and puts the saved modes back.
+void restoreNow(bool writeFarewell);
+
+// The handlers for every way out, and the std::terminate and exit() hooks; a signal ignored
+// when the program started stays ignored.
+void installSignalHandlers();
+// Puts back the handlers that were there before.
+void removeSignalHandlers();
+
+// Keeps the handlers off while the main flow changes what they rely on.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace quillset

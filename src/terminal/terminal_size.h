@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+namespace quillset {
+
+struct TerminalSize {
+  int rows;
+  int columns;
+};
+
+// The terminal's size, or nullopt when the terminal does not know it.
+std::optional<TerminalSize> terminalSize(int descriptor);
+
+// The emulated screen's 25 rows as a window onto the terminal: its top row is the shell's
+// cursor row, unless fewer than 25 rows remain from there down; then it is the bottom 25
+// rows. On 24 rows or fewer it starts at the top and loses what does not fit.
+int windowTopFor(int terminalRows, int cursorRow);
+// After a resize the window stays where it was, moved up as far as a shorter terminal needs.
+int windowTopAfterResize(int windowTop, int terminalRows);
+
+}  // namespace quillset
