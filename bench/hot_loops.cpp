@@ -63,17 +63,15 @@ benchmark::Counter perItem(double items) {
 
 // -- record scan ----------------------------------------------------------------------------
 
-// One pass of the search: open, readRecord and atEnd until the end. Arg 1: the pieces in the
-// written layout, as after a record was appended in the same run.
+// One pass of the search: open, readRecord and atEnd until the end.
 void RecordScan(benchmark::State& state) {
   BbsDirectory bbs(directory().path().string());
-  RecordPieces pieces;
-  if (state.range(0) == 1) pieces.adoptWritten(buildRecord(buildNameField("x"), 200, "X"));
+  RecordBuffer buffer;
   for (auto _ : state) {
     ConferenceFile file = openConferenceFile(bbs, "sfmconf.dat", false);
     std::size_t reads = 0;
     do {
-      benchmark::DoNotOptimize(file.readRecord(pieces));
+      benchmark::DoNotOptimize(file.readRecord(buffer));
       ++reads;
     } while (!file.atEnd());
     file.close();
@@ -81,7 +79,7 @@ void RecordScan(benchmark::State& state) {
   }
   state.counters["per_record"] = perItem(records + 1);
 }
-BENCHMARK(RecordScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordScan)->Unit(benchmark::kMillisecond);
 
 // The floor's pass: large reads, the name field looked at in place.
 void RecordScanFloor(benchmark::State& state) {
@@ -229,7 +227,7 @@ void SearchPass(benchmark::State& state) {
     ConferenceFile file = openConferenceFile(bbs, "sfmconf.dat", false);
     do {
       scanStep(scan, file, screen);
-      found += finder.foundIn(scan.pieces.record().nameField());
+      found += finder.foundIn(scan.buffer.record().nameField());
     } while (!file.atEnd());
     file.close();
   }

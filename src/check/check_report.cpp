@@ -1,7 +1,10 @@
 #include "check/check_report.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+
+#include "conferences/record_layout.h"
 
 namespace quillset {
 
@@ -197,7 +200,10 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
     bool anyCut = std::any_of(entries.begin(), entries.end(), [](const CheckedEntry& entry) {
       return entry.nameCut() || entry.tagCut();
     });
-    if (anyCut) report += "  * stored cut short: a name to 39 bytes, a tag to 15\n";
+    if (anyCut) {
+      report += "  * stored cut short: a name to " + std::to_string(nameCapacity) +
+                " bytes, a tag to " + std::to_string(tagCapacity) + "\n";
+    }
   }
 
   for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "conferences/record_layout.h"
+
 namespace quillset {
 
 namespace {
 
-constexpr std::size_t nameStart = 4;
-constexpr std::size_t tagStart = 113;
-constexpr std::size_t storedNameLength = nameFieldSize - 1;
-constexpr std::size_t storedTagLength = tagFieldSize - 1;
 constexpr std::size_t nameColumn = nameFieldSize + 1;
 constexpr std::size_t tagColumn = tagFieldSize + 1;
 
@@ -43,14 +41,14 @@ std::string markedCell(const std::string& stored, std::uint8_t length, std::size
 ListedConference ListedConference::fromRecord(const ConferenceRecord& record, std::int32_t number) {
   ListedConference conference;
   conference.number = number;
-  conference.nameLength = record.bytes[nameStart - 1];
+  conference.nameLength = record.bytes[nameLengthAt];
   conference.name =
-      textAt(record, nameStart, std::min<std::size_t>(conference.nameLength, storedNameLength));
-  conference.tagLength = record.bytes[tagStart - 1];
+      textAt(record, nameTextAt, std::min<std::size_t>(conference.nameLength, nameCapacity));
+  conference.tagLength = record.bytes[tagLengthAt];
   conference.tag =
-      textAt(record, tagStart, std::min<std::size_t>(conference.tagLength, storedTagLength));
-  conference.security = wordAt(record, 0);
-  conference.securityCopy = wordAt(record, 64);
+      textAt(record, tagTextAt, std::min<std::size_t>(conference.tagLength, tagCapacity));
+  conference.security = wordAt(record, securityAt);
+  conference.securityCopy = wordAt(record, securityCopyAt);
   return conference;
 }
 
@@ -73,8 +71,8 @@ std::string listingRow(const ListedConference& conference, ReportFormat format, 
            "\t" + std::to_string(conference.tagLength) + "\n";
   }
   return "  " + rightAligned(std::to_string(conference.number), 4) + "  " +
-         markedCell(conference.name, conference.nameLength, storedNameLength, nameColumn, mode) +
-         markedCell(conference.tag, conference.tagLength, storedTagLength, tagColumn, mode) +
+         markedCell(conference.name, conference.nameLength, nameCapacity, nameColumn, mode) +
+         markedCell(conference.tag, conference.tagLength, tagCapacity, tagColumn, mode) +
          rightAligned(std::to_string(conference.security), 8) + "  " +
          rightAligned(std::to_string(conference.securityCopy), 4) + "  " +
          rightAligned(std::to_string(conference.nameLength), 11) + "  " +

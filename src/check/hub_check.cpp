@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cnf/cnf_writer.h"
+#include "conferences/record_layout.h"
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
 
@@ -13,8 +14,6 @@ namespace quillset {
 
 namespace {
 
-constexpr std::size_t storedNameLength = nameFieldSize - 1;
-constexpr std::size_t storedTagLength = tagFieldSize - 1;
 constexpr std::int32_t acceptedLevel = 200;
 
 constexpr std::array<const char*, 2> headerLineNames = {"host system name", "host tag"};
@@ -177,16 +176,16 @@ std::string readEntryItem(HubListFile& file, Step& step, int item) {
 }  // namespace
 
 std::string CheckedEntry::storedName() const {
-  return name.substr(0, storedNameLength);
+  return name.substr(0, nameCapacity);
 }
 std::string CheckedEntry::storedTag() const {
-  return tag.substr(0, storedTagLength);
+  return tag.substr(0, tagCapacity);
 }
 bool CheckedEntry::nameCut() const {
-  return name.size() > storedNameLength;
+  return name.size() > nameCapacity;
 }
 bool CheckedEntry::tagCut() const {
-  return tag.size() > storedTagLength;
+  return tag.size() > tagCapacity;
 }
 
 HubListReading readHubListForCheck(const std::string& bytes) {
@@ -235,10 +234,10 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
       state.kind == ConferenceFileState::Kind::records ? state.wholeRecords() + 1 : 1);
   for (CheckedEntry& entry : reading.entries) entry.offeredAs = next++;
   if (file == nullptr) return;
-  RecordPieces pieces;
+  RecordBuffer buffer;
   std::int32_t number = 0;
   for (;;) {
-    const ConferenceRecord& record = file->readRecord(pieces);
+    const ConferenceRecord& record = file->readRecord(buffer);
     // A trailing partial record is not a conference; the run refuses such a file anyway.
     if (file->atEnd()) break;
     ++number;

@@ -163,9 +163,9 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
     std::uint64_t length = handle.size();
     ConferenceFile file(std::move(handle), false);
     out << listingHeading(length, request.format);
-    RecordPieces pieces;
+    RecordBuffer buffer;
     for (std::int32_t number = 1;; ++number) {
-      const ConferenceRecord& record = file.readRecord(pieces);
+      const ConferenceRecord& record = file.readRecord(buffer);
       if (file.atEnd()) break;
       out << listingRow(ListedConference::fromRecord(record, number), request.format, mode);
     }

@@ -58,11 +58,6 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
-// Piece 3 is the name field in either layout.
-std::span<const std::uint8_t, nameFieldSize> nameFieldOf(const RecordPieces& pieces) {
-  return pieces.record().nameField();
-}
-
 }  // namespace
 
 void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
@@ -106,7 +101,7 @@ void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFi
     // The test runs after every step, the one past the last record included.
     do {
       scanStep(state, *conferences, screen);
-      if (finder.foundIn(nameFieldOf(state.pieces))) {
+      if (finder.foundIn(state.buffer.record().nameField())) {
         writeConfLine(cnfFile, state.conferenceCounter, entry.hubConferenceId);
       }
     } while (!conferences->atEnd());

@@ -294,18 +294,12 @@ std::string padded(std::string text) {
   return text;
 }
 
-class WorkedExample : public ::testing::TestWithParam<RecordPieces::Layout> {};
-
-TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
+TEST(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   TemporaryDirectory dir;
   dir.write("SFMCONF.DAT", fiveRecords);
   dir.write("RIVULET", cnftest::rivuletList());
   dir.write("rivulet.cnf", "OLD=1\r\n");
   WriterRun writer(dir);
-  if (GetParam() == RecordPieces::Layout::written) {
-    // A record built earlier in the run switches how records are cut; nothing may change.
-    writer.state.pieces.adoptWritten(buildRecord(buildNameField("X"), 200, "T"));
-  }
   // The questionnaire's last screen, as the search finds it.
   drawQuestionBox(writer.screen);
   writer.screen.setColour(30, 1);
@@ -354,10 +348,6 @@ TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   EXPECT_EQ(screen.cell(1, 50).attribute, 0x0F);
   EXPECT_EQ(screen.cell(25, 80).attribute, 0x0F);
 }
-
-INSTANTIATE_TEST_SUITE_P(Layouts, WorkedExample,
-                         ::testing::Values(RecordPieces::Layout::read,
-                                           RecordPieces::Layout::written));
 
 struct BadInputCase {
   const char* what;

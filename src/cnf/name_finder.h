@@ -39,6 +39,7 @@ class NameFinder {
   std::uint64_t startsOfPrefix(const char* field) const {
 #if defined(__SSE2__)
     // Bytes 0-15, 16-31 and 24-39; the last two overlap, which an OR does not mind.
+    static_assert(nameFieldSize == 40, "three 16-byte loads cover the name field");
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
     const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 24));

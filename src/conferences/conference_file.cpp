@@ -13,8 +13,6 @@ namespace quillset {
 namespace {
 
 constexpr std::size_t maxFieldText = 255;
-constexpr std::size_t nameCapacity = nameFieldSize - 1;
-constexpr std::size_t tagCapacity = tagFieldSize - 1;
 
 // Tells apart every block read ahead by any file in the process.
 std::uint64_t newReadAheadTag() {
@@ -22,65 +20,29 @@ std::uint64_t newReadAheadTag() {
   return ++last;
 }
 
-using Lengths = std::array<std::size_t, RecordPieces::count>;
-
-constexpr Lengths readLengths = {2, 1, 40, 1, 1, 1, 1, 2, 1, 2, 1, 10, 2, 46, 1, 1, 15};
-constexpr Lengths writtenLengths = {2, 1, 40, 1, 1, 1, 1, 1, 1, 1, 14, 0, 2, 44, 1, 1, 16};
-
-constexpr auto sum(const Lengths& lengths) {
-  std::size_t total = 0;
-  for (std::size_t length : lengths) total += length;
-  return total;
-}
-static_assert(sum(readLengths) == recordSize && sum(writtenLengths) == recordSize);
-
 constexpr const char* buildingPlace = "building a conference record";
-
-constexpr Lengths offsetsOf(const Lengths& lengths) {
-  Lengths offsets{};
-  for (std::size_t i = 1; i < lengths.size(); ++i) offsets[i] = offsets[i - 1] + lengths[i - 1];
-  return offsets;
-}
-
-constexpr Lengths readOffsets = offsetsOf(readLengths);
-constexpr Lengths writtenOffsets = offsetsOf(writtenLengths);
 
 }  // namespace
 
-RecordPieces::RecordPieces() = default;
-RecordPieces::RecordPieces(const RecordPieces&) = default;
-RecordPieces& RecordPieces::operator=(const RecordPieces&) = default;
+RecordBuffer::RecordBuffer() = default;
+RecordBuffer::RecordBuffer(const RecordBuffer&) = default;
+RecordBuffer& RecordBuffer::operator=(const RecordBuffer&) = default;
 
 // What was moved away no longer holds any file's read-ahead.
-RecordPieces::RecordPieces(RecordPieces&& other) noexcept
-    : layout_(other.layout_),
-      record_(other.record()),
+RecordBuffer::RecordBuffer(RecordBuffer&& other) noexcept
+    : record_(other.record()),
       readAhead_(std::move(other.readAhead_)),
       readAheadTag_(std::exchange(other.readAheadTag_, 0)) {
-  other.split(record_);
+  other.hold(record_);
 }
 
-RecordPieces& RecordPieces::operator=(RecordPieces&& other) noexcept {
+RecordBuffer& RecordBuffer::operator=(RecordBuffer&& other) noexcept {
   if (this == &other) return *this;
-  layout_ = other.layout_;
-  split(other.record());
+  hold(other.record());
   readAhead_ = std::move(other.readAhead_);
   readAheadTag_ = std::exchange(other.readAheadTag_, 0);
-  other.split(record_);
+  other.hold(record_);
   return *this;
-}
-
-const std::array<std::size_t, RecordPieces::count>& RecordPieces::lengths(Layout layout) {
-  return layout == Layout::read ? readLengths : writtenLengths;
-}
-
-const std::array<std::size_t, RecordPieces::count>& RecordPieces::offsets(Layout layout) {
-  return layout == Layout::read ? readOffsets : writtenOffsets;
-}
-
-void RecordPieces::adoptWritten(const ConferenceRecord& record) {
-  layout_ = Layout::written;
-  split(record);
 }
 
 NameField buildNameField(std::string_view name) {
@@ -88,12 +50,12 @@ NameField buildNameField(std::string_view name) {
     throw RunFailure(failure::illegalFunctionCall, buildingPlace,
                      "a conference name longer than 255 characters");
   }
-  // A length byte above 39 would claim bytes the field does not have; keep what fits.
+  // A length byte above the capacity would claim bytes the field does not have; keep what fits.
   std::size_t kept = std::min(name.size(), nameCapacity);
   NameField field;
-  field.fill(0x2E);
-  field[0] = static_cast<std::uint8_t>(kept);
-  std::memcpy(field.data() + 1, name.data(), kept);
+  field.fill(nameFill);
+  field[nameLengthAt - nameFieldAt] = static_cast<std::uint8_t>(kept);
+  std::memcpy(field.data() + (nameTextAt - nameFieldAt), name.data(), kept);
   return field;
 }
 
@@ -109,21 +71,17 @@ ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
   ConferenceRecord record;
   auto& b = record.bytes;
   b.fill(0x00);
+  for (FixedByte fixed : fixedBytes) b[fixed.at] = fixed.value;
+  // The level's high byte stays 0x00.
   auto level = static_cast<std::uint8_t>(securityLevel);
-  b[0] = level;
-  b[2] = 0x01;
-  std::copy(name.begin(), name.end(), b.begin() + 3);
-  b[43] = '>';
-  b[46] = 0x01;
-  b[47] = 0x01;
-  b[48] = '<';
-  b[51] = 'c';
-  b[64] = level;
-  std::fill(b.begin() + 66, b.begin() + 110, 0x20);
+  b[securityAt] = level;
+  b[securityCopyAt] = level;
+  std::copy(name.begin(), name.end(), b.begin() + nameFieldAt);
+  std::fill_n(b.begin() + blankRunAt, blankRunSize, blankRunFill);
   std::size_t kept = std::min(tag.size(), tagCapacity);
-  b[112] = static_cast<std::uint8_t>(kept);
-  std::fill(b.begin() + 113, b.end(), 0x20);
-  std::memcpy(b.data() + 113, tag.data(), kept);
+  std::fill_n(b.begin() + tagFieldAt, tagFieldSize, tagFill);
+  b[tagLengthAt] = static_cast<std::uint8_t>(kept);
+  std::memcpy(b.data() + tagTextAt, tag.data(), kept);
   return record;
 }
 
@@ -141,34 +99,34 @@ ConferenceFile::ConferenceFile(FileHandle file, bool forAppending)
   if (forAppending) refuseUnlessWholeRecords(file_);
 }
 
-const ConferenceRecord& ConferenceFile::readRecordSlowly(RecordPieces& pieces) {
-  if (pieces.readAheadTag_ != readAheadTag_ && blockEnd_ > blockStart_) {
-    // What was read ahead lies in other pieces: read it again.
+const ConferenceRecord& ConferenceFile::readRecordSlowly(RecordBuffer& buffer) {
+  if (buffer.readAheadTag_ != readAheadTag_ && blockEnd_ > blockStart_) {
+    // What was read ahead lies in another buffer: read it again.
     file_.seek(position_);
     blockStart_ = blockEnd_ = 0;
   }
   if (blockStart_ == blockEnd_) {
-    readBlock(pieces);
-    if (blockEnd_ >= recordSize) return nextInBlock(pieces);
+    readBlock(buffer);
+    if (blockEnd_ >= recordSize) return nextInBlock(buffer);
   }
   // The record runs past the block, or the file ends within it.
   ConferenceRecord record;
   std::size_t obtained = 0;
   for (;;) {
-    const auto* block = pieces.readAhead_.front().bytes.data();
+    const auto* block = buffer.readAhead_.front().bytes.data();
     std::size_t take = std::min(recordSize - obtained, blockEnd_ - blockStart_);
     std::memcpy(record.bytes.data() + obtained, block + blockStart_, take);
     blockStart_ += take;
     obtained += take;
     if (obtained == recordSize || blockEnd_ == 0) break;
-    readBlock(pieces);
+    readBlock(buffer);
     if (blockEnd_ == 0) break;
   }
   std::memset(record.bytes.data() + obtained, 0, recordSize - obtained);
   position_ += obtained;
   atEnd_ = obtained < recordSize;
-  pieces.split(record);
-  return pieces.record();
+  buffer.hold(record);
+  return buffer.record();
 }
 
 void ConferenceFile::knownAs(const BbsDirectory& directory, std::string name) {
@@ -190,14 +148,14 @@ void ConferenceFile::confirmTrueEnd() const {
   }
 }
 
-void ConferenceFile::readBlock(RecordPieces& pieces) {
-  pieces.readAhead_.resize(recordsPerBlock);
+void ConferenceFile::readBlock(RecordBuffer& buffer) {
+  buffer.readAhead_.resize(recordsPerBlock);
   // Untagged during the read, so a read that fails leaves no block that seems to be this file's.
-  pieces.readAheadTag_ = 0;
+  buffer.readAheadTag_ = 0;
   blockStart_ = blockEnd_ = 0;
-  blockEnd_ = file_.read(pieces.readAhead_.data(), recordsPerBlock * recordSize);
+  blockEnd_ = file_.read(buffer.readAhead_.data(), recordsPerBlock * recordSize);
   readAheadTag_ = newReadAheadTag();
-  pieces.readAheadTag_ = readAheadTag_;
+  buffer.readAheadTag_ = readAheadTag_;
 }
 
 void ConferenceFile::appendRecord(const ConferenceRecord& record) {

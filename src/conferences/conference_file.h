@@ -3,31 +3,24 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conferences/record_layout.h"
 #include "files/file_system.h"
 
 namespace quillset {
 
-inline constexpr std::size_t recordSize = 128;
-inline constexpr std::size_t nameFieldSize = 40;
-inline constexpr std::size_t tagFieldSize = 16;
-
-// One 128-byte record of the BBS's message-conference file SFMCONF.DAT:
-//   bytes 0-1 and 64-65  security level, unsigned 16-bit little-endian (high byte 0)
-//   bytes 3-42           name field: length byte, the name, 0x2E fill (at most 39 characters)
-//   bytes 112-127        tag field: length byte, the tag, blank fill (at most 15 characters)
-// Every other byte of a record this program builds is a fixed constant.
+// One 128-byte record of the BBS's message-conference file SFMCONF.DAT, laid out as
+// record_layout.h names it.
 struct ConferenceRecord {
   std::array<std::uint8_t, recordSize> bytes{};
 
   std::span<const std::uint8_t, nameFieldSize> nameField() const {
-    return std::span<const std::uint8_t, nameFieldSize>(bytes.data() + 3, nameFieldSize);
+    return std::span<const std::uint8_t, nameFieldSize>(bytes.data() + nameFieldAt, nameFieldSize);
   }
 };
 
@@ -35,53 +28,31 @@ using NameField = std::array<std::uint8_t, nameFieldSize>;
 
 class ConferenceFile;
 
-// A record moves between memory and the file as seventeen consecutive pieces. Records are cut
-// by the read layout until a record has been built in the run, by the written layout after.
-class RecordPieces {
+// The record read last and the block of records the file read ahead with it. A record read
+// from the conference file stays where the file's read put it, so a scan step copies nothing,
+// and no view outlives the memory it looks at; a record that runs past the block, or that the
+// file cuts short, is put together in the buffer's own record.
+class RecordBuffer {
  public:
-  enum class Layout { read, written };
-  static constexpr int count = 17;
+  RecordBuffer();  // holds a record of 0x00 bytes
+  RecordBuffer(const RecordBuffer&);
+  RecordBuffer& operator=(const RecordBuffer&);
+  RecordBuffer(RecordBuffer&& other) noexcept;
+  RecordBuffer& operator=(RecordBuffer&& other) noexcept;
 
-  RecordPieces();  // read layout, every piece 0x00
-  RecordPieces(const RecordPieces&);
-  RecordPieces& operator=(const RecordPieces&);
-  RecordPieces(RecordPieces&& other) noexcept;
-  RecordPieces& operator=(RecordPieces&& other) noexcept;
-
-  Layout layout() const { return layout_; }
-  // Piece 1-17 as it stands.
-  std::string_view piece(int number) const {
-    const auto& sizes = lengths(layout_);
-    return std::string_view(
-        reinterpret_cast<const char*>(record().bytes.data()) + offsets(layout_)[number - 1],
-        sizes[number - 1]);
-  }
-  // The whole record the pieces hold.
   const ConferenceRecord& record() const {
     return inReadAhead_ == ownRecord ? record_ : readAhead_[inReadAhead_];
   }
-  // The piece lengths of a layout, in piece order (they add up to 128).
-  static const std::array<std::size_t, count>& lengths(Layout layout);
-  // Where each piece starts in the record.
-  static const std::array<std::size_t, count>& offsets(Layout layout);
-
-  // Cuts `record` by the current layout into the pieces.
-  void split(const ConferenceRecord& record) {
-    record_ = record;
-    inReadAhead_ = ownRecord;
-  }
-  // Takes over a built record's written pieces (and from now on the written layout).
-  void adoptWritten(const ConferenceRecord& record);
 
  private:
   friend class ConferenceFile;
   static constexpr std::size_t ownRecord = SIZE_MAX;
 
-  // The pieces lie side by side and cover the record's 128 bytes in either layout, so they are
-  // kept as one record and cut by the layout's offsets when asked for. A record read from the
-  // conference file stays where the file's read put it: the pieces keep the block of records
-  // read ahead, so a scan step copies nothing, and no view outlives the memory it looks at.
-  Layout layout_ = Layout::read;
+  void hold(const ConferenceRecord& record) {
+    record_ = record;
+    inReadAhead_ = ownRecord;
+  }
+
   ConferenceRecord record_;
   std::vector<ConferenceRecord> readAhead_;
   std::size_t inReadAhead_ = ownRecord;  // the record held, or ownRecord for record_
@@ -89,11 +60,11 @@ class RecordPieces {
 };
 
 // Name field for a name: throws RunFailure when the name is longer than 255 characters.
-// Names of 40-255 characters keep their first 39, with length byte 39.
+// Names longer than the field's capacity keep what fits, with that length byte.
 NameField buildNameField(std::string_view name);
 
 // The written record. Throws RunFailure for a level outside 0-255 or a tag longer than 255
-// characters (tags of 16-255 characters keep their first 15, with length byte 15).
+// characters (longer tags than the field's capacity keep what fits, with that length byte).
 ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
                              std::string_view tag);
 
@@ -110,13 +81,13 @@ class ConferenceFile {
   ConferenceFile(FileHandle file, bool forAppending);
 
   // The next record from the current position: a short read fills the rest with 0x00 and
-  // sets the end state. The record is read into the pieces, which hold it afterwards: any
-  // pieces may be given, and may outlive the file.
-  const ConferenceRecord& readRecord(RecordPieces& pieces) {
-    if (pieces.readAheadTag_ == readAheadTag_ && blockEnd_ - blockStart_ >= recordSize) {
-      return nextInBlock(pieces);
+  // sets the end state. The record is read into the buffer, which holds it afterwards: any
+  // buffer may be given, and may outlive the file.
+  const ConferenceRecord& readRecord(RecordBuffer& buffer) {
+    if (buffer.readAheadTag_ == readAheadTag_ && blockEnd_ - blockStart_ >= recordSize) {
+      return nextInBlock(buffer);
     }
-    return readRecordSlowly(pieces);
+    return readRecordSlowly(buffer);
   }
   // True exactly when the latest readRecord obtained fewer than 128 bytes.
   bool atEnd() const { return atEnd_; }
@@ -138,21 +109,21 @@ class ConferenceFile {
  private:
   void confirmTrueEnd() const;
 
-  const ConferenceRecord& nextInBlock(RecordPieces& pieces) {
-    pieces.inReadAhead_ = blockStart_ / recordSize;
+  const ConferenceRecord& nextInBlock(RecordBuffer& buffer) {
+    buffer.inReadAhead_ = blockStart_ / recordSize;
     blockStart_ += recordSize;
     position_ += recordSize;
     atEnd_ = false;
-    return pieces.record();
+    return buffer.record();
   }
-  const ConferenceRecord& readRecordSlowly(RecordPieces& pieces);
-  // Reads the next block into the pieces' read-ahead block.
-  void readBlock(RecordPieces& pieces);
+  const ConferenceRecord& readRecordSlowly(RecordBuffer& buffer);
+  // Reads the next block into the buffer's read-ahead block.
+  void readBlock(RecordBuffer& buffer);
 
   FileHandle file_;
   std::optional<BbsDirectory> directory_;
   std::string nameInDirectory_;
-  // What was read ahead lies in the block of the pieces tagged with readAheadTag_; its
+  // What was read ahead lies in the block of the buffer tagged with readAheadTag_; its
   // bytes from blockStart_ to blockEnd_ follow position_.
   std::uint64_t readAheadTag_ = 0;
   std::size_t blockStart_ = 0;

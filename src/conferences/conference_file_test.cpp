@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::string bytesOf(const NameField& field) {
   return std::string(field.begin(), field.end());
 }
 
+// The name field as the search looks at it, in place in the buffer.
+std::string nameFieldIn(const RecordBuffer& buffer) {
+  std::span<const std::uint8_t, 40> field = buffer.record().nameField();
+  return std::string(field.begin(), field.end());
+}
+
 // Records whose every byte differs from its neighbours and is never 0x00, so a misplaced or
 // missing byte shows.
 std::string patternRecords(std::size_t records) {
@@ -38,12 +45,6 @@ std::string patternRecords(std::size_t records) {
     bytes[i] = static_cast<char>((i * 7 + 3) % 251 + 1);
   }
   return bytes;
-}
-
-ConferenceRecord recordFrom(std::string_view bytes) {
-  ConferenceRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
 }
 
 // --- Building ---------------------------------------------------------------------------------
@@ -157,50 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
         TagLevelCase{"level 256 is refused", "T", 256, "", 0},
         TagLevelCase{"level -1 is refused", "T", -1, "", 0}));
 
-// --- The seventeen pieces -----------------------------------------------------------------------
-
-struct Cut {
-  std::size_t offset;
-  std::size_t length;
-};
-
-const Cut readCuts[17] = {{0, 2},  {2, 1},   {3, 40},  {43, 1},  {44, 1},  {45, 1},
-                          {46, 1}, {47, 2},  {49, 1},  {50, 2},  {52, 1},  {53, 10},
-                          {63, 2}, {65, 46}, {111, 1}, {112, 1}, {113, 15}};
-const Cut writtenCuts[17] = {{0, 2},  {2, 1},   {3, 40},  {43, 1},  {44, 1},  {45, 1},
-                             {46, 1}, {47, 1},  {48, 1},  {49, 1},  {50, 14}, {64, 0},
-                             {64, 2}, {66, 44}, {110, 1}, {111, 1}, {112, 16}};
-
-void expectCut(const RecordPieces& pieces, const std::string& record, const Cut (&cuts)[17]) {
-  for (int i = 0; i < 17; ++i) {
-    EXPECT_EQ(pieces.piece(i + 1), record.substr(cuts[i].offset, cuts[i].length))
-        << "piece " << i + 1;
-    EXPECT_EQ(RecordPieces::lengths(pieces.layout())[i], cuts[i].length) << "piece " << i + 1;
-  }
-}
-
-TEST(RecordPieces, StartZeroedInTheReadLayout) {
-  RecordPieces pieces;
-  EXPECT_EQ(pieces.layout(), RecordPieces::Layout::read);
-  expectCut(pieces, std::string(128, '\0'), readCuts);
-}
-
-TEST(RecordPieces, CutByTheReadLayoutUntilARecordIsBuiltThenByTheWrittenOne) {
-  RecordPieces pieces;
-  std::string first = patternRecords(1);
-  pieces.split(recordFrom(first));
-  expectCut(pieces, first, readCuts);
-
-  ConferenceRecord built = buildRecord(buildNameField("Chat"), 10, "CH");
-  pieces.adoptWritten(built);
-  EXPECT_EQ(pieces.layout(), RecordPieces::Layout::written);
-  expectCut(pieces, bytesOf(built), writtenCuts);
-
-  std::string later = patternRecords(2).substr(128);
-  pieces.split(recordFrom(later));
-  expectCut(pieces, later, writtenCuts);
-}
-
 // --- Reading ----------------------------------------------------------------------------------
 
 TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
@@ -212,16 +169,16 @@ TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
     SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
     std::filesystem::resize_file(directory.pathOf(fileName), size);
     ConferenceFile file = openConferenceFile(bbs, fileName, false);
-    RecordPieces pieces;
+    RecordBuffer buffer;
     const std::size_t wholeRecords = size / recordSize;
     std::size_t reads = 0;
     do {
-      const ConferenceRecord& record = file.readRecord(pieces);
+      const ConferenceRecord& record = file.readRecord(buffer);
       std::size_t start = reads * recordSize;
       std::size_t got = size > start ? std::min(recordSize, size - start) : 0;
       std::string expected = whole.substr(start, got) + std::string(recordSize - got, '\0');
       ASSERT_EQ(bytesOf(record), expected) << "read " << reads + 1;
-      EXPECT_EQ(pieces.piece(3), expected.substr(3, 40)) << "read " << reads + 1;
+      EXPECT_EQ(nameFieldIn(buffer), expected.substr(3, 40)) << "read " << reads + 1;
       ++reads;
       EXPECT_EQ(file.atEnd(), reads > wholeRecords) << "after read " << reads;
       ASSERT_LE(reads, wholeRecords + 1);
@@ -236,8 +193,8 @@ TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
   TestDirectory directory;
   BbsDirectory bbs(directory.path());
   ConferenceFile file = openConferenceFile(bbs, fileName, true);
-  RecordPieces pieces;
-  EXPECT_EQ(bytesOf(file.readRecord(pieces)), std::string(128, '\0'));
+  RecordBuffer buffer;
+  EXPECT_EQ(bytesOf(file.readRecord(buffer)), std::string(128, '\0'));
   EXPECT_TRUE(file.atEnd());
   EXPECT_EQ(file.position(), 0u);
   file.close();
@@ -253,10 +210,10 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
   }
   directory.write(fileName, bytes);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, false);
-  RecordPieces pieces;
+  RecordBuffer buffer;
   std::size_t reads = 0;
   do {
-    const ConferenceRecord& record = file.readRecord(pieces);
+    const ConferenceRecord& record = file.readRecord(buffer);
     if (reads < records) {
       ASSERT_EQ(bytesOf(record), bytes.substr(reads * recordSize, recordSize)) << reads;
     }
@@ -265,9 +222,9 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
   EXPECT_EQ(reads, records + 1);
 }
 
-// The pieces hold the block the file read ahead, so whichever pieces a read is given, and
-// however long they live, each holds the record it was last given.
-TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
+// The buffers hold the block the file read ahead, so whichever buffer a read is given, and
+// however long it lives, each holds the record it was last given.
+TEST(ConferenceFile, EveryBufferHoldsItsOwnRecordWhateverReadsInBetween) {
   TestDirectory directory;
   constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 76;
   const std::string whole = patternRecords(records);
@@ -275,28 +232,28 @@ TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
   auto expected = [&](std::size_t k) { return whole.substr(k * recordSize, recordSize); };
   std::optional<ConferenceFile> file =
       openConferenceFile(BbsDirectory(directory.path()), fileName, false);
-  RecordPieces first;
-  RecordPieces second;
+  RecordBuffer first;
+  RecordBuffer second;
   std::size_t next = 0;
   for (; next + 1 < ConferenceFile::recordsPerBlock + 200; next += 2) {
     ASSERT_EQ(bytesOf(file->readRecord(first)), expected(next)) << next;
     ASSERT_EQ(bytesOf(file->readRecord(second)), expected(next + 1)) << next + 1;
     ASSERT_EQ(bytesOf(first.record()), expected(next)) << next;
-    ASSERT_EQ(first.piece(3), expected(next).substr(3, 40)) << next;
+    ASSERT_EQ(nameFieldIn(first), expected(next).substr(3, 40)) << next;
   }
-  // Pieces taken over, and pieces moved away from and read into again.
-  RecordPieces taken = std::move(first);
+  // A buffer taken over, and one moved away from and read into again.
+  RecordBuffer taken = std::move(first);
   EXPECT_EQ(bytesOf(taken.record()), expected(next - 2));
   EXPECT_EQ(bytesOf(file->readRecord(taken)), expected(next++));
   EXPECT_EQ(bytesOf(file->readRecord(first)), expected(next++));
-  second = RecordPieces();
+  second = RecordBuffer();
   EXPECT_EQ(bytesOf(file->readRecord(second)), expected(next++));
   EXPECT_EQ(bytesOf(file->readRecord(taken)), expected(next));
   // The file gone, its last record is still held.
   file->close();
   file.reset();
   EXPECT_EQ(bytesOf(taken.record()), expected(next));
-  EXPECT_EQ(taken.piece(17), expected(next).substr(113, 15));
+  EXPECT_EQ(nameFieldIn(taken), expected(next).substr(3, 40));
 }
 
 // --- Appending --------------------------------------------------------------------------------
@@ -306,10 +263,10 @@ TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
-  RecordPieces pieces;
+  RecordBuffer buffer;
   int reads = 0;
   do {
-    file.readRecord(pieces);
+    file.readRecord(buffer);
     ++reads;
   } while (!file.atEnd());
   ASSERT_EQ(reads, 4);
@@ -323,7 +280,7 @@ TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
   file.appendRecord(second);
   EXPECT_EQ(file.position(), 640u);
   // Nothing lies past the appended records.
-  EXPECT_EQ(bytesOf(file.readRecord(pieces)), std::string(128, '\0'));
+  EXPECT_EQ(bytesOf(file.readRecord(buffer)), std::string(128, '\0'));
   EXPECT_TRUE(file.atEnd());
   file.close();
 
@@ -347,9 +304,9 @@ TEST_P(AppendAfterOutsideChange, WritesNothing) {
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
-  RecordPieces pieces;
+  RecordBuffer buffer;
   do {
-    file.readRecord(pieces);
+    file.readRecord(buffer);
   } while (!file.atEnd());
   ConferenceRecord first = buildRecord(buildNameField("Fourth"), 200, "FOUR");
   file.appendRecord(first);
@@ -424,8 +381,8 @@ TEST_P(PartialRecordRefusal, LeavesTheFileUntouched) {
   EXPECT_EQ(directory.read(fileName), bytes);
   // Reading alone (the search passes) still takes it.
   ConferenceFile reader = openConferenceFile(bbs, fileName, false);
-  RecordPieces pieces;
-  reader.readRecord(pieces);
+  RecordBuffer buffer;
+  reader.readRecord(buffer);
   EXPECT_EQ(reader.atEnd(), GetParam() < recordSize);
 }
 
@@ -458,9 +415,9 @@ TEST_P(FullDisk, NeverLeavesATornRecord) {
     int outcome = 11;  // every append succeeded
     try {
       ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
-      RecordPieces pieces;
+      RecordBuffer buffer;
       do {
-        file.readRecord(pieces);
+        file.readRecord(buffer);
       } while (!file.atEnd());
       for (int i = 0; i < c.appends; ++i) file.appendRecord(record);
       file.close();

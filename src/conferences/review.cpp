@@ -114,7 +114,6 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   NameField nameField = buildNameField(name);
   std::int32_t level = askSecurityLevel(securityChoice, keyboard, screen);
   ConferenceRecord record = buildRecord(nameField, level, tag);
-  state.pieces.adoptWritten(record);
   file.appendRecord(record);
 }
 

@@ -15,7 +15,7 @@ namespace quillset {
 struct ScanState {
   std::int32_t conferenceCounter = 0;
   std::string statusLabel;
-  RecordPieces pieces;
+  RecordBuffer buffer;
   // The counter the status line shows now, and the column its number starts in (0 before the
   // line was first printed): within a pass each step prints only the number again.
   std::int32_t shownCounter = 0;
@@ -57,7 +57,7 @@ inline void showScanStatus(ScanState& state, TextScreen& screen) {
 // ("Overflow") rather than count past 2,147,483,647.
 inline void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
   countOne(state.conferenceCounter, "counting the conference records");
-  file.readRecord(state.pieces);
+  file.readRecord(state.buffer);
   showScanStatus(state, screen);
 }
 

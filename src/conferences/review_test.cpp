@@ -186,10 +186,6 @@ TEST_P(Numbering, OffersTheNumberTheRecordGets) {
   std::string expected;
   for (const std::string& name : c.accepted) expected += recordOf(name, 200, name);
   EXPECT_EQ(appended(), expected) << c.what;
-  // Once a record is built, later passes cut records by the written layout.
-  EXPECT_EQ(state.pieces.layout(),
-            c.accepted.empty() ? RecordPieces::Layout::read : RecordPieces::Layout::written)
-      << c.what;
   EXPECT_EQ(state.conferenceCounter, static_cast<std::int32_t>(c.records + 1 + c.accepted.size()))
       << c.what;
 }

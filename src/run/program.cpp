@@ -142,7 +142,6 @@ void Run::prepare() {
   }
   state_.files.workCopy = openHubList(directory_, workCopyName);
   state_.header = readHubHeader(*state_.files.workCopy);
-  state_.scan.pieces = RecordPieces();
 }
 
 void Run::importConferences() {
