@@ -1,6 +1,8 @@
 # Thin wrapper over CMake: every target configures the build tree it needs.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+# The program alone, without the tests and what they need: for make demo and make install.
+PROGRAM_BUILD ?= build-program
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -10,7 +12,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQUILLSET_WERROR=ON
 endif
 
-.PHONY: all deps configure test test-long test-sanitize demo clean format format-check
+.PHONY: all deps configure program test test-long test-sanitize demo clean format format-check
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -21,6 +23,11 @@ deps:
 configure:
 	@bash scripts/install-deps --check
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+program:
+	@bash scripts/install-deps --program
+	@cmake -S . -B $(PROGRAM_BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
 test: all
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -LE long
@@ -35,17 +42,20 @@ test-sanitize:
 	ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE long
 
 # A fresh copy of the sample BBS every time, so the sample itself never changes. Only the
-# program is built, quietly: its screen is what the terminal should show.
-demo: configure
-	@echo "building quillset (log: $(BUILD)/demo-build.log)"
-	@cmake --build $(BUILD) -j $(JOBS) --target quillset >$(BUILD)/demo-build.log 2>&1 || \
-	  { cat $(BUILD)/demo-build.log; exit 1; }
+# program is built, quietly, in its own tree: its screen is what the terminal should show.
+demo:
+	@bash scripts/install-deps --program
+	@cmake -S . -B $(PROGRAM_BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@echo "building quillset (log: $(PROGRAM_BUILD)/demo-build.log)"
+	@cmake --build $(PROGRAM_BUILD) -j $(JOBS) >$(PROGRAM_BUILD)/demo-build.log 2>&1 || \
+	  { cat $(PROGRAM_BUILD)/demo-build.log; exit 1; }
 	@rm -rf $(BUILD)/demo
+	@mkdir -p $(BUILD)
 	@cp -r examples/bbs $(BUILD)/demo
-	@cd $(BUILD)/demo && ../quillset
+	@cd $(BUILD)/demo && "$(abspath $(PROGRAM_BUILD))/quillset"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROGRAM_BUILD)
 
 # The sources' layout, by the clang-format of the Debian release the project builds on and the
 # rules in .clang-format. format-check fails and shows each difference; format rewrites.
@@ -90,13 +100,14 @@ fuzz: fuzz-build
 	done
 
 # Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs bin/quillset and the
-# manual page; `make package` builds the Debian package in $(BUILD); `make screenshots` redraws
-# the README's pictures in docs/screens from a scripted run on the sample BBS.
+# manual page from the program's own tree; `make package` builds the Debian package in $(BUILD);
+# `make screenshots` redraws the README's pictures in docs/screens from a scripted run on the
+# sample BBS.
 PREFIX ?= /usr/local
 
 .PHONY: install package screenshots
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)"
 
 package: all
 	cmake --build $(BUILD) --target package
