@@ -99,15 +99,29 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/; \
 	done
 
-# Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs bin/quillset and the
-# manual page from the program's own tree; `make package` builds the Debian package in $(BUILD);
-# `make screenshots` redraws the README's pictures in docs/screens from a scripted run on the
-# sample BBS.
+# Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs the stripped program, the
+# manual page, the bash completion, the changelog and the copyright from the program's own tree;
+# `make uninstall` removes exactly the files the last install wrote, where it wrote them (the
+# list keeps the DESTDIR, which CMake's own manifest leaves out, so an uninstall can never hit
+# the system's copy after a staged install); `make package` builds the Debian package in
+# $(BUILD); `make screenshots` redraws the README's pictures in docs/screens from a scripted
+# run on the sample BBS.
 PREFIX ?= /usr/local
+INSTALLED_FILES = $(PROGRAM_BUILD)/installed_files.txt
 
-.PHONY: install package screenshots
+.PHONY: install uninstall package screenshots
 install: program
-	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)" --strip
+	@while IFS= read -r file || [ -n "$$file" ]; do printf '%s%s\n' "$(DESTDIR)" "$$file"; done \
+	  < $(PROGRAM_BUILD)/install_manifest.txt > $(INSTALLED_FILES)
+
+uninstall:
+	@test -f $(INSTALLED_FILES) || \
+	  { echo "nothing to uninstall: $(INSTALLED_FILES) lists no make install" >&2; exit 1; }
+	@while IFS= read -r file; do \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f -- "$$file"; fi; \
+	done < $(INSTALLED_FILES)
+	@rm -f $(INSTALLED_FILES)
 
 package: all
 	cmake --build $(BUILD) --target package
