@@ -123,8 +123,14 @@ uninstall:
 	done < $(INSTALLED_FILES)
 	@rm -f $(INSTALLED_FILES)
 
+# Every time stamp in the package is SOURCE_DATE_EPOCH: by default the last commit's time, or
+# outside a git checkout the date of the changelog's latest entry, so two builds of one commit
+# give the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+  date -d "$$(sed -n 's/^ -- .*>  //p' packaging/debian/changelog | head -n 1)" +%s)
+
 package: all
-	cmake --build $(BUILD) --target package
+	SOURCE_DATE_EPOCH="$(SOURCE_DATE_EPOCH)" cmake --build $(BUILD) --target package
 
 screenshots: all
 	$(BUILD)/tools/screenshots examples/bbs docs/screens
