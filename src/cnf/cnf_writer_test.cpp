@@ -11,6 +11,12 @@
 #include "failure/run_failure.h"
 
 namespace quillset {
+
+// Beside the type, where gtest looks for it, but for this file only.
+static void PrintTo(RecordPieces::Layout layout, std::ostream* out) {
+  *out << (layout == RecordPieces::Layout::read ? "read" : "written") << " layout";
+}
+
 namespace {
 
 using cnftest::crlfLines;
@@ -357,7 +363,10 @@ TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WorkedExample,
                          ::testing::Values(RecordPieces::Layout::read,
-                                           RecordPieces::Layout::written));
+                                           RecordPieces::Layout::written),
+                         [](const auto& info) {
+                           return info.param == RecordPieces::Layout::read ? "read" : "written";
+                         });
 
 struct BadInputCase {
   const char* what;
