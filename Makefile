@@ -1,6 +1,8 @@
 # Thin wrapper over CMake: every target configures the build tree it needs.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+# The program alone, without the tests and what they need: for make demo and make install.
+PROGRAM_BUILD ?= build-program
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ifeq ($(WERROR),1)
@@ -10,7 +12,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQUILLSET_WERROR=ON
 endif
 
-.PHONY: all deps configure test test-long test-sanitize demo clean format format-check
+.PHONY: all deps configure program test test-long test-sanitize demo clean format format-check
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -21,6 +23,11 @@ deps:
 configure:
 	@bash scripts/install-deps --check
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+program:
+	@bash scripts/install-deps --program
+	@cmake -S . -B $(PROGRAM_BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
 test: all
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -LE long
@@ -35,17 +42,20 @@ test-sanitize:
 	ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure -LE long
 
 # A fresh copy of the sample BBS every time, so the sample itself never changes. Only the
-# program is built, quietly: its screen is what the terminal should show.
-demo: configure
-	@echo "building quillset (log: $(BUILD)/demo-build.log)"
-	@cmake --build $(BUILD) -j $(JOBS) --target quillset >$(BUILD)/demo-build.log 2>&1 || \
-	  { cat $(BUILD)/demo-build.log; exit 1; }
+# program is built, quietly, in its own tree: its screen is what the terminal should show.
+demo:
+	@bash scripts/install-deps --program
+	@cmake -S . -B $(PROGRAM_BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@echo "building quillset (log: $(PROGRAM_BUILD)/demo-build.log)"
+	@cmake --build $(PROGRAM_BUILD) -j $(JOBS) >$(PROGRAM_BUILD)/demo-build.log 2>&1 || \
+	  { cat $(PROGRAM_BUILD)/demo-build.log; exit 1; }
 	@rm -rf $(BUILD)/demo
+	@mkdir -p $(BUILD)
 	@cp -r examples/bbs $(BUILD)/demo
-	@cd $(BUILD)/demo && ../quillset
+	@cd $(BUILD)/demo && "$(abspath $(PROGRAM_BUILD))/quillset"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROGRAM_BUILD)
 
 # The sources' layout, by the clang-format of the Debian release the project builds on and the
 # rules in .clang-format. format-check fails and shows each difference; format rewrites.
@@ -89,17 +99,38 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/; \
 	done
 
-# Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs bin/quillset and the
-# manual page; `make package` builds the Debian package in $(BUILD); `make screenshots` redraws
-# the README's pictures in docs/screens from a scripted run on the sample BBS.
+# Shipping: `make install [PREFIX=/usr/local] [DESTDIR=...]` installs the stripped program, the
+# manual page, the bash completion, the changelog and the copyright from the program's own tree;
+# `make uninstall` removes exactly the files the last install wrote, where it wrote them (the
+# list keeps the DESTDIR, which CMake's own manifest leaves out, so an uninstall can never hit
+# the system's copy after a staged install); `make package` builds the Debian package in
+# $(BUILD); `make screenshots` redraws the README's pictures in docs/screens from a scripted
+# run on the sample BBS.
 PREFIX ?= /usr/local
+INSTALLED_FILES = $(PROGRAM_BUILD)/installed_files.txt
 
-.PHONY: install package screenshots
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+.PHONY: install uninstall package screenshots
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)" --strip
+	@while IFS= read -r file || [ -n "$$file" ]; do printf '%s%s\n' "$(DESTDIR)" "$$file"; done \
+	  < $(PROGRAM_BUILD)/install_manifest.txt > $(INSTALLED_FILES)
+
+uninstall:
+	@test -f $(INSTALLED_FILES) || \
+	  { echo "nothing to uninstall: $(INSTALLED_FILES) lists no make install" >&2; exit 1; }
+	@while IFS= read -r file; do \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f -- "$$file"; fi; \
+	done < $(INSTALLED_FILES)
+	@rm -f $(INSTALLED_FILES)
+
+# Every time stamp in the package is SOURCE_DATE_EPOCH: by default the last commit's time, or
+# outside a git checkout the date of the changelog's latest entry, so two builds of one commit
+# give the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+  date -d "$$(sed -n 's/^ -- .*>  //p' packaging/debian/changelog | head -n 1)" +%s)
 
 package: all
-	cmake --build $(BUILD) --target package
+	SOURCE_DATE_EPOCH="$(SOURCE_DATE_EPOCH)" cmake --build $(BUILD) --target package
 
 screenshots: all
 	$(BUILD)/tools/screenshots examples/bbs docs/screens

@@ -23,6 +23,10 @@ struct OutsideChange {
   const char* cause;
 };
 
+void PrintTo(const OutsideChange& c, std::ostream* out) {
+  *out << c.what;
+}
+
 std::string existing() {
   return conferenceRecord("Main Board", "TAG", 10) + conferenceRecord("Files", "TAG", 10) +
          conferenceRecord("Chatter", "TAG", 10);

@@ -11,6 +11,7 @@
 #include "failure/run_failure.h"
 
 namespace quillset {
+
 namespace {
 
 using cnftest::crlfLines;

@@ -368,7 +368,7 @@ TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
-                         ::testing::Values(OpenCase{"older file in another case is deleted",
+                         ::testing::Values(OpenCase{"older file in another case",
                                                     {{"RIVULET", "list"},
                                                      {"rivulet.cnf", "OLD=1\r\n\x1A"}},
                                                     "RIVULET",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 
@@ -71,6 +72,10 @@ struct NameCase {
   std::string field;  // the 40 bytes expected, or empty when the name is refused
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class NameFieldBytes : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameFieldBytes, HoldsLengthNameAndFill) {
@@ -101,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"40 characters keep 39", letters39 + "N", "\x27" + letters39},
         NameCase{"255 characters keep 39", letters39 + std::string(216, 'z'), "\x27" + letters39},
         NameCase{"256 characters are refused", std::string(256, 'z'), ""},
-        NameCase{"bytes above 127 are kept", "\xFE\x80", "\x02\xFE\x80" + std::string(37, '.')}));
+        NameCase{"bytes above 127 are kept", "\xFE\x80", "\x02\xFE\x80" + std::string(37, '.')}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 struct TagLevelCase {
   const char* what;
@@ -110,6 +116,10 @@ struct TagLevelCase {
   std::string tagField;  // bytes 112-127, or empty when the record is refused
   unsigned char levelByte;
 };
+
+void PrintTo(const TagLevelCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class TagAndLevelBytes : public ::testing::TestWithParam<TagLevelCase> {};
 
@@ -156,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         TagLevelCase{"level 0", "T", 0, "\x01T" + std::string(14, ' '), 0x00},
         TagLevelCase{"level 255", "T", 255, "\x01T" + std::string(14, ' '), 0xFF},
         TagLevelCase{"level 256 is refused", "T", 256, "", 0},
-        TagLevelCase{"level -1 is refused", "T", -1, "", 0}));
+        TagLevelCase{"level -1 is refused", "T", -1, "", 0}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 // --- Reading ----------------------------------------------------------------------------------
 
@@ -296,6 +307,10 @@ struct OutsideChange {
   std::optional<std::string> left;  // SFMCONF.DAT afterwards; nullopt: no such file
 };
 
+void PrintTo(const OutsideChange& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class AppendAfterOutsideChange : public ::testing::TestWithParam<OutsideChange> {};
 
 TEST_P(AppendAfterOutsideChange, WritesNothing) {
@@ -387,7 +402,8 @@ TEST_P(PartialRecordRefusal, LeavesTheFileUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConferenceFile, PartialRecordRefusal,
-                         ::testing::Values(1, 127, 129, 200, 383));
+                         ::testing::Values(1, 127, 129, 200, 383),
+                         [](const auto& info) { return std::to_string(info.param) + "_bytes"; });
 
 struct FullDiskCase {
   const char* what;
@@ -395,6 +411,10 @@ struct FullDiskCase {
   int appends;
   std::size_t sizeAfter;
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
@@ -445,7 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
     ConferenceFile, FullDisk,
     ::testing::Values(FullDiskCase{"part of the record fits", 384 + 50, 1, 384},
                       FullDiskCase{"no byte fits", 384, 1, 384},
-                      FullDiskCase{"the second record does not fit", 512 + 127, 2, 512}));
+                      FullDiskCase{"the second record does not fit", 512 + 127, 2, 512}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 
@@ -106,6 +107,10 @@ struct FileCase {
   std::string message;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class WholeFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(WholeFile, EndsWhereTheReadingRulesSay) {
@@ -160,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"a blank line after the last entry", workedExample + "   \r\n", 3,
                  "entry 4 item 2", pastEnd},
         FileCase{"LF-only line ends", withLineEnds(workedExample, "\n"), 0, "header line 2",
-                 pastEnd}));
+                 pastEnd}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(HubList, AnLfOnlyFileIsOneLine) {
   std::string lfOnly = withLineEnds(workedExample, "\n");
@@ -176,6 +182,10 @@ struct LinesCase {
   std::string bytes;
   std::vector<std::string> lines;  // read until the data ends
 };
+
+void PrintTo(const LinesCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class WholeLines : public ::testing::TestWithParam<LinesCase> {};
 
@@ -202,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"byte 26 inside a line",
                                 "RIV\x1A"
                                 "ULET\r\nmore\r\n",
-                                {"RIV"}}));
+                                {"RIV"}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(HubList, ByteTwentySixEndsTheDataForGood) {
   HubListFile file = listOf(
@@ -222,6 +233,10 @@ struct ItemsCase {
   std::string bytes;
   std::vector<std::string> items;  // read until the data ends
 };
+
+void PrintTo(const ItemsCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class Items : public ::testing::TestWithParam<ItemsCase> {};
 
@@ -257,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"blanks then CR LF after a closing mark", "\"ab\"   \r\nx,", {"ab", "x"}},
         ItemsCase{"a lone CR after a closing mark", "\"ab\"\rcd,", {"ab", "cd"}},
         ItemsCase{"a quoted item without its closing mark", "\"abc", {"abc"}},
-        ItemsCase{"items need not start a line", "1,a\r\nb,c", {"1", "a", "b", "c"}}));
+        ItemsCase{"items need not start a line", "1,a\r\nb,c", {"1", "a", "b", "c"}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(HubList, LeadingBlanksUpToTheEndFail) {
   HubListFile file = listOf("   ");
@@ -278,6 +294,10 @@ struct LimitCase {
   std::size_t length;
   bool accepted;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class LengthLimit : public ::testing::TestWithParam<LimitCase> {};
 
@@ -301,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"item of 32766", false, "", ",", 32766, true},
                       LimitCase{"item of 32767", false, "", ",", 32767, false},
                       LimitCase{"quoted item of 32766", false, "\"", "\",", 32766, true},
-                      LimitCase{"quoted item of 32767", false, "\"", "\",", 32767, false}));
+                      LimitCase{"quoted item of 32767", false, "\"", "\",", 32767, false}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 // Ten megabytes with no line end, counted as they are taken.
 class EndlessLine : public ByteSource {

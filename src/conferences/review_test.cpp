@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "failure/run_failure.h"
@@ -168,6 +169,10 @@ struct NumberingCase {
   std::vector<std::string> accepted;
 };
 
+void PrintTo(const NumberingCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class Numbering : public Import, public ::testing::WithParamInterface<NumberingCase> {};
 
 TEST_P(Numbering, OffersTheNumberTheRecordGets) {
@@ -198,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"all declined", 1, {"A", "B"}, "nn", {2, 2}, {}},
         NumberingCase{"all accepted", 1, {"A", "B", "C"}, "yyy", {2, 3, 4}, {"A", "B", "C"}},
         NumberingCase{"upper-case keys", 0, {"A", "B"}, "NY", {1, 1}, {"B"}},
-        NumberingCase{"mixed", 3, {"A", "B", "C", "D"}, "ynYN", {4, 5, 5, 6}, {"A", "C"}}));
+        NumberingCase{"mixed", 3, {"A", "B", "C", "D"}, "ynYN", {4, 5, 5, 6}, {"A", "C"}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 struct StatusCase {
   const char* label;
@@ -206,6 +212,10 @@ struct StatusCase {
   std::int32_t counterBefore;
   std::string expected;  // row 2 from column 3
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+  *out << c.label << " after " << c.records << " records, counter " << c.counterBefore;
+}
 
 class StatusLine : public Import, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -233,7 +243,12 @@ INSTANTIATE_TEST_SUITE_P(Review, StatusLine,
                          ::testing::Values(StatusCase{"Reviewing", 0, 0, "Reviewing Conference #1"},
                                            StatusCase{"Reviewing", 3, 0, "Reviewing Conference #4"},
                                            StatusCase{"Searching", 2, 12344,
-                                                      "Searching Conference #12347"}));
+                                                      "Searching Conference #12347"}),
+                         [](const auto& info) {
+                           return std::string(info.param.label) +
+                                  std::to_string(info.param.records) + "_counter" +
+                                  std::to_string(info.param.counterBefore);
+                         });
 
 TEST_F(Import, OtherKeysAskAgainWithTheSameNumber) {
   writeFiles(0, "1,X,1,T\r\n");
@@ -257,6 +272,10 @@ struct SecurityCase {
   std::string answer;  // typed at "Conference Security", empty when not asked
   int level;           // -1: the record is refused
 };
+
+void PrintTo(const SecurityCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class SecurityLevel : public Import, public ::testing::WithParamInterface<SecurityCase> {};
 
@@ -291,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
                                            SecurityCase{"empty choice", "", "17", 17},
                                            SecurityCase{"a word", "word", "0", 0},
                                            SecurityCase{"answer 256", "0", "256", -1},
-                                           SecurityCase{"answer -1", "0", "-1", -1}));
+                                           SecurityCase{"answer -1", "0", "-1", -1}),
+                         [](const auto& info) { return caseName(info.param.what); });
 
 struct EntryFailureCase {
   const char* what;
@@ -301,6 +321,10 @@ struct EntryFailureCase {
   std::vector<std::string> accepted;  // records in the file afterwards, after the original ones
   bool keysLeft;                      // the failure struck before every key was taken
 };
+
+void PrintTo(const EntryFailureCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class EntryFailure : public Import, public ::testing::WithParamInterface<EntryFailureCase> {};
 
@@ -345,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        "y5\r",
                                        failure::illegalFunctionCall,
                                        {},
-                                       false}));
+                                       false}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 // An offer numbers the record one past the counter: at the top of its range the offer fails
 // before it asks or appends anything.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
+
+#include "case_name.h"
 
 namespace quillset {
 namespace {
@@ -17,6 +20,16 @@ struct GlyphCase {
   std::string utf8;  // as written out by hand from the code chart
   std::string raw;   // under a code page 437 locale
 };
+
+std::string byteName(std::uint8_t byte) {
+  char name[8];
+  std::snprintf(name, sizeof name, "byte%02X", byte);
+  return name;
+}
+
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+  *out << byteName(c.byte) << " as " << c.utf8;
+}
 
 class Cp437Glyphs : public ::testing::TestWithParam<GlyphCase> {};
 
@@ -37,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{0xB3, "\xE2\x94\x82", "\xB3"}, GlyphCase{0xC4, "\xE2\x94\x80", "\xC4"},
         GlyphCase{0xDA, "\xE2\x94\x8C", "\xDA"}, GlyphCase{0xD9, "\xE2\x94\x98", "\xD9"},
         GlyphCase{0xE1, "\xC3\x9F", "\xE1"}, GlyphCase{0xE6, "\xC2\xB5", "\xE6"},
-        GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"}, GlyphCase{0xFF, "\xC2\xA0", "\xFF"}));
+        GlyphCase{0xFE, "\xE2\x96\xA0", "\xFE"}, GlyphCase{0xFF, "\xC2\xA0", "\xFF"}),
+    [](const auto& info) { return byteName(info.param.byte); });
 
 // The Linux console's switch to UTF-8 and back is the one sequence a glyph may hold.
 std::string withoutCharacterSetSwitch(std::string_view glyph) {
@@ -107,6 +121,10 @@ struct CodesetCase {
   bool cp437;
 };
 
+void PrintTo(const CodesetCase& c, std::ostream* out) {
+  *out << '"' << c.name << '"' << (c.cp437 ? " is" : " is not") << " code page 437";
+}
+
 class Cp437Codesets : public ::testing::TestWithParam<CodesetCase> {};
 
 TEST_P(Cp437Codesets, Recognised) {
@@ -119,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Names, Cp437Codesets,
                                            CodesetCase{"ibm-437", true}, CodesetCase{"437", true},
                                            CodesetCase{"UTF-8", false},
                                            CodesetCase{"ISO-8859-1", false},
-                                           CodesetCase{"CP4370", false}, CodesetCase{"", false}));
+                                           CodesetCase{"CP4370", false}, CodesetCase{"", false}),
+                         [](const auto& info) {
+                           return *info.param.name ? caseName(info.param.name) : "empty";
+                         });
 
 }  // namespace
 }  // namespace quillset

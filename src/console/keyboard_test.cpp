@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "console/input_ends.h"
 #include "console/scripted_key_source.h"
 #include "failure/run_failure.h"
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberScreen{
             "-2147483649", 7, {prompt + "-2147483649", "", "Overflow", redo, prompt + "7", ""}},
         NumberScreen{
-            "12345678901", 7, {prompt + "12345678901", "", "Overflow", redo, prompt + "7", ""}}));
+            "12345678901", 7, {prompt + "12345678901", "", "Overflow", redo, prompt + "7", ""}}),
+    [](const auto& info) { return typedName(info.param.answer); });
 
 TEST_F(KeyboardFixture, PollKeyGivesKeysInOrderThenNothingThenEnds) {
   // The wait takes the burst's first key; the rest of it is then waiting, typed ahead.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "failure/run_failure.h"
 
 namespace quillset {
@@ -21,7 +22,10 @@ struct AnswerCase {
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) {
-  *os << '"' << c.text << '"';
+  if (c.text.size() <= 40)
+    *os << '"' << c.text << '"';
+  else
+    *os << '"' << c.text.substr(0, 20) << "...\" (" << c.text.size() << " bytes)";
 }
 
 class NumberAnswerTest : public testing::TestWithParam<AnswerCase> {};
@@ -78,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"1E+", redo, 0}, AnswerCase{"-", redo, 0}, AnswerCase{".", redo, 0},
         AnswerCase{"&", redo, 0}, AnswerCase{"&H", redo, 0}, AnswerCase{"&8", redo, 0},
         AnswerCase{"12%", redo, 0}, AnswerCase{"12\n", redo, 0},
-        AnswerCase{"99999999999x", redo, 0}));
+        AnswerCase{"99999999999x", redo, 0}),
+    [](const auto& info) { return typedName(info.param.text); });
 
 struct ChoiceCase {
   std::string text;

@@ -14,6 +14,10 @@ struct CellCase {
   int length;
 };
 
+void PrintTo(const CellCase& c, std::ostream* out) {
+  *out << c.length << " bytes from column " << c.column;
+}
+
 class PrintedCells : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(PrintedCells, EveryByteLandsInOrderWithTheAttribute) {

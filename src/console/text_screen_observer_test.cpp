@@ -23,6 +23,10 @@ struct NoticeCase {
   std::vector<int> heard;  // after 10 changes
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* out) {
+  *out << "a notice every " << c.changesPerNotice << " changes";
+}
+
 class ObserverNotices : public ::testing::TestWithParam<NoticeCase> {};
 
 // A display hears of the first change at once, so it can paint the first frame without delay,
@@ -42,11 +46,11 @@ TEST_P(ObserverNotices, ComeAfterTheFirstChangeAndThenEverySoMany) {
   EXPECT_EQ(notices.heard, GetParam().heard);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextScreen, ObserverNotices,
-                         ::testing::Values(NoticeCase{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                           NoticeCase{4, {1, 5, 9}},
-                                           NoticeCase{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                           NoticeCase{1024, {1}}));
+INSTANTIATE_TEST_SUITE_P(
+    TextScreen, ObserverNotices,
+    ::testing::Values(NoticeCase{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, NoticeCase{4, {1, 5, 9}},
+                      NoticeCase{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, NoticeCase{1024, {1}}),
+    [](const auto& info) { return "every" + std::to_string(info.param.changesPerNotice); });
 
 TEST(TextScreen, ANewObserverHearsOfItsFirstChangeAtOnce) {
   TextScreen screen;

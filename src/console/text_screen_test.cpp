@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "case_name.h"
+
 namespace quillset {
 namespace {
 
@@ -33,6 +35,10 @@ struct PrintCase {
   int firstRow;  // where the text's first character landed
   int firstColumn;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class PrintPosition : public ::testing::TestWithParam<PrintCase> {};
 
@@ -68,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"empty printLine only ends the row", 5, 10, 0, true, 6, 1, 0, 0},
         PrintCase{"printLine at column 81 ends the row once", 5, 1, 80, true, 6, 1, 5, 1},
         PrintCase{"a 100-char text from column 1 wraps", 5, 1, 100, false, 6, 21, 5, 1}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(TextScreen, PrintingAtColumn81StartsTheNextRow) {
   TextScreen screen;

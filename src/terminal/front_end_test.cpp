@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "least 80 columns and 24 rows\n"},
         OpenCase{"tooShort", Side::pipe, Side::terminal, 23, 132,
                  "refused: quillset: the terminal has 132 columns and 23 rows; QuillSet needs at "
-                 "least 80 columns and 24 rows\n"}));
+                 "least 80 columns and 24 rows\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillset

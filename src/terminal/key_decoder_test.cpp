@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"keypadApplicationMode",
                 "\x1bOp\x1bOy\x1bOw\x1bOx\x1bOn\x1bOu\x1bOM\x1bOk\x1bOo",
                 {ext(82), ext(73), ext(71), ext(72), ext(83), ch(13), ch('+'), ch('/')}},
-        KeyCase{"deviceAttributesAreNoKeys", "\x1b[?62;22c\x1b[>1;95;0c", {}}));
+        KeyCase{"deviceAttributesAreNoKeys", "\x1b[?62;22c\x1b[>1;95;0c", {}}),
+    ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     TmuxAndScreen, KeyDecoding,
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"vt220FunctionKeys",
                               "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
                               {ext(59), ext(60), ext(61), ext(62)}},
-                      KeyCase{"modifiedHomeEnd", "\x1b[1;5~\x1b[4;5~", {ext(119), ext(117)}}));
+                      KeyCase{"modifiedHomeEnd", "\x1b[1;5~\x1b[4;5~", {ext(119), ext(117)}}),
+    ::testing::PrintToStringParamName());
 
 // What rxvt-unicode sends for the keys of the PC table is in its capture; these are its
 // forms for keys outside the capture (Ctrl+Shift) and its Alt before whole sequences.
@@ -119,14 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x1b\x1b[A\x1b\x1b[7~\x1b\x1bOd\x1b\x1b[3$",
                 {ch(27), ext(72), ch(27), ext(71), ch(27), ext(115), ch(27), ext(83)}},
         KeyCase{"altKeyWithNoKeyAtAll", "\x1b\x1b[99~\x1b\x1bOE", {ch(27), ch(27)}},
-        KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}));
+        KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}),
+    ::testing::PrintToStringParamName());
 
-INSTANTIATE_TEST_SUITE_P(
-    LinuxConsole, KeyDecoding,
-    ::testing::Values(KeyCase{"f1ToF5",
-                              "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-                              {ext(59), ext(60), ext(61), ext(62), ext(63)}},
-                      KeyCase{"unknownAfterDoubleBracket", "\x1b[[Zq", {ch('q')}}));
+INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoding,
+                         ::testing::Values(KeyCase{"f1ToF5",
+                                                   "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+                                                   {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+                                           KeyCase{
+                                               "unknownAfterDoubleBracket", "\x1b[[Zq", {ch('q')}}),
+                         ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Plain, KeyDecoding,
@@ -135,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"enterAndCtrlEnter", "\r\n", {ch(13), ch(10)}},
         KeyCase{"bothBackspaces", "\x7f\x08", {ch(8), ch(8)}},
         KeyCase{"controlKeys", "\t\x03\x1a\x1c\x1d", {ch(9), ch(3), ch(26), ch(28), ch(29)}},
-        KeyCase{"ctrl2IsNul", std::string("\0", 1), {ext(3)}}));
+        KeyCase{"ctrl2IsNul", std::string("\0", 1), {ext(3)}}),
+    ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Alt, KeyDecoding,
@@ -157,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                               {ch(27), ch(','), ch(27), ch(8), ch(27), ch(9)}},
                       KeyCase{"escapeThenArrow", "\x1b\x1b[A", {ch(27), ext(72)}},
                       KeyCase{"escapeThenBracketByTheGap", "\x1b[", {ch(27), ch('[')}},
-                      KeyCase{"twoEscapes", "\x1b\x1b", {ch(27), ch(27)}}));
+                      KeyCase{"twoEscapes", "\x1b\x1b", {ch(27), ch(27)}}),
+    ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, KeyDecoding,
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"controlGlyphsIgnored", "\xE2\x98\xBA\xC2\xA7y", {ch('y')}},
         KeyCase{"brokenSequenceDropped", "\xC3(\xE2\x96", {ch('(')}},
         KeyCase{"overlongAndSurrogateIgnored", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80z", {ch('z')}},
-        KeyCase{"escapeInsideCharacter", "\xE2\x1b[A", {ext(72)}}));
+        KeyCase{"escapeInsideCharacter", "\xE2\x1b[A", {ext(72)}}),
+    ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Dropped, KeyDecoding,
@@ -178,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"resynchronises",
                               "\x1b[1;5Xa\x1b[12;34;56;78;90;12;34;56;78;90;12;34~b",
                               {ch('a'), ch('b')}},
-                      KeyCase{"controlByteBreaksASequence", "\x1b[1\r", {ch(13)}}));
+                      KeyCase{"controlByteBreaksASequence", "\x1b[1\r", {ch(13)}}),
+    ::testing::PrintToStringParamName());
 
 TEST(KeyDecoderGap, ALoneEscapeWaitsForTheGap) {
   KeyDecoder decoder;
@@ -274,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", std::nullopt,
                       std::nullopt},
         ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a",
-                      std::nullopt, std::nullopt}));
+                      std::nullopt, std::nullopt}),
+    ::testing::PrintToStringParamName());
 
 TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt) {
   KeyDecoder decoder;

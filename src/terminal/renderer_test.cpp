@@ -223,6 +223,10 @@ struct Geometry {
   int top;
 };
 
+void PrintTo(const Geometry& g, std::ostream* out) {
+  *out << g.rows << " rows of " << g.columns << ", window from row " << g.top;
+}
+
 // What the terminal shows for a cell: code page 437's ¢ reaches a code page 437 terminal
 // through its switch to UTF-8.
 std::string shownGlyph(std::uint8_t character, GlyphMode mode) {
@@ -372,6 +376,10 @@ struct ColourCase {
   const char* sgr;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* out) {
+  *out << "colour " << c.foreground << " on " << c.background << " as SGR " << c.sgr;
+}
+
 class RendererColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(RendererColours, PaletteIndexToSgr) {
@@ -391,7 +399,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, RendererColours,
                                            ColourCase{14, 1, "0;93;44"},
                                            ColourCase{8, 4, "0;90;41"},
                                            ColourCase{31, 0, "0;5;97;40"},
-                                           ColourCase{15, 9, "0;97;44"}));
+                                           ColourCase{15, 9, "0;97;44"}),
+                         [](const auto& info) {
+                           return "colour" + std::to_string(info.param.foreground) + "_on" +
+                                  std::to_string(info.param.background);
+                         });
 
 TEST(RendererFrames, UnknownCellsAreNeverPaintedAndAClearPaintsAll) {
   Display display({25, 80, 1}, 10, 1);
@@ -507,6 +519,15 @@ struct CursorCase {
   const char* sequence;
 };
 
+std::string cursorCaseName(const CursorCase& c) {
+  return std::string(c.style == CursorStyle::decscusr ? "decscusr" : "linuxConsole") + "_" +
+         (c.shape == CursorShape::block ? "block" : "underline");
+}
+
+void PrintTo(const CursorCase& c, std::ostream* out) {
+  *out << cursorCaseName(c);
+}
+
 class RendererCursor : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(RendererCursor, ShownOnlyWhileTheModelSaysInItsShape) {
@@ -525,7 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CursorCase{CursorStyle::decscusr, CursorShape::underline, "\x1b[4 q"},
                       CursorCase{CursorStyle::decscusr, CursorShape::block, "\x1b[2 q"},
                       CursorCase{CursorStyle::linuxConsole, CursorShape::underline, "\x1b[?2c"},
-                      CursorCase{CursorStyle::linuxConsole, CursorShape::block, "\x1b[?4c"}));
+                      CursorCase{CursorStyle::linuxConsole, CursorShape::block, "\x1b[?4c"}),
+    [](const auto& info) { return cursorCaseName(info.param); });
 
 TEST(RendererFarewell, DefaultsBackAndCursorAtThePrintPosition) {
   Display display({40, 80, 10}, 5, 1);
@@ -596,9 +618,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036h\x1b["},
                       ModesCase{"metaWasOff", answers(false, std::nullopt),
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
-                      ModesCase{"cursorColourAnswered", answers(false, "rgb:0000/0000/0000"),
+                      ModesCase{"cursorColour", answers(false, "rgb:0000/0000/0000"),
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a",
-                                "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}));
+                                "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RendererModes, LeftAloneWhenNoneAreGiven) {
   Display display({25, 80, 1}, 3, 1);
@@ -686,7 +709,12 @@ TEST_P(RendererAgreement, TerminalFollowsTheModelThroughRandomWork) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererAgreement,
                          ::testing::Values(Geometry{25, 80, 1}, Geometry{24, 80, 1},
-                                           Geometry{40, 100, 12}, Geometry{30, 80, 6}));
+                                           Geometry{40, 100, 12}, Geometry{30, 80, 6}),
+                         [](const auto& info) {
+                           const Geometry& g = info.param;
+                           return "rows" + std::to_string(g.rows) + "_columns" +
+                                  std::to_string(g.columns) + "_top" + std::to_string(g.top);
+                         });
 
 }  // namespace
 }  // namespace quillset

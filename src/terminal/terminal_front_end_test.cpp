@@ -38,6 +38,15 @@ struct StartCase {
   int startColumn;
 };
 
+std::string startCaseName(const StartCase& c) {
+  return "rows" + std::to_string(c.terminalRows) + (c.answer ? "_answered" : "_noAnswer") +
+         "_startsAt" + std::to_string(c.startRow) + "_" + std::to_string(c.startColumn);
+}
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << startCaseName(c);
+}
+
 class FrontEndStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(FrontEndStart, PrintPositionFromTheShellsCursor) {
@@ -63,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FrontEndStart,
                                            StartCase{40, "\x1b[5;1R\x1b[?62c", 1, 1},
                                            StartCase{40, "\x1b[7;120R\x1b[?62c", 1, 80},
                                            StartCase{25, nullptr, 25, 1},
-                                           StartCase{40, nullptr, 25, 1}));
+                                           StartCase{40, nullptr, 25, 1}),
+                         [](const auto& info) { return startCaseName(info.param); });
 
 TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   PseudoTerminal pty;

@@ -124,7 +124,10 @@ TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                          ::testing::Values(FatalCase{SIGTERM, true}, FatalCase{SIGINT, true},
-                                           FatalCase{SIGQUIT, true}, FatalCase{SIGHUP, false}));
+                                           FatalCase{SIGQUIT, true}, FatalCase{SIGHUP, false}),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param.signal));
+                         });
 
 TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
   PseudoTerminal pty;

@@ -2,6 +2,7 @@
 // program and not at the emulator glue.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "screen_checks.h"
 #include "terminal_session.h"
 
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, HarnessSettings,
                                            SettingsCase{"printf '\\033[?25l'", false},
                                            SettingsCase{"printf '\\033[?7l'", false},
                                            SettingsCase{"printf '\\033[1;24r'", false},
-                                           SettingsCase{"printf '\\033[5m'", false}));
+                                           SettingsCase{"printf '\\033[5m'", false}),
+                         [](const auto& info) { return caseName(info.param.command); });
 
 }  // namespace
 }  // namespace e2e

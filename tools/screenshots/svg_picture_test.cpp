@@ -93,6 +93,10 @@ struct GlyphCase {
   int cells;
 };
 
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class SvgGlyphs : public testing::TestWithParam<GlyphCase> {};
 
 TEST_P(SvgGlyphs, EveryByteShowsItsGlyphPinnedToItsCell) {
@@ -192,6 +196,10 @@ struct CursorCase {
   int y;
   int height;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SvgCursor : public testing::TestWithParam<CursorCase> {};
 
