@@ -8,6 +8,7 @@
 #include "check/conference_listing.h"
 #include "check/hub_check.h"
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
@@ -16,8 +17,6 @@ namespace {
 constexpr std::string_view checkOption = "--check";
 constexpr std::string_view listOption = "--list";
 constexpr std::string_view formatPrefix = "--format=";
-constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
-constexpr std::string_view workCopyName = "TOLVANE.ADD";
 constexpr std::string_view usage =
     "usage: quillset --check HUB [--format=tsv] | --list [--format=tsv]";
 
@@ -153,8 +152,12 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
 // Files the run removes or replaces: a directory in the place of one ends the run.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
   std::vector<std::string> names = {std::string(workCopyName)};
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) names.push_back("SFMCONF.TLV");
-  if (BbsDirectory::namesAFile(check.hubName)) names.push_back(check.hubName + ".cnf");
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) {
+    names.push_back(std::string(backupName));
+  }
+  if (BbsDirectory::namesAFile(check.hubName)) {
+    names.push_back(check.hubName + std::string(cnfExtension));
+  }
   std::vector<std::string> blocked;
   for (const std::string& name : names) {
     if (directory.kindOf(name) == BbsDirectory::EntryKind::directory) {

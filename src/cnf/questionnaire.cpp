@@ -4,6 +4,7 @@
 #include <string>
 
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
@@ -21,7 +22,6 @@ constexpr std::array<std::string_view, 7> explanation = {
 
 constexpr std::string_view hubNamePrompt =
     "Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): ";
-constexpr std::string_view cnfExtension = ".cnf";
 constexpr std::string_view closingLine = "             OK, That's all the questions for now! ";
 
 struct Question {

@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
+#include "files/bbs_file_names.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 
@@ -22,10 +23,6 @@ namespace quillset {
 namespace {
 
 constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
-constexpr std::string_view workCopyName = "TOLVANE.ADD";
-constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
-constexpr std::string_view backupName = "SFMCONF.TLV";
-constexpr std::string_view olderBackupNames[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
 constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
