@@ -9,6 +9,7 @@
 
 #include "cnf/name_finder.h"
 #include "failure/run_failure.h"
+#include "files/close_slot.h"
 
 namespace quillset {
 
@@ -39,15 +40,6 @@ constexpr std::string_view searchingLabel = "Searching";
 constexpr const char* badFileNumber = "Bad file number";
 
 constexpr int entryNameRow = 5;
-
-template <typename File>
-void closeSlot(std::optional<File>& slot) {
-  if (!slot) return;
-  // Emptied first, so a close that fails is never tried again.
-  File file = std::move(*slot);
-  slot.reset();
-  file.close();
-}
 
 std::string joined(std::initializer_list<std::string_view> pieces) {
   std::size_t length = 0;

@@ -30,7 +30,8 @@ void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFi
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId);
 
-// The last three lines; then files 1, 3 and 4 are closed, in that order.
+// The last three lines; then SFMCONF.DAT, the .cnf file and the hub list are closed, in that
+// order.
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                      std::optional<HubListFile>& hubList);
 

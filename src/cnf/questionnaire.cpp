@@ -73,7 +73,7 @@ std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard) {
 }
 
 void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
-                  std::optional<CnfFile>& file3, std::optional<HubListFile>& file4) {
+                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList) {
   // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
   if (!BbsDirectory::namesAFile(cnfHubName)) {
     throw RunFailure(failure::badFileName,
@@ -82,8 +82,8 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
   std::string cnfName = std::string(cnfHubName) + std::string(cnfExtension);
   // A deletion that fails is not reported; the append rule then takes the older file.
   (void)directory.removeFile(cnfName);
-  file3.emplace(openCnfFile(directory, cnfName));
-  file4.emplace(openHubList(directory, cnfHubName));
+  cnfFile.emplace(openCnfFile(directory, cnfName));
+  hubList.emplace(openHubList(directory, cnfHubName));
 }
 
 void drawQuestionBox(TextScreen& screen) {

@@ -151,8 +151,7 @@ void Run::importConferences() {
   screen_.clearScreen();
   offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
                       keyboard_);
-  state_.files.close(1);
-  state_.files.close(2);
+  state_.files.closeImportFiles();
 }
 
 bool Run::configure() {
