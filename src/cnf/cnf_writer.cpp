@@ -52,9 +52,8 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
-void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
-                    HubHeader& header) {
-  header = readHubHeader(hubList);
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers) {
+  const HubHeader header = readHubHeader(hubList);
   cnfFile.writeLine(createdLine);
   cnfFile.writeLine(joined({workDirKey, answers.workDir}));
   cnfFile.writeLine(joined({sfPathKey, answers.sfPath}));

@@ -15,13 +15,12 @@
 
 namespace quillset {
 
-// Reads the hub list's header from file 4 into `header` and writes lines 1-14.
-void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
-                    HubHeader& header);
+// Reads the hub list's header and writes lines 1-14.
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers);
 
-// One pass over SFMCONF.DAT per hub entry of file 4, writing a CONF= line for every record
-// whose name field holds the entry's name. `conferences` is the slot of file 1, filled by
-// `openConferences` for each pass and emptied after it.
+// One pass over SFMCONF.DAT per entry of the hub list, writing a CONF= line for every record
+// whose name field holds the entry's name. `conferences` is the run's slot for SFMCONF.DAT,
+// filled by `openConferences` for each pass and emptied after it.
 void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
                           std::optional<ConferenceFile>& conferences,
                           const std::function<ConferenceFile()>& openConferences,

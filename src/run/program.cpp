@@ -33,11 +33,9 @@ struct RunState {
   std::string cnfHubName;
   // SFMCONF.DAT as spelled on disk, found once: the search reads the file the import wrote.
   std::string conferenceEntry;
-  HubHeader header;
   ScanState scan;
   CnfAnswers answers;
   FileTable files;
-  bool handlingFailure = false;
 };
 
 class Run {
@@ -138,7 +136,8 @@ void Run::prepare() {
                      "the old work copy could not be removed");
   }
   state_.files.workCopy = openHubList(directory_, workCopyName);
-  state_.header = readHubHeader(*state_.files.workCopy);
+  // Past the header to the first entry; the .cnf file takes its header from the hub list.
+  readHubHeader(*state_.files.workCopy);
 }
 
 void Run::importConferences() {
@@ -165,7 +164,7 @@ bool Run::configure() {
 
 void Run::writeCnf() {
   FileTable& files = state_.files;
-  writeCnfHeader(*files.cnf, *files.hubList, state_.answers, state_.header);
+  writeCnfHeader(*files.cnf, *files.hubList, state_.answers);
   searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
       [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
@@ -173,7 +172,6 @@ void Run::writeCnf() {
 }
 
 void Run::trap(const RunFailure& failure) {
-  state_.handlingFailure = true;
   report(failure);
   try {
     showErrorScreen(screen_, state_.files);
