@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "conferences/record_layout.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
 namespace {
 
-constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr char cutMark = '*';
 constexpr std::size_t columnGap = 2;
 constexpr std::size_t numberColumn = 6;

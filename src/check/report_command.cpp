@@ -1,19 +1,16 @@
 #include "check/report_command.h"
 
 #include <new>
-#include <string_view>
 
 #include "check/check_report.h"
 #include "check/conference_listing.h"
 #include "check/hub_check.h"
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
 namespace {
-
-constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
-constexpr std::string_view workCopyName = "TOLVANE.ADD";
 
 constexpr int statusNoReport = 2;
 
@@ -104,8 +101,12 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
 // Files the run removes or replaces: a directory in the place of one ends the run.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
   std::vector<std::string> names = {std::string(workCopyName)};
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) names.push_back("SFMCONF.TLV");
-  if (BbsDirectory::namesAFile(check.hubName)) names.push_back(check.hubName + ".cnf");
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) {
+    names.push_back(std::string(backupName));
+  }
+  if (BbsDirectory::namesAFile(check.hubName)) {
+    names.push_back(check.hubName + std::string(cnfExtension));
+  }
   std::vector<std::string> blocked;
   for (const std::string& name : names) {
     if (directory.kindOf(name) == BbsDirectory::EntryKind::directory) {

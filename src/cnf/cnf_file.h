@@ -10,7 +10,7 @@
 
 namespace quillset {
 
-// The mail program's configuration file (file 3), opened for appending text: writing starts
+// The mail program's configuration file (<hub>.cnf), opened for appending text: writing starts
 // at the first byte 26 within the last 128 bytes of an older file, else at its end. Lines end
 // in CR LF; no byte 26 is written. Buffered; close() writes everything out and flushes it to
 // disk.

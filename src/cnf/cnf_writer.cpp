@@ -9,6 +9,7 @@
 
 #include "cnf/name_finder.h"
 #include "failure/run_failure.h"
+#include "files/close_slot.h"
 
 namespace quillset {
 
@@ -40,15 +41,6 @@ constexpr const char* badFileNumber = "Bad file number";
 
 constexpr int entryNameRow = 5;
 
-template <typename File>
-void closeSlot(std::optional<File>& slot) {
-  if (!slot) return;
-  // Emptied first, so a close that fails is never tried again.
-  File file = std::move(*slot);
-  slot.reset();
-  file.close();
-}
-
 std::string joined(std::initializer_list<std::string_view> pieces) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
@@ -60,9 +52,8 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
-void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
-                    HubHeader& header) {
-  header = readHubHeader(hubList);
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers) {
+  const HubHeader header = readHubHeader(hubList);
   cnfFile.writeLine(createdLine);
   cnfFile.writeLine(joined({workDirKey, answers.workDir}));
   cnfFile.writeLine(joined({sfPathKey, answers.sfPath}));

@@ -15,13 +15,12 @@
 
 namespace quillset {
 
-// Reads the hub list's header from file 4 into `header` and writes lines 1-14.
-void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers,
-                    HubHeader& header);
+// Reads the hub list's header and writes lines 1-14.
+void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers);
 
-// One pass over SFMCONF.DAT per hub entry of file 4, writing a CONF= line for every record
-// whose name field holds the entry's name. `conferences` is the slot of file 1, filled by
-// `openConferences` for each pass and emptied after it.
+// One pass over SFMCONF.DAT per entry of the hub list, writing a CONF= line for every record
+// whose name field holds the entry's name. `conferences` is the run's slot for SFMCONF.DAT,
+// filled by `openConferences` for each pass and emptied after it.
 void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
                           std::optional<ConferenceFile>& conferences,
                           const std::function<ConferenceFile()>& openConferences,
@@ -30,7 +29,8 @@ void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFi
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId);
 
-// The last three lines; then files 1, 3 and 4 are closed, in that order.
+// The last three lines; then SFMCONF.DAT, the .cnf file and the hub list are closed, in that
+// order.
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                      std::optional<HubListFile>& hubList);
 

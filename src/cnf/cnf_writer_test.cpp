@@ -145,14 +145,12 @@ TEST_P(HeaderLines, AreTheFourteenLinesInOrder) {
   BbsDirectory bbs(dir.path());
   HubListFile list(std::make_unique<StringByteSource>(c.hubHeader + "1,A,101,T\r\n"), "HUB");
   CnfFile file = openCnfFile(bbs, "HUB.cnf");
-  HubHeader header{"from the import", "from the import"};
 
-  writeCnfHeader(file, list, c.answers, header);
+  writeCnfHeader(file, list, c.answers);
   file.close();
 
   EXPECT_EQ(dir.read("HUB.cnf"), c.expected);
-  // The header read here replaces the import's, and the list stands at its first entry.
-  EXPECT_NE(header.hostSystemName, "from the import");
+  // The list stands at its first entry.
   EXPECT_EQ(list.readItem(), "1");
 }
 
@@ -257,7 +255,7 @@ struct WriterRun {
   std::string run(std::string_view hubName, const CnfAnswers& answers) {
     try {
       openCnfFiles(bbs, hubName, file3, file4);
-      writeCnfHeader(*file3, *file4, answers, header);
+      writeCnfHeader(*file3, *file4, answers);
       searchHubConferences(
           state, *file4, *file3, file1,
           [&] {
@@ -279,7 +277,6 @@ struct WriterRun {
   BbsDirectory bbs;
   TextScreen screen;
   ScanState state;
-  HubHeader header;
   std::optional<ConferenceFile> file1;
   std::optional<CnfFile> file3;
   std::optional<HubListFile> file4;
@@ -317,7 +314,6 @@ TEST(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   EXPECT_EQ(dir.read("RIVULET.cnf"), workedCnf);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
   EXPECT_EQ(dir.read("SFMCONF.DAT"), fiveRecords);
-  EXPECT_EQ(writer.header.hostTag, "Riverbank BBS, hub node");
   EXPECT_FALSE(writer.file1 || writer.file3 || writer.file4);
 
   // Each entry: a cleared screen, an empty StatusBox and the entry's name on row 5.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
@@ -21,7 +22,6 @@ constexpr std::array<std::string_view, 7> explanation = {
 
 constexpr std::string_view hubNamePrompt =
     "Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): ";
-constexpr std::string_view cnfExtension = ".cnf";
 constexpr std::string_view closingLine = "             OK, That's all the questions for now! ";
 
 struct Question {
@@ -73,7 +73,7 @@ std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard) {
 }
 
 void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
-                  std::optional<CnfFile>& file3, std::optional<HubListFile>& file4) {
+                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList) {
   // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
   if (!BbsDirectory::namesAFile(cnfHubName)) {
     throw RunFailure(failure::badFileName,
@@ -82,8 +82,8 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
   std::string cnfName = std::string(cnfHubName) + std::string(cnfExtension);
   // A deletion that fails is not reported; the append rule then takes the older file.
   (void)directory.removeFile(cnfName);
-  file3.emplace(openCnfFile(directory, cnfName));
-  file4.emplace(openHubList(directory, cnfHubName));
+  cnfFile.emplace(openCnfFile(directory, cnfName));
+  hubList.emplace(openHubList(directory, cnfHubName));
 }
 
 void drawQuestionBox(TextScreen& screen) {

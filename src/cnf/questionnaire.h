@@ -31,9 +31,9 @@ bool offerCnfFile(TextScreen& screen, Keyboard& keyboard);
 
 std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard);
 
-// Deletes an older "<hub>.cnf", opens it as file 3 (created empty), then the hub list as file 4.
+// Deletes an older "<hub>.cnf", opens it (created empty), then the hub list under its own name.
 void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
-                  std::optional<CnfFile>& file3, std::optional<HubListFile>& file4);
+                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList);
 
 void drawQuestionBox(TextScreen& screen);
 void clearAnswerLine(TextScreen& screen);

@@ -1,51 +1,29 @@
 #include "run/file_table.h"
 
 #include <exception>
-#include <utility>
+
+#include "files/close_slot.h"
 
 namespace quillset {
 
-namespace {
-
-// The slot is emptied before the file is closed, so a failing close is never retried.
-template <typename File>
-void closeSlot(std::optional<File>& slot) {
-  if (!slot) return;
-  File file = std::move(*slot);
-  slot.reset();
-  file.close();
-}
-
-}  // namespace
-
-void FileTable::close(int number) {
-  switch (number) {
-    case 1:
-      closeSlot(conferences);
-      break;
-    case 2:
-      closeSlot(workCopy);
-      break;
-    case 3:
-      closeSlot(cnf);
-      break;
-    case 4:
-      closeSlot(hubList);
-      break;
-    default:
-      break;
-  }
+void FileTable::closeImportFiles() {
+  closeSlot(conferences);
+  closeSlot(workCopy);
 }
 
 void FileTable::closeAll() {
   std::exception_ptr first;
-  for (int number = 1; number <= 4; ++number) {
+  auto close = [&first](auto& slot) {
     try {
-      close(number);
+      closeSlot(slot);
     } catch (...) {
       if (!first) first = std::current_exception();
     }
-  }
+  };
+  close(conferences);
+  close(workCopy);
+  close(cnf);
+  close(hubList);
   if (first) std::rethrow_exception(first);
 }
 

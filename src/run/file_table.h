@@ -8,16 +8,16 @@
 
 namespace quillset {
 
-// The run's files by their fixed numbers: 1 SFMCONF.DAT, 2 the work copy TOLVANE.ADD,
-// 3 the .cnf file, 4 the hub list under its own name.
+// The run's open files, each empty while it is not open.
 struct FileTable {
-  std::optional<ConferenceFile> conferences;
-  std::optional<HubListFile> workCopy;
-  std::optional<CnfFile> cnf;
-  std::optional<HubListFile> hubList;
+  std::optional<ConferenceFile> conferences;  // SFMCONF.DAT
+  std::optional<HubListFile> workCopy;        // TOLVANE.ADD, the import's copy of the hub list
+  std::optional<CnfFile> cnf;                 // <hub>.cnf
+  std::optional<HubListFile> hubList;         // the hub list under its own name, for the search
 
-  // Closing a number that is not open does nothing.
-  void close(int number);
+  // SFMCONF.DAT, then the work copy; the first close that fails stops there.
+  void closeImportFiles();
+  // Every file, in the order above: all are closed, and the first failure is raised after.
   void closeAll();
 };
 

@@ -50,8 +50,7 @@ void showErrorScreen(TextScreen& screen, FileTable& files) {
   screen.printLine();
   screen.setColour(colour::lightGreenOnBlack);
   screen.printLine(errorContact);
-  files.close(1);
-  files.close(2);
+  files.closeImportFiles();
   endRun(files);
 }
 

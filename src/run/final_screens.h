@@ -6,8 +6,8 @@
 
 namespace quillset {
 
-// The one error screen, whatever the failure; closes files 1 and 2, then ends the run.
-// A failure while closing propagates to the caller (it is not trapped again).
+// The one error screen, whatever the failure; closes SFMCONF.DAT and the work copy, then ends
+// the run. A failure while closing propagates to the caller (it is not trapped again).
 void showErrorScreen(TextScreen& screen, FileTable& files);
 
 // The closing information screen; then the run ends.

@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
+#include "files/bbs_file_names.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 
@@ -22,10 +23,6 @@ namespace quillset {
 namespace {
 
 constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
-constexpr std::string_view workCopyName = "TOLVANE.ADD";
-constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
-constexpr std::string_view backupName = "SFMCONF.TLV";
-constexpr std::string_view olderBackupNames[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
 constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
@@ -36,11 +33,9 @@ struct RunState {
   std::string cnfHubName;
   // SFMCONF.DAT as spelled on disk, found once: the search reads the file the import wrote.
   std::string conferenceEntry;
-  HubHeader header;
   ScanState scan;
   CnfAnswers answers;
   FileTable files;
-  bool handlingFailure = false;
 };
 
 class Run {
@@ -141,7 +136,8 @@ void Run::prepare() {
                      "the old work copy could not be removed");
   }
   state_.files.workCopy = openHubList(directory_, workCopyName);
-  state_.header = readHubHeader(*state_.files.workCopy);
+  // Past the header to the first entry; the .cnf file takes its header from the hub list.
+  readHubHeader(*state_.files.workCopy);
 }
 
 void Run::importConferences() {
@@ -154,8 +150,7 @@ void Run::importConferences() {
   screen_.clearScreen();
   offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
                       keyboard_);
-  state_.files.close(1);
-  state_.files.close(2);
+  state_.files.closeImportFiles();
 }
 
 bool Run::configure() {
@@ -169,7 +164,7 @@ bool Run::configure() {
 
 void Run::writeCnf() {
   FileTable& files = state_.files;
-  writeCnfHeader(*files.cnf, *files.hubList, state_.answers, state_.header);
+  writeCnfHeader(*files.cnf, *files.hubList, state_.answers);
   searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
       [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
@@ -177,7 +172,6 @@ void Run::writeCnf() {
 }
 
 void Run::trap(const RunFailure& failure) {
-  state_.handlingFailure = true;
   report(failure);
   try {
     showErrorScreen(screen_, state_.files);
