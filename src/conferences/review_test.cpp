@@ -262,6 +262,10 @@ struct SecurityCase {
   int level;           // -1: the record is refused
 };
 
+void PrintTo(const SecurityCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class SecurityLevel : public Import, public ::testing::WithParamInterface<SecurityCase> {};
 
 TEST_P(SecurityLevel, IsTwoHundredOrTheSysopsAnswer) {
@@ -294,6 +298,11 @@ INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
                                            SecurityCase{"choice 0.5 rounds to 0", "0.5", "17", 17},
                                            SecurityCase{"empty choice", "", "17", 17},
                                            SecurityCase{"a word", "word", "0", 0},
+                                           SecurityCase{"ampersand alone", "&7", "150", 150},
+                                           SecurityCase{"ampersand, zero", "&07", "150", 150},
+                                           SecurityCase{"minus, ampersand", "-&7", "150", 150},
+                                           SecurityCase{"hexadecimal &H7", "&H7", "", 200},
+                                           SecurityCase{"octal &O7", "&O7", "", 200},
                                            SecurityCase{"answer 256", "0", "256", -1},
                                            SecurityCase{"answer -1", "0", "-1", -1}));
 
