@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -304,7 +305,13 @@ INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
                                            SecurityCase{"hexadecimal &H7", "&H7", "", 200},
                                            SecurityCase{"octal &O7", "&O7", "", 200},
                                            SecurityCase{"answer 256", "0", "256", -1},
-                                           SecurityCase{"answer -1", "0", "-1", -1}));
+                                           SecurityCase{"answer -1", "0", "-1", -1}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 struct EntryFailureCase {
   const char* what;
