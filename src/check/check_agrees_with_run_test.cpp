@@ -114,6 +114,16 @@ TEST(CheckAgreesWithRun, OnListsThatFailWhileARecordIsBuilt) {
               "name and tag of 255 bytes"));
 }
 
+// The check asks for a level exactly where the run does, or the keys typed for the run would
+// fall out of step and end it elsewhere.
+TEST(CheckAgreesWithRun, OnTheSecurityChoicesAmpersandForms) {
+  const std::string header = "H\r\nT\r\n";
+  for (const char* choice : {"&7", "&07", "-&7", "&H7", "&O7", "&H"}) {
+    const std::string entry = std::string(choice) + ",A,1,T\r\n";
+    EXPECT_FALSE(agreeOn(header + entry + entry, std::string("choice ") + choice));
+  }
+}
+
 // A list under the work copy's own name is removed by the run before it is copied.
 TEST(CheckAgreesWithRun, OnAListNamedLikeTheWorkCopy) {
   EXPECT_TRUE(agreeOn("H\r\nT\r\n1,A,1,T\r\n", "list named tolvane.add", "tolvane.add"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -309,6 +310,11 @@ INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
                                            SecurityCase{"choice 0.5 rounds to 0", "0.5", "17", 17},
                                            SecurityCase{"empty choice", "", "17", 17},
                                            SecurityCase{"a word", "word", "0", 0},
+                                           SecurityCase{"ampersand alone", "&7", "150", 150},
+                                           SecurityCase{"ampersand, zero", "&07", "150", 150},
+                                           SecurityCase{"minus, ampersand", "-&7", "150", 150},
+                                           SecurityCase{"hexadecimal &H7", "&H7", "", 200},
+                                           SecurityCase{"octal &O7", "&O7", "", 200},
                                            SecurityCase{"answer 256", "0", "256", -1},
                                            SecurityCase{"answer -1", "0", "-1", -1}),
                          [](const auto& info) { return caseName(info.param.what); });

@@ -39,11 +39,16 @@ bool isDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// What an ampersand followed by neither H nor O starts: octal digits in a typed answer; in a
+// security choice nothing, so such a choice is no number and the level is asked.
+enum class BareAmpersand { octal, noNumber };
+
 // Reads one number from the start of a text, passing over the ignorable characters before it
 // and between its characters.
 class Scanner {
  public:
-  Scanner(std::string_view text, std::string_view ignorable) : text_(text), ignorable_(ignorable) {}
+  Scanner(std::string_view text, std::string_view ignorable, BareAmpersand bareAmpersand)
+      : text_(text), ignorable_(ignorable), bareAmpersand_(bareAmpersand) {}
 
   std::size_t skip(std::size_t from) const {
     while (from < text_.size() && ignorable_.find(text_[from]) != std::string_view::npos) ++from;
@@ -84,6 +89,8 @@ class Scanner {
       q = skip(q + 1);
     } else if (at(q) == 'O' || at(q) == 'o') {
       q = skip(q + 1);
+    } else if (bareAmpersand_ == BareAmpersand::noNumber) {
+      return true;
     }
     for (int d; (d = digitValue(at(q), radix)) >= 0; q = skip(q + 1)) {
       magnitude = std::min(magnitude * radix + d, radixCeiling);
@@ -154,12 +161,13 @@ class Scanner {
 
   std::string_view text_;
   std::string_view ignorable_;
+  BareAmpersand bareAmpersand_;
 };
 
 }  // namespace
 
 NumberAnswer readNumberAnswer(std::string_view text) {
-  Scanner scanner(text, answerBlanks);
+  Scanner scanner(text, answerBlanks, BareAmpersand::octal);
   if (scanner.skip(0) == text.size()) return {NumberStatus::accepted, 0};
   Scan scan = scanner.scan();
   if (!scan.found || scanner.skip(scan.end) != text.size()) return {NumberStatus::redo, 0};
@@ -168,7 +176,7 @@ NumberAnswer readNumberAnswer(std::string_view text) {
 }
 
 std::int32_t securityChoiceValue(std::string_view text) {
-  Scan scan = Scanner(text, choiceBlanks).scan();
+  Scan scan = Scanner(text, choiceBlanks, BareAmpersand::noNumber).scan();
   if (!scan.found) return 0;
   if (scan.overflow) throw RunFailure(failure::overflow, "reading a security choice");
   return scan.value;

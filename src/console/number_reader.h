@@ -18,7 +18,8 @@ struct NumberAnswer {
 NumberAnswer readNumberAnswer(std::string_view text);
 
 // An entry's security choice: leading blanks, tabs and line feeds skipped, then a number read
-// as far as it goes (the rest ignored); text that does not begin with a number gives 0.
+// as far as it goes (the rest ignored); hexadecimal and octal only after &H and &O, an
+// ampersand alone being no number. Text that does not begin with a number gives 0.
 // Throws RunFailure("Overflow") when the rounded value does not fit in 32 bits.
 std::int32_t securityChoiceValue(std::string_view text);
 

@@ -190,6 +190,16 @@ const Presses altWithoutCode = {"alt+BackSpace", "alt+Escape", "alt+Tab"};
 const Presses altEditing = {"alt+Delete", "alt+End",  "alt+Home",
                             "alt+Insert", "alt+Next", "alt+Prior"};
 const Presses altArrows = {"alt+Down", "alt+Left", "alt+Right", "alt+Up"};
+// Inside an xterm that does not send Escape for Alt, which tmux and screen do not change: Alt
+// with a letter, digit or sign arrives as an accented character, or as nothing where that
+// character is not in code page 437. Alt+A and Alt+B are listed with each multiplexer, as
+// one of them follows that multiplexer's prefix.
+const Presses altAccented = {
+    "alt+0", "alt+1", "alt+2", "alt+5", "alt+7", "alt+BackSpace", "alt+d", "alt+e", "alt+equal",
+    "alt+f", "alt+g", "alt+h", "alt+i", "alt+j", "alt+k",         "alt+l", "alt+m", "alt+n",
+    "alt+o", "alt+q", "alt+r", "alt+s", "alt+t", "alt+v",         "alt+w", "alt+y", "alt+z"};
+const Presses altOutsideCodePage = {"alt+3", "alt+4",     "alt+6", "alt+8", "alt+9",
+                                    "alt+c", "alt+minus", "alt+p", "alt+u", "alt+x"};
 
 struct TerminalCase {
   const char* name;
@@ -231,28 +241,24 @@ INSTANTIATE_TEST_SUITE_P(
             {printScreen + Presses{"shift+Insert"},
              ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing + Presses{"ctrl+Home"},
              altWithoutCode + Presses{"alt+Return"}}},
-        // Shift with the arrows, Home and End, Shift+F1, Ctrl+F1, F11 and Ctrl+minus are
-        // konsole's own.
-        TerminalCase{
-            "konsole",
-            {printScreen + pasteAndScroll +
-                 Presses{"F11", "ctrl+F1", "shift+F1", "ctrl+minus", "shift+End", "shift+Home",
-                         "shift+Down", "shift+Left", "shift+Right", "shift+Up"},
-             ctrlDigits + ctrlEditing, altWithoutCode + Presses{"alt+Return"}}},
-        // Inside an xterm that does not send Escape for Alt, which tmux does not change:
-        // Alt with a letter or digit arrives as an accented character, or as nothing where
-        // that character is not in code page 437. Ctrl+B is tmux's prefix, and the Alt+B
-        // pressed after it is taken by tmux too.
+        // Shift with the arrows, Home and End, Shift+F1 (its pointer help, which takes the key
+        // after it), F11 and Ctrl+minus are konsole's own.
+        TerminalCase{"konsole",
+                     {printScreen + pasteAndScroll +
+                          Presses{"F11", "shift+F1", "ctrl+minus", "shift+End", "shift+Home",
+                                  "shift+Down", "shift+Left", "shift+Right", "shift+Up"},
+                      ctrlDigits + ctrlEditing, altWithoutCode + Presses{"alt+Return"}}},
+        // Ctrl+B is tmux's prefix, and the Alt+B pressed after it is taken by tmux too.
         TerminalCase{
             "tmux",
-            {printScreen + pasteAndScroll +
-                 Presses{"ctrl+b", "alt+b", "alt+3", "alt+4", "alt+6", "alt+8", "alt+9", "alt+c",
-                         "alt+minus", "alt+p", "alt+u", "alt+x"},
-             ctrlDigits + ctrlEditing + ctrlTabAndSigns +
-                 Presses{"alt+0", "alt+1", "alt+2",     "alt+5", "alt+7", "alt+BackSpace", "alt+a",
-                         "alt+d", "alt+e", "alt+equal", "alt+f", "alt+g", "alt+h",         "alt+i",
-                         "alt+j", "alt+k", "alt+l",     "alt+m", "alt+n", "alt+o",         "alt+q",
-                         "alt+r", "alt+s", "alt+t",     "alt+v", "alt+w", "alt+y",         "alt+z"},
+            {printScreen + pasteAndScroll + altOutsideCodePage + Presses{"ctrl+b", "alt+b"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns + altAccented + Presses{"alt+a"},
+             {}}},
+        // Ctrl+A is screen's prefix, and the Alt+A pressed after it is taken by screen too.
+        TerminalCase{
+            "screen",
+            {printScreen + pasteAndScroll + altOutsideCodePage + Presses{"ctrl+a", "alt+a"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns + altAccented + Presses{"alt+b"},
              {}}},
         // Alt+S opens rxvt-unicode's scrollback search; Shift+F1 and Shift+F2 send F11 and
         // F12. Alt sends Escape before the whole sequence.
@@ -270,11 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "shift+F3", "shift+F4", "shift+F5", "shift+F6", "shift+F7"},
              ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing + altArrows,
              altWithoutCode + Presses{"alt+Return"}}},
-        // F1 is xfce4-terminal's help, F11 its full screen, Ctrl+minus its zoom.
+        // F1 is xfce4-terminal's help; F10, Shift+F10 and Alt with the menus' letters open its
+        // menus; F11 is its full screen, Ctrl+minus its zoom.
         TerminalCase{
             "xfce4-terminal",
             {printScreen + pasteAndScroll +
-                 Presses{"F1", "F11", "ctrl+minus", "shift+End", "shift+Home"},
+                 Presses{"F1", "F10", "shift+F10", "alt+a", "alt+e", "alt+f", "alt+h", "alt+t",
+                         "alt+v", "F11", "ctrl+minus", "shift+End", "shift+Home"},
              ctrlDigits - Presses{"ctrl+0"} + ctrlEditing + Presses{"ctrl+Tab", "ctrl+equal"},
              altWithoutCode + Presses{"alt+Return"}}}),
     [](const auto& info) {

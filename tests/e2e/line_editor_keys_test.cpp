@@ -100,8 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"AltLetterBeeps", {"a", "<A-x>", "b"}, "ab", true},
         EditCase{"ShiftF1Beeps", {"a", "<S-F1>", "b"}, "ab", true},
         EditCase{"TmuxHomeAndEnd", {"ab", "<tmux:Home>", "X", "<tmux:End>", "c"}, "Xbc"},
-        EditCase{"TmuxDeleteAndCtrlLeft", {"one two", "<tmux:C-Left>", "<tmux:DC>"}, "one wo"},
-        EditCase{"TmuxInsert", {"ab", "<tmux:Home>", "<tmux:IC>", "X"}, "Xab"},
+        EditCase{
+            "TmuxDeleteAndCtrlLeft", {"one two", "<tmux:ctrl+Left>", "<tmux:Delete>"}, "one wo"},
+        EditCase{"TmuxInsert", {"ab", "<tmux:Home>", "<tmux:Insert>", "X"}, "Xab"},
         EditCase{"TmuxFunctionKeyDoesNothing", {"a", "<tmux:F5>", "b"}, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 

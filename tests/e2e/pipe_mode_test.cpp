@@ -156,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                    files::conferenceRecord("Asked", "ASK", 12)},
         ImportCase{"OtherKeysAskAgain", askingList, "HUB\rxQy0\rN", false,
                    files::conferenceRecord("Asked", "ASK", 0)},
+        // Only &H and &O start a number after an ampersand: a bare one asks for the level.
+        ImportCase{"AmpersandChoiceAsked", "H\r\nT\r\n&7,N,1,T\r\n", "HUB\ry150\rN", false,
+                   files::conferenceRecord("N", "T", 150)},
+        ImportCase{"OctalChoiceNotAsked", "H\r\nT\r\n&O7,N,1,T\r\n", "HUB\ryN", false,
+                   files::conferenceRecord("N", "T", 200)},
         // The empty line after the last entry starts a fourth entry that cannot be read.
         ImportCase{"ListEndingInAnEmptyLine", files::rivuletList + "\r\n", "HUB\rYy7\rn", true,
                    files::conferenceRecord("General Chat", "GENERAL", 200) +

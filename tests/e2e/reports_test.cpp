@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path sampleBbs = fs::path(E2E_FIXTURE_DIR) / ".." / ".." / ".." / "examples" / "bbs";
+const fs::path sampleBbs = QUILLSET_SAMPLE_BBS;
 
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

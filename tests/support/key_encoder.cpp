@@ -104,14 +104,15 @@ std::vector<std::string> KeyEncoder::script(const std::vector<std::string>& toke
 const std::map<std::string, std::string>& tmuxKeys() {
   static const auto keys = [] {
     std::map<std::string, std::string> map;
-    std::ifstream in(E2E_FIXTURE_DIR "/tmux_keys.txt");
-    if (!in) throw std::runtime_error("missing " E2E_FIXTURE_DIR "/tmux_keys.txt");
+    std::ifstream in(QUILLSET_KEY_CAPTURES "/tmux.txt");
+    if (!in) throw std::runtime_error("missing " QUILLSET_KEY_CAPTURES "/tmux.txt");
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string name;
-      fields >> name;
+      auto tab = line.find('\t');
+      if (tab == std::string::npos) throw std::runtime_error("no tab in capture line " + line);
+      std::string name = line.substr(0, tab);
+      std::istringstream fields(line.substr(tab + 1));
       std::string bytes;
       unsigned value = 0;
       while (fields >> std::hex >> value) bytes += static_cast<char>(value);

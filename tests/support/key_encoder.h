@@ -26,8 +26,9 @@ class KeyEncoder {
 
   // A key script: "<Name>" tokens are keys, anything else is typed as text. Names: Enter Tab
   // S-Tab BS Esc Up Down Left Right Ins Del Home End PgUp PgDn, C-/S-/A- with those and with
-  // F1-F12, C-x and A-x for one character, U+hex for a typed character, tmux:Name for a
-  // captured tmux sequence. Each element of the result is one key press.
+  // F1-F12, C-x and A-x for one character, U+hex for a typed character, tmux:press for what
+  // tmux sent for a press of the key capture ("tmux:ctrl+Left"). Each element of the result is
+  // one key press.
   std::vector<std::string> script(const std::vector<std::string>& tokens);
 
  private:
@@ -36,8 +37,8 @@ class KeyEncoder {
   std::string output_;
 };
 
-// Sequences tmux sends to a pane for its key names, from fixtures/tmux_keys.txt (made by
-// capture_tmux_keys.sh).
+// What tmux sent to its pane for each press, by the press's name ("F5", "ctrl+Left"), from the
+// capture tools/capture-terminal-keys made of it.
 const std::map<std::string, std::string>& tmuxKeys();
 
 }  // namespace e2e
