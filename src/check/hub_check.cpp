@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cnf/cnf_writer.h"
+#include "conferences/name_finder.h"
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
 
