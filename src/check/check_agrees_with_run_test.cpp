@@ -52,7 +52,7 @@ ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::
 Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys) {
   TextScreen screen(1, 1);
   AfterScreenLines afterScreen;
-  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), afterScreen);
+  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), RunOptions(), afterScreen);
   std::string top = trimmed(screen.rowText(1));
   if (top == errorScreenTop) return Ending::errorScreen;
   if (top == closingScreenTop) return Ending::closingScreen;

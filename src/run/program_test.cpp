@@ -40,7 +40,7 @@ class ProgramRun : public ::testing::Test {
 
   int run(ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
-    return runProgram(screen_, keys, directory, settings_, afterScreen_);
+    return runProgram(screen_, keys, directory, settings_, options_, afterScreen_);
   }
   std::vector<std::string> rows(int count) {
     std::vector<std::string> text;
@@ -55,6 +55,7 @@ class ProgramRun : public ::testing::Test {
   fs::path root_;
   TextScreen screen_{1, 1};
   Settings settings_;
+  RunOptions options_;
   AfterScreenLines afterScreen_;
 };
 
