@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cnf/name_finder.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
+#include "conferences/name_finder.h"
 #include "conferences/review.h"
 #include "console/text_screen.h"
 #include "files/file_system.h"

@@ -22,7 +22,7 @@ int show(std::string_view text) {
   return std::cout ? 0 : 1;
 }
 
-int run() {
+int run(const quillset::CommandLine& commandLine) {
   quillset::BbsDirectory directory(".");
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
   if (lock.state() == quillset::RunLock::State::takenByAnotherRun) return 1;
@@ -35,12 +35,20 @@ int run() {
   frontEnd->attach(screen);
 
   quillset::AfterScreenLines afterScreen;
-  int status = quillset::runProgram(screen, frontEnd->keys(), directory,
-                                    quillset::Settings::fromEnvironment(), afterScreen);
+  int status =
+      quillset::runProgram(screen, frontEnd->keys(), directory,
+                           quillset::Settings::fromEnvironment(), commandLine.run, afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
   bool shown = frontEnd->finish();
-  // A log gets the cause of a failure; on the terminal the error screen alone speaks.
-  if (!isatty(STDERR_FILENO)) afterScreen.writeTo(std::cerr);
+  if (afterScreen.kind() == quillset::AfterScreenLines::Kind::summary) {
+    // Below the last screen on the terminal; elsewhere only when asked for, so a pipe run's
+    // output and a log stay as they were.
+    if (commandLine.summary || quillset::standardErrorIsTheDisplay())
+      afterScreen.writeTo(std::cerr);
+  } else if (!isatty(STDERR_FILENO)) {
+    // A log gets the cause of a failure; on the terminal the error screen alone speaks.
+    afterScreen.writeTo(std::cerr);
+  }
   if (!shown && status == 0) return 1;
   return status;
 }
@@ -72,5 +80,5 @@ int main(int argc, char** argv) {
     case Action::run:
       break;
   }
-  return run();
+  return run(parsed.commandLine);
 }

@@ -49,10 +49,11 @@ ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::
   return keys;
 }
 
-Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys) {
+Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys,
+                    RunOptions options = {}) {
   TextScreen screen(1, 1);
   AfterScreenLines afterScreen;
-  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), afterScreen);
+  runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), options, afterScreen);
   std::string top = trimmed(screen.rowText(1));
   if (top == errorScreenTop) return Ending::errorScreen;
   if (top == closingScreenTop) return Ending::closingScreen;
@@ -128,6 +129,72 @@ TEST(CheckAgreesWithRun, OnTheSecurityChoicesAmpersandForms) {
 TEST(CheckAgreesWithRun, OnAListNamedLikeTheWorkCopy) {
   EXPECT_TRUE(agreeOn("H\r\nT\r\n1,A,1,T\r\n", "list named tolvane.add", "tolvane.add"));
 }
+
+// With --new-only the check shows what the run offers: the same entries, under the same numbers.
+struct NewOnlyList {
+  const char* what;
+  std::string entries;
+};
+
+void PrintTo(const NewOnlyList& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class CheckAgreesWithNewOnlyRun : public ::testing::TestWithParam<NewOnlyList> {};
+
+TEST_P(CheckAgreesWithNewOnlyRun, OnWhatIsOfferedAndItsNumbers) {
+  const std::string records = e2e::files::nameOnlyRecord("Main Board") +
+                              e2e::files::nameOnlyRecord("General Chat") +
+                              e2e::files::nameOnlyRecord("SYSOPS, ONLY");
+  const std::string bytes = "H\r\nT\r\n" + GetParam().entries;
+  testsupport::TestDirectory directory;
+  directory.write(hubName, bytes);
+  directory.write("SFMCONF.DAT", records);
+
+  ReportRequest request{ReportRequest::Report::check, hubName, ReportFormat::tsv, true};
+  std::ostringstream out;
+  std::ostringstream errors;
+  ASSERT_EQ(runReport(request, BbsDirectory(directory.path()), GlyphMode::utf8, out, errors), 0)
+      << errors.str();
+  // The tsv's rows: the conference number (empty when passed over), then the stored name.
+  std::vector<std::string> offered;
+  std::istringstream rows(out.str());
+  std::string row;
+  std::getline(rows, row);
+  ScriptedKeySource keys;
+  keys.type(std::string(hubName) + "\r");
+  HubListReading reading = readHubListForCheck(bytes);
+  for (std::size_t i = 0; std::getline(rows, row); ++i) {
+    std::string number = row.substr(0, row.find('\t'));
+    if (number.empty()) continue;
+    std::string name = reading.entries[i].storedName();
+    offered.push_back(number + " " + name);
+    keys.type("y");
+    if (reading.entries[i].asksSecurity) keys.type("200\r");
+  }
+  keys.type("N");
+  ASSERT_EQ(runProgramOn(directory, keys, RunOptions{true}), Ending::other);
+
+  // The run appended a record for every offer it made; each record's number is its place.
+  std::string file = directory.read("SFMCONF.DAT");
+  ASSERT_EQ(file.substr(0, records.size()), records);
+  std::vector<std::string> appended;
+  for (std::size_t at = records.size(); at + recordSize <= file.size(); at += recordSize) {
+    auto length = static_cast<unsigned char>(file[at + 3]);
+    appended.push_back(std::to_string(at / recordSize + 1) + " " + file.substr(at + 4, length));
+  }
+  EXPECT_EQ(appended, offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CheckAgreesWithNewOnlyRun,
+    ::testing::Values(
+        NewOnlyList{"carried and new", "1,General Chat,1,G\r\n0,Sysops,2,S\r\n1,Chat,3,C\r\n"},
+        NewOnlyList{"a name twice", "1,Games,1,G\r\n1,Games,2,G\r\n1,Main Board,3,M\r\n"},
+        NewOnlyList{"the same after the cut", "1," + std::string(39, 'x') + "1,1,X\r\n1," +
+                                                  std::string(39, 'x') + "2,2,X\r\n1," +
+                                                  std::string(38, 'x') + ",3,X\r\n"},
+        NewOnlyList{"nothing new", "1,Main,1,M\r\n1,Board,2,B\r\n"}));
 
 }  // namespace
 }  // namespace quillset

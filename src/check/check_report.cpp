@@ -13,22 +13,89 @@ namespace {
 
 constexpr char cutMark = '*';
 constexpr std::size_t columnGap = 2;
-constexpr std::size_t numberColumn = 6;
 constexpr std::size_t securityColumn = 10;
-constexpr std::size_t widestIdColumn = 22;
 constexpr std::size_t longestHeaderShown = 60;
+// A list of records in the text form ends after the first few: "and N more".
+constexpr std::size_t mostShown = 3;
+constexpr std::string_view warningSeparator = " | ";
 
 std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string alreadyText(const CheckedEntry& entry, std::string_view separator) {
+std::size_t shownCount(std::size_t count, bool capped) {
+  return capped ? std::min(count, mostShown) : count;
+}
+
+std::string andMore(std::size_t count, std::size_t shown) {
+  return count > shown ? " and " + std::to_string(count - shown) + " more" : "";
+}
+
+// "#2, #4, #7 and 12 more"
+std::string numberList(const std::vector<std::int32_t>& numbers) {
+  const std::size_t shown = shownCount(numbers.size(), true);
   std::string text;
-  for (std::int32_t number : entry.alreadyAs) {
-    if (!text.empty()) text += separator;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += "#" + std::to_string(numbers[i]);
+  }
+  return text + andMore(numbers.size(), shown);
+}
+
+std::string alreadyText(const std::vector<std::int32_t>& numbers) {
+  return (numbers.size() == 1 ? "already conference " : "already conferences ") +
+         numberList(numbers);
+}
+
+// The "In SFMCONF.DAT" cell; empty for an entry the BBS does not carry.
+std::string carriedCell(const CheckedEntry& entry) {
+  if (entry.passedOver) return "passed over: " + alreadyText(entry.carriedAs);
+  return entry.alreadyAs.empty() ? "" : alreadyText(entry.alreadyAs);
+}
+
+std::string tsvNumbers(const std::vector<std::int32_t>& numbers) {
+  std::string text;
+  for (std::int32_t number : numbers) {
+    if (!text.empty()) text += ",";
     text += std::to_string(number);
   }
   return text;
+}
+
+// What a sysop should know before answering for the entry; every record named, or the first
+// few when `capped`.
+std::vector<std::string> entryWarnings(const CheckedEntry& entry, GlyphMode mode, bool capped) {
+  std::vector<std::string> warnings;
+  const std::string stored = "stored as \"" + shownText(entry.storedName(), mode) + "\"";
+  if (entry.nameCut() && entry.alreadyAs.empty()) {
+    warnings.push_back(stored + "; the .cnf search will not find it, so it gets no CONF= line");
+  }
+  if (!entry.caseOnly.empty()) {
+    const std::size_t shown = shownCount(entry.caseOnly.size(), capped);
+    std::string text = std::string(conferenceFileName) + " has ";
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (i > 0) text += ", ";
+      text += "#" + std::to_string(entry.caseOnly[i].number) + " \"" +
+              shownText(entry.caseOnly[i].storedName, mode) + "\"";
+    }
+    warnings.push_back(text + andMore(entry.caseOnly.size(), shown) +
+                       ", which the search will not match");
+  }
+  if (entry.sameStoredNameAs != 0) {
+    warnings.push_back(stored + ", the same as entry " + std::to_string(entry.sameStoredNameAs));
+  }
+  return warnings;
+}
+
+std::string warningsSection(const std::vector<CheckedEntry>& entries, GlyphMode mode) {
+  std::string section;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (const std::string& warning : entryWarnings(entries[i], mode, true)) {
+      section += "  entry " + std::to_string(i + 1) + ", \"" + shownText(entries[i].name, mode) +
+                 "\": " + warning + "\n";
+    }
+  }
+  return section.empty() ? "" : "\nWarnings:\n" + section;
 }
 
 std::string listProblem(const HubCheck& check, GlyphMode mode) {
@@ -97,9 +164,11 @@ std::string conferenceCount(const ConferenceFileState& state) {
   return std::to_string(state.wholeRecords()) + " records";
 }
 
-// The name and tag columns are as wide as the widest entry needs, so that the usual list fits
-// an 80-column terminal; a cut name or tag carries its mark.
+// Every column is as wide as its widest value or its header, so that the usual list fits an
+// 80-column terminal and a long one stays under its headers; a cut name or tag carries its
+// mark. The number's width is without the gap after it.
 struct ColumnWidths {
+  std::size_t conf = std::string_view("Conf").size();
   std::size_t name = std::string_view("Name").size() + columnGap;
   std::size_t tag = std::string_view("Tag").size() + columnGap;
   std::size_t id = std::string_view("Hub id").size() + columnGap;
@@ -108,9 +177,10 @@ struct ColumnWidths {
 ColumnWidths columnWidths(const std::vector<CheckedEntry>& entries) {
   ColumnWidths widths;
   for (const CheckedEntry& entry : entries) {
+    widths.conf = std::max(widths.conf, std::to_string(entry.offeredAs).size());
     widths.name = std::max(widths.name, entry.storedName().size() + entry.nameCut() + columnGap);
     widths.tag = std::max(widths.tag, entry.storedTag().size() + entry.tagCut() + columnGap);
-    widths.id = std::clamp(entry.hubConferenceId.size() + columnGap, widths.id, widestIdColumn);
+    widths.id = std::max(widths.id, entry.hubConferenceId.size() + columnGap);
   }
   return widths;
 }
@@ -128,16 +198,16 @@ std::string entryRow(const CheckedEntry& entry, const ColumnWidths& widths, Glyp
     tag += cutMark;
     ++tagBytes;
   }
-  std::string row = rightAligned(std::to_string(entry.offeredAs), numberColumn - 2) + "  ";
+  std::string number = entry.passedOver ? "-" : std::to_string(entry.offeredAs);
+  std::string row = rightAligned(number, widths.conf) + std::string(columnGap, ' ');
   row += name + std::string(widths.name - nameBytes, ' ');
   row += tag + std::string(widths.tag - tagBytes, ' ');
   row += paddedCell(entry.asksSecurity ? "asks" : "200", securityColumn, mode);
-  if (entry.alreadyAs.empty()) {
+  const std::string carried = carriedCell(entry);
+  if (carried.empty()) {
     row += shownText(entry.hubConferenceId, mode);
   } else {
-    row += paddedCell(entry.hubConferenceId, widths.id, mode);
-    row += (entry.alreadyAs.size() == 1 ? "already conference #" : "already conferences #") +
-           alreadyText(entry, ", #");
+    row += paddedCell(entry.hubConferenceId, widths.id, mode) + carried;
   }
   return row;
 }
@@ -193,9 +263,10 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
   const auto& entries = check.reading.entries;
   if (!entries.empty()) {
     const ColumnWidths widths = columnWidths(entries);
-    report += "\n" + std::string("  Conf  ") + paddedCell("Name", widths.name, mode) +
-              paddedCell("Tag", widths.tag, mode) + paddedCell("Security", securityColumn, mode) +
-              paddedCell("Hub id", widths.id, mode) + "In SFMCONF.DAT\n";
+    report += "\n  " + rightAligned("Conf", widths.conf) + std::string(columnGap, ' ') +
+              paddedCell("Name", widths.name, mode) + paddedCell("Tag", widths.tag, mode) +
+              paddedCell("Security", securityColumn, mode) + paddedCell("Hub id", widths.id, mode) +
+              "In SFMCONF.DAT\n";
     for (const CheckedEntry& entry : entries) report += "  " + entryRow(entry, widths, mode) + "\n";
     bool anyCut = std::any_of(entries.begin(), entries.end(), [](const CheckedEntry& entry) {
       return entry.nameCut() || entry.tagCut();
@@ -204,6 +275,7 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
       report += "  * stored cut short: a name to " + std::to_string(nameCapacity) +
                 " bytes, a tag to " + std::to_string(tagCapacity) + "\n";
     }
+    report += warningsSection(entries, mode);
   }
 
   for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";
@@ -219,12 +291,21 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
 }
 
 std::string formatCheckTsv(const HubCheck& check, GlyphMode mode) {
-  std::string table = "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\n";
+  std::string table =
+      "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\twarnings\n";
   for (const CheckedEntry& entry : check.reading.entries) {
-    table += std::to_string(entry.offeredAs) + "\t" + shownText(entry.storedName(), mode) + "\t" +
-             (entry.nameCut() ? "yes" : "no") + "\t" + shownText(entry.storedTag(), mode) + "\t" +
-             (entry.tagCut() ? "yes" : "no") + "\t" + (entry.asksSecurity ? "asks" : "200") + "\t" +
-             shownText(entry.hubConferenceId, mode) + "\t" + alreadyText(entry, ",") + "\n";
+    // A --new-only run passes over an entry without a conference number.
+    table += (entry.passedOver ? "" : std::to_string(entry.offeredAs)) + "\t" +
+             shownText(entry.storedName(), mode) + "\t" + (entry.nameCut() ? "yes" : "no") + "\t" +
+             shownText(entry.storedTag(), mode) + "\t" + (entry.tagCut() ? "yes" : "no") + "\t" +
+             (entry.asksSecurity ? "asks" : "200") + "\t" + shownText(entry.hubConferenceId, mode) +
+             "\t" + tsvNumbers(entry.alreadyAs) + "\t";
+    std::string warnings;
+    for (const std::string& warning : entryWarnings(entry, mode, false)) {
+      if (!warnings.empty()) warnings += warningSeparator;
+      warnings += warning;
+    }
+    table += warnings + "\n";
   }
   return table;
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 
-#include "cnf/cnf_writer.h"
+#include "conferences/carried_conferences.h"
+#include "conferences/name_finder.h"
 #include "conferences/record_layout.h"
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
@@ -173,6 +176,54 @@ std::string readEntryItem(HubListFile& file, Step& step, int item) {
   return step.text;
 }
 
+std::string recordName(std::span<const std::uint8_t, nameFieldSize> field) {
+  std::size_t length = std::min<std::size_t>(field[0], nameCapacity);
+  return std::string(reinterpret_cast<const char*>(field.data()) + 1, length);
+}
+
+// One read of the records for every entry: what the search matches and, for the warnings,
+// what it would match in any letter case; with `carried`, the records as a --new-only run
+// keeps them.
+void findInRecords(std::vector<CheckedEntry>& entries, ConferenceFile& file,
+                   CarriedConferences* carried) {
+  std::vector<NameFinder> exact;
+  std::vector<NameFinder> anyCase;
+  for (const CheckedEntry& entry : entries) {
+    exact.emplace_back(entry.name);
+    anyCase.emplace_back(lowerCased(entry.name));
+  }
+  RecordBuffer buffer;
+  std::int32_t number = 0;
+  for (;;) {
+    const ConferenceRecord& record = file.readRecord(buffer);
+    // A trailing partial record is not a conference; the run refuses such a file anyway.
+    if (file.atEnd()) break;
+    ++number;
+    if (carried != nullptr) carried->addRecord(record);
+    const NameField lowered = lowerCased(record.nameField());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (exact[i].foundIn(record.nameField())) {
+        entries[i].alreadyAs.push_back(number);
+      } else if (entries[i].alreadyAs.empty() && anyCase[i].foundIn(lowered)) {
+        entries[i].caseOnly.push_back({number, recordName(record.nameField())});
+      }
+    }
+  }
+  // A name the search finds is warned about for no other record.
+  for (CheckedEntry& entry : entries) {
+    if (!entry.alreadyAs.empty()) entry.caseOnly.clear();
+  }
+}
+
+void markSameStoredNames(std::vector<CheckedEntry>& entries) {
+  std::unordered_map<std::string, int> firstWithName;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto [first, isNew] =
+        firstWithName.try_emplace(entries[i].storedName(), static_cast<int>(i + 1));
+    if (!isNew) entries[i].sameStoredNameAs = first->second;
+  }
+}
+
 }  // namespace
 
 std::string CheckedEntry::storedName() const {
@@ -229,21 +280,22 @@ bool ConferenceFileState::refusedByRun() const {
 }
 
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
-                      ConferenceFile* file) {
+                      ConferenceFile* file, bool newOnly) {
+  auto& entries = reading.entries;
+  CarriedConferences carried;
+  if (file != nullptr) findInRecords(entries, *file, newOnly ? &carried : nullptr);
+  markSameStoredNames(entries);
+
   auto next = static_cast<std::int32_t>(
       state.kind == ConferenceFileState::Kind::records ? state.wholeRecords() + 1 : 1);
-  for (CheckedEntry& entry : reading.entries) entry.offeredAs = next++;
-  if (file == nullptr) return;
-  RecordBuffer buffer;
-  std::int32_t number = 0;
-  for (;;) {
-    const ConferenceRecord& record = file->readRecord(buffer);
-    // A trailing partial record is not a conference; the run refuses such a file anyway.
-    if (file->atEnd()) break;
-    ++number;
-    for (CheckedEntry& entry : reading.entries) {
-      if (nameFound(entry.name, record.nameField())) entry.alreadyAs.push_back(number);
+  for (CheckedEntry& entry : entries) {
+    if (newOnly) {
+      entry.carriedAs = carried.carrying(entry.name);
+      entry.passedOver = !entry.carriedAs.empty();
+      if (entry.passedOver) continue;
     }
+    entry.offeredAs = next++;
+    if (newOnly) carried.addAccepted(entry.name, entry.offeredAs);
   }
 }
 

@@ -11,6 +11,14 @@
 
 namespace quillset {
 
+// A record that holds an entry's name only in another letter case.
+struct CaseOnlyMatch {
+  std::int32_t number = 0;
+  std::string storedName;  // the record's name, as its length byte gives it
+
+  bool operator==(const CaseOnlyMatch&) const = default;
+};
+
 // One hub entry as a run that accepts it would store and search it.
 struct CheckedEntry {
   std::string name;
@@ -19,6 +27,12 @@ struct CheckedEntry {
   bool asksSecurity = false;            // a zero security choice: the sysop is asked for the level
   std::int32_t offeredAs = 0;           // the conference number, every entry before it accepted
   std::vector<std::int32_t> alreadyAs;  // records of SFMCONF.DAT the .cnf search matches
+  // A --new-only run passes the entry over, for what carries it (offeredAs is then 0).
+  bool passedOver = false;
+  std::vector<std::int32_t> carriedAs;
+  // When the search matches no record: the records it would match in any letter case.
+  std::vector<CaseOnlyMatch> caseOnly;
+  int sameStoredNameAs = 0;  // the first earlier entry (from 1) stored under the same name
 
   std::string storedName() const;
   std::string storedTag() const;
@@ -58,10 +72,11 @@ struct ConferenceFileState {
   bool refusedByRun() const;
 };
 
-// Numbers the offers after `state`'s records and marks every entry the records already carry.
-// `file` is read from its first record to its end (none when the file is missing).
+// Numbers the offers after `state`'s records and marks every entry the records already carry,
+// as a run with --new-only would when `newOnly`. `file` is read from its first record to its
+// end (none when the file is missing).
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
-                      ConferenceFile* file);
+                      ConferenceFile* file, bool newOnly = false);
 
 // The hub list itself, as the run finds it under the name typed.
 struct HubListState {

@@ -120,7 +120,8 @@ TEST(HubCheck, AnEntryCutShortIsNotListedButTheOnesBeforeItAre) {
 
 class MatchingConferences : public ::testing::Test {
  protected:
-  HubListReading matched(const std::string& records) {
+  HubListReading matched(const std::string& records, const std::string& list = rivulet,
+                         bool newOnly = false) {
     directory_.write("SFMCONF.DAT", records);
     BbsDirectory directory(directory_.path());
     FileHandle handle = directory.openForReading("SFMCONF.DAT");
@@ -128,8 +129,8 @@ class MatchingConferences : public ::testing::Test {
     state.kind = ConferenceFileState::Kind::records;
     state.length = handle.size();
     ConferenceFile file(std::move(handle), false);
-    HubListReading reading = readHubListForCheck(rivulet);
-    matchConferences(reading, state, &file);
+    HubListReading reading = readHubListForCheck(list);
+    matchConferences(reading, state, &file, newOnly);
     return reading;
   }
   testsupport::TestDirectory directory_;
@@ -148,6 +149,72 @@ TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFin
   EXPECT_EQ(reading.entries[1].alreadyAs, std::vector<std::int32_t>{});  // letter case differs
   EXPECT_EQ(reading.entries[2].alreadyAs, std::vector<std::int32_t>{3});
 }
+
+TEST_F(MatchingConferences, FindsForTheWarningsWhatTheSearchWillNotMatch) {
+  using e2e::files::nameOnlyRecord;
+  const std::string cut(39, 'x');
+  HubListReading reading =
+      matched(nameOnlyRecord("SYSOPS, ONLY") + nameOnlyRecord("General Chat") +
+                  nameOnlyRecord("general chat archive") + nameOnlyRecord("sysops, only (old)"),
+              "H\r\nT\r\n0,\"Sysops, Only\",1,S\r\n1,General Chat,2,G\r\n1," + cut + "1,3,X\r\n1," +
+                  cut + "2,4,X\r\n1,General Chat,5,G\r\n");
+  ASSERT_EQ(reading.entries.size(), 5u);
+  EXPECT_EQ(reading.entries[0].caseOnly,
+            (std::vector<CaseOnlyMatch>{{1, "SYSOPS, ONLY"}, {4, "sysops, only (old)"}}));
+  // Found by the search: no other record is a warning.
+  EXPECT_EQ(reading.entries[1].alreadyAs, std::vector<std::int32_t>{2});
+  EXPECT_EQ(reading.entries[1].caseOnly, std::vector<CaseOnlyMatch>{});
+  std::vector<int> sameAs;
+  for (const CheckedEntry& entry : reading.entries) sameAs.push_back(entry.sameStoredNameAs);
+  EXPECT_EQ(sameAs, (std::vector<int>{0, 0, 0, 3, 2}));
+}
+
+struct NewOnlyMatch {
+  const char* what;
+  std::vector<std::string> records;
+  std::string entries;
+  std::vector<std::int32_t> offeredAs;  // 0: passed over
+  std::vector<std::vector<std::int32_t>> carriedAs;
+};
+
+void PrintTo(const NewOnlyMatch& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class NewOnlyMatching : public MatchingConferences,
+                        public ::testing::WithParamInterface<NewOnlyMatch> {};
+
+TEST_P(NewOnlyMatching, NumbersOnlyWhatTheRunOffers) {
+  const NewOnlyMatch& c = GetParam();
+  std::string records;
+  for (const std::string& name : c.records) records += e2e::files::nameOnlyRecord(name);
+  HubListReading reading = matched(records, "H\r\nT\r\n" + c.entries, true);
+  ASSERT_EQ(reading.entries.size(), c.offeredAs.size());
+  for (std::size_t i = 0; i < c.offeredAs.size(); ++i) {
+    EXPECT_EQ(reading.entries[i].offeredAs, c.offeredAs[i]) << i;
+    EXPECT_EQ(reading.entries[i].passedOver, c.offeredAs[i] == 0) << i;
+    EXPECT_EQ(reading.entries[i].carriedAs, c.carriedAs[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewOnlyMatching,
+    ::testing::Values(
+        NewOnlyMatch{"carried ones take no number",
+                     {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive"},
+                     "1,General Chat,1,G\r\n1,Sysops,2,S\r\n1,Programmers Corner,3,P\r\n"
+                     "1,Games,4,G\r\n",
+                     {0, 5, 0, 6},
+                     {{2, 4}, {}, {3}, {}}},
+        NewOnlyMatch{
+            "a name twice", {"Main Board"}, "1,Chat,1,C\r\n1,Chat,2,C\r\n", {2, 0}, {{}, {2}}},
+        NewOnlyMatch{"a long name by its stored 39 bytes",
+                     {"Programmers Corner, Archive of the Year"},
+                     "1,\"Programmers Corner, Archive of the Year, Part Two\",1,P\r\n",
+                     {0},
+                     {{1}}},
+        NewOnlyMatch{
+            "letter case is offered", {"SYSOPS, ONLY"}, "1,\"Sysops, Only\",1,S\r\n", {2}, {{}}}));
 
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
   std::string tail = e2e::files::nameOnlyRecord("General Chat").substr(0, 100);

@@ -79,18 +79,19 @@ ConferenceFileState::Kind conferenceFileKind(BbsDirectory::EntryKind kind) {
 }
 
 // Reads SFMCONF.DAT once, numbering the offers and finding what the BBS already carries.
-ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListReading& reading) {
+ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListReading& reading,
+                                        bool newOnly) {
   ConferenceFileState state;
   state.kind = conferenceFileKind(directory.kindOf(conferenceFileName));
   if (state.kind != ConferenceFileState::Kind::records) {
-    matchConferences(reading, state, nullptr);
+    matchConferences(reading, state, nullptr, newOnly);
     return state;
   }
   try {
     FileHandle handle = directory.openForReading(conferenceFileName);
     state.length = handle.size();
     ConferenceFile file(std::move(handle), false);
-    matchConferences(reading, state, &file);
+    matchConferences(reading, state, &file, newOnly);
   } catch (const RunFailure& failure) {
     state.kind = ConferenceFileState::Kind::unreadable;
     state.reason = reasonOf(failure);
@@ -123,7 +124,7 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   std::string bytes;
   check.list = findHubList(directory, request.hubName, bytes);
   if (check.list.kind == HubListState::Kind::found) check.reading = readHubListForCheck(bytes);
-  check.conferences = matchConferenceFile(directory, check.reading);
+  check.conferences = matchConferenceFile(directory, check.reading, request.newOnly);
   check.blockedFiles = blockedFiles(directory, check);
   check.directoryNotWritable = directory.whyNotWritable().value_or("");
   if (check.conferences.kind == ConferenceFileState::Kind::records) {

@@ -15,6 +15,7 @@ struct ReportRequest {
   Report report = Report::check;
   std::string hubName;  // the hub list --check reads
   ReportFormat format = ReportFormat::text;
+  bool newOnly = false;  // --check as a --new-only run would offer the list
 };
 
 // Prints the report asked for; writes nothing to the directory and takes no lock. Returns the

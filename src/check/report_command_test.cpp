@@ -88,10 +88,11 @@ TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
   Outcome tsv = run({"--format=tsv", "--check", "RIVULET"});
   EXPECT_EQ(tsv.status, 0);
   EXPECT_EQ(tsv.out,
-            "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\n"
-            "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\n"
-            "7\tSysops, Only\tno\tSYSOPS\tno\tasks\t102\t\n"
-            "8\tProgrammers Corner\tno\tCODING\tno\t200\t103\t3\n");
+            "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\twarnings\n"
+            "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\t\n"
+            "7\tSysops, Only\tno\tSYSOPS\tno\tasks\t102\t\t"
+            "SFMCONF.DAT has #5 \"SYSOPS, ONLY\", which the search will not match\n"
+            "8\tProgrammers Corner\tno\tCODING\tno\t200\t103\t3\t\n");
   EXPECT_EQ(tsv.errors, "");
 }
 

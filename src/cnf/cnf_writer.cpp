@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "cnf/name_finder.h"
+#include "conferences/name_finder.h"
 #include "failure/run_failure.h"
 #include "files/close_slot.h"
 
@@ -72,10 +72,11 @@ void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& an
   cnfFile.writeLine(noticeLine2);
 }
 
-void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
-                          std::optional<ConferenceFile>& conferences,
-                          const std::function<ConferenceFile()>& openConferences,
-                          TextScreen& screen) {
+std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
+                                  std::optional<ConferenceFile>& conferences,
+                                  const std::function<ConferenceFile()>& openConferences,
+                                  TextScreen& screen) {
+  std::int64_t confLines = 0;
   do {
     state.conferenceCounter = 0;
     screen.setColour(colour::brightWhiteOnBlack);
@@ -94,10 +95,12 @@ void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFi
       scanStep(state, *conferences, screen);
       if (finder.foundIn(state.buffer.record().nameField())) {
         writeConfLine(cnfFile, state.conferenceCounter, entry.hubConferenceId);
+        ++confLines;
       }
     } while (!conferences->atEnd());
     closeSlot(conferences);
   } while (!hubList.atEndOfData());
+  return confLines;
 }
 
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
@@ -121,10 +124,6 @@ void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFi
   closeSlot(conferences);
   closeSlot(cnfFile);
   closeSlot(hubList);
-}
-
-bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField) {
-  return NameFinder(name).foundIn(nameField);
 }
 
 }  // namespace quillset

@@ -20,11 +20,12 @@ void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& an
 
 // One pass over SFMCONF.DAT per entry of the hub list, writing a CONF= line for every record
 // whose name field holds the entry's name. `conferences` is the run's slot for SFMCONF.DAT,
-// filled by `openConferences` for each pass and emptied after it.
-void searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
-                          std::optional<ConferenceFile>& conferences,
-                          const std::function<ConferenceFile()>& openConferences,
-                          TextScreen& screen);
+// filled by `openConferences` for each pass and emptied after it. Returns how many CONF= lines
+// it wrote.
+std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
+                                  std::optional<ConferenceFile>& conferences,
+                                  const std::function<ConferenceFile()>& openConferences,
+                                  TextScreen& screen);
 
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId);
@@ -33,8 +34,5 @@ void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
 // order.
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                      std::optional<HubListFile>& hubList);
-
-// True when `name` (not empty) stands anywhere in the 40 bytes of the field, byte for byte.
-bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> nameField);
 
 }  // namespace quillset

@@ -7,15 +7,23 @@
 namespace quillset {
 
 const std::string_view usageLine =
-    "usage: quillset [-h | --help | --version | --check HUB | --list] [--format FORMAT]";
+    "usage: quillset [-h | --help | --version | --check HUB | --list] [--new-only] [--summary] "
+    "[--format FORMAT]";
 
 const std::string_view helpText =
-    "usage: quillset [-h | --help | --version | --check HUB | --list] [--format FORMAT]\n"
+    "usage: quillset [-h | --help | --version | --check HUB | --list] [--new-only] [--summary]\n"
+    "                [--format FORMAT]\n"
     "\n"
     "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
     "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
-    "program's <hub>.cnf configuration file.\n"
+    "program's <hub>.cnf configuration file. Below its last screen it sums up what it\n"
+    "added, where the state before it is kept and what it wrote.\n"
     "\n"
+    "  --new-only     offer only the hub's conferences that SFMCONF.DAT does not carry\n"
+    "                 yet (and each name once); with --check, show which entries such a\n"
+    "                 run offers and which it passes over\n"
+    "  --summary      write the summary to standard error also when that is not the\n"
+    "                 terminal the run draws on (a log, a pipe run)\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --check HUB, --check=HUB\n"
@@ -34,7 +42,7 @@ const std::string_view helpText =
 
 namespace {
 
-enum class OptionId { help, version, check, list, format };
+enum class OptionId { help, version, check, list, format, newOnly, summary };
 
 struct Option {
   OptionId id;
@@ -44,9 +52,10 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {OptionId::help, "--help", "-h", false},  {OptionId::version, "--version", "", false},
-    {OptionId::check, "--check", "", true},   {OptionId::list, "--list", "", false},
-    {OptionId::format, "--format", "", true},
+    {OptionId::help, "--help", "-h", false},     {OptionId::version, "--version", "", false},
+    {OptionId::check, "--check", "", true},      {OptionId::list, "--list", "", false},
+    {OptionId::format, "--format", "", true},    {OptionId::newOnly, "--new-only", "", false},
+    {OptionId::summary, "--summary", "", false},
 };
 
 const Option* findOption(std::string_view name) {
@@ -148,6 +157,13 @@ class Parser {
       case OptionId::help:
       case OptionId::version:
         break;
+      case OptionId::newOnly:
+        commandLine_.run.newOnly = true;
+        commandLine_.report.newOnly = true;
+        break;
+      case OptionId::summary:
+        commandLine_.summary = true;
+        break;
       case OptionId::check:
         commandLine_.report.report = ReportRequest::Report::check;
         commandLine_.report.hubName = std::string(value);
@@ -183,6 +199,10 @@ class Parser {
       commandLine_.action = Action::version;
     } else if (seen(OptionId::check) && seen(OptionId::list)) {
       error_ = "choose one of --check and --list";
+    } else if (seen(OptionId::list) && seen(OptionId::newOnly)) {
+      error_ = "--new-only is for a run and for --check";
+    } else if ((seen(OptionId::check) || seen(OptionId::list)) && seen(OptionId::summary)) {
+      error_ = "--summary is for a run; the reports write only what they report";
     } else if (seen(OptionId::check) || seen(OptionId::list)) {
       commandLine_.action = Action::report;
     } else if (seen(OptionId::format)) {

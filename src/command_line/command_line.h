@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/report_command.h"
+#include "run/run_options.h"
 
 namespace quillset {
 
@@ -13,6 +14,9 @@ struct CommandLine {
   enum class Action { run, help, version, report };
   Action action = Action::run;
   ReportRequest report;  // what --check or --list asks for
+  RunOptions run;        // how a run goes
+  // The run's summary goes to standard error even when that is not the run's terminal.
+  bool summary = false;
 };
 
 // The arguments read as most command-line tools read them: `--name=value` or `--name value`, `--`

@@ -19,6 +19,8 @@ struct Accepted {
   Report report = Report::check;
   std::string hubName = {};
   ReportFormat format = ReportFormat::text;
+  bool newOnly = false;
+  bool summary = false;
 };
 
 void PrintTo(const Accepted& c, std::ostream* out) {
@@ -32,7 +34,12 @@ TEST_P(AcceptedForms, AskForWhatTheySay) {
   ParsedCommandLine parsed = parseCommandLine(c.arguments);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.commandLine.action, c.action);
+  if (c.action == Action::run) {
+    EXPECT_EQ(parsed.commandLine.run.newOnly, c.newOnly);
+    EXPECT_EQ(parsed.commandLine.summary, c.summary);
+  }
   if (c.action != Action::report) return;
+  EXPECT_EQ(parsed.commandLine.report.newOnly, c.newOnly);
   EXPECT_EQ(parsed.commandLine.report.report, c.report);
   EXPECT_EQ(parsed.commandLine.report.hubName, c.hubName);
   EXPECT_EQ(parsed.commandLine.report.format, c.format);
@@ -74,7 +81,33 @@ INSTANTIATE_TEST_SUITE_P(
                  Action::report,
                  Report::list,
                  "",
-                 ReportFormat::text}),
+                 ReportFormat::text},
+        Accepted{
+            "RunNewOnly", {"--new-only"}, Action::run, Report::check, "", ReportFormat::text, true},
+        Accepted{"RunSummary",
+                 {"--summary"},
+                 Action::run,
+                 Report::check,
+                 "",
+                 ReportFormat::text,
+                 false,
+                 true},
+        Accepted{"RunNewOnlyWithSummary",
+                 {"--summary", "--new-only"},
+                 Action::run,
+                 Report::check,
+                 "",
+                 ReportFormat::text,
+                 true,
+                 true},
+        Accepted{"CheckNewOnly",
+                 {"--new-only", "--check", "RIVULET", "--format=tsv"},
+                 Action::report,
+                 Report::check,
+                 "RIVULET",
+                 ReportFormat::tsv,
+                 true},
+        Accepted{"HelpWinsOverNewOnly", {"--new-only", "--help"}, Action::help}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -133,7 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "--format is given twice"},
         Refused{"FormatWithoutReport",
                 {"--format=tsv"},
-                "--format is for the reports, --check and --list"}),
+                "--format is for the reports, --check and --list"},
+        Refused{"FormatWithARun",
+                {"--new-only", "--format=tsv"},
+                "--format is for the reports, --check and --list"},
+        Refused{
+            "NewOnlyWithList", {"--list", "--new-only"}, "--new-only is for a run and for --check"},
+        Refused{"SummaryWithCheck",
+                {"--check", "RIVULET", "--summary"},
+                "--summary is for a run; the reports write only what they report"},
+        Refused{"SummaryWithList",
+                {"--summary", "--list"},
+                "--summary is for a run; the reports write only what they report"},
+        Refused{"NewOnlyTakesNoValue", {"--new-only=yes"}, "--new-only takes no value"},
+        Refused{"NewOnlyTwice", {"--new-only", "--new-only"}, "--new-only is given twice"},
+        Refused{"NoAbbreviationOfNewOnly", {"--new"}, "unknown option '--new'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
@@ -82,21 +83,38 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
   } while (!file.atEnd());
 }
 
-void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard) {
+void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen,
+                       CarriedConferences& carried) {
   do {
-    offerEntry(state, file, workCopy, screen, keyboard);
+    scanStep(state, file, screen);
+    // The step past the last record reads no record.
+    if (!file.atEnd()) carried.addRecord(state.buffer.record());
+  } while (!file.atEnd());
+}
+
+void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
+                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly) {
+  do {
+    offerEntry(state, file, workCopy, screen, keyboard, newOnly);
   } while (!workCopy.atEndOfData());
 }
 
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
-                Keyboard& keyboard) {
+                Keyboard& keyboard, NewOnlyOffers* newOnly) {
   // The choice is converted before the other items are read, so an unusable choice fails
   // even when the entry is cut short after it.
   std::int32_t securityChoice = securityChoiceValue(workCopy.readItem());
   std::string name = workCopy.readItem();
   workCopy.readItem();  // the hub's conference id matters only to the .cnf file
   std::string tag = workCopy.readItem();
+
+  if (newOnly != nullptr) {
+    std::vector<std::int32_t> carriedAs = newOnly->carried.carrying(name);
+    if (!carriedAs.empty()) {
+      newOnly->passedOver.push_back({std::move(name), std::move(carriedAs)});
+      return;
+    }
+  }
 
   countOne(state.conferenceCounter, numberingPlace);
   if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
@@ -115,6 +133,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   std::int32_t level = askSecurityLevel(securityChoice, keyboard, screen);
   ConferenceRecord record = buildRecord(nameField, level, tag);
   file.appendRecord(record);
+  if (newOnly != nullptr) newOnly->carried.addAccepted(name, state.conferenceCounter - 1);
 }
 
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "conferences/carried_conferences.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
 #include "console/keyboard.h"
@@ -61,14 +63,30 @@ inline void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen)
   showScanStatus(state, screen);
 }
 
+// An entry a --new-only run did not offer, with the conferences that carry it.
+struct PassedOver {
+  std::string name;
+  std::vector<std::int32_t> carriedAs;
+};
+
+// A --new-only run's offers: what the BBS carries, and the entries passed over for it.
+struct NewOnlyOffers {
+  CarriedConferences carried;
+  std::vector<PassedOver> passedOver;
+};
+
 // Counts the existing records; leaves the counter at R + 1 and the file at its end.
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen);
+// The same, keeping every record's name for a --new-only run's offers.
+void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen,
+                       CarriedConferences& carried);
 
-// Offers every entry of the work copy; appends the accepted ones to the file.
+// Offers every entry of the work copy; appends the accepted ones to the file. With `newOnly`,
+// an entry the BBS carries is read but not offered, and nothing is shown for it.
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard);
+                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
-                Keyboard& keyboard);
+                Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
 
 // 200 for a non-zero choice; otherwise the sysop's answer to "Conference Security".
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen);

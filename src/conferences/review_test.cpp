@@ -73,8 +73,9 @@ class Import : public ::testing::Test {
     directory.write(workCopyName, hubHeader + entries);
   }
 
-  // Review and offers as the run makes them; the failure's message, if one struck.
-  std::optional<std::string> runImport() {
+  // Review and offers as the run makes them (a --new-only run's with `newOnly`); the failure's
+  // message, if one struck.
+  std::optional<std::string> runImport(NewOnlyOffers* newOnly = nullptr) {
     std::optional<ConferenceFile> file;
     try {
       file = openConferenceFile(bbs, conferencesName, true);
@@ -83,13 +84,17 @@ class Import : public ::testing::Test {
       screen.clearScreen();
       screen.drawStatusBox();
       state.statusLabel = "Reviewing";
-      reviewConferences(state, *file, screen);
+      if (newOnly != nullptr) {
+        reviewConferences(state, *file, screen, newOnly->carried);
+      } else {
+        reviewConferences(state, *file, screen);
+      }
       counterAfterReview = state.conferenceCounter;
       statusRow = screen.rowText(2);
       positionAfterReview = file->position();
       screen.setColour(15, 0);
       screen.clearScreen();
-      offerHubConferences(state, *file, workCopy, screen, keyboard);
+      offerHubConferences(state, *file, workCopy, screen, keyboard, newOnly);
       file->close();
     } catch (const RunFailure& failure) {
       if (file) file->close();
@@ -206,6 +211,119 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"upper-case keys", 0, {"A", "B"}, "NY", {1, 1}, {"B"}},
         NumberingCase{"mixed", 3, {"A", "B", "C", "D"}, "ynYN", {4, 5, 5, 6}, {"A", "C"}}),
     [](const auto& info) { return caseName(info.param.what); });
+
+struct Offer {
+  std::string name;
+  int number;
+};
+
+struct NewOnlyCase {
+  const char* what;
+  std::vector<std::string> records;  // the names of SFMCONF.DAT's records as found
+  std::vector<std::string> names;    // the hub's entries in order
+  std::string keys;
+  std::vector<Offer> offered;
+  std::vector<std::pair<std::string, std::vector<std::int32_t>>> passedOver;
+  std::vector<std::string> accepted;
+};
+
+void PrintTo(const NewOnlyCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class NewOnly : public Import, public ::testing::WithParamInterface<NewOnlyCase> {};
+
+TEST_P(NewOnly, OffersOnlyWhatTheBbsDoesNotCarry) {
+  const NewOnlyCase& c = GetParam();
+  for (const std::string& name : c.records) original += recordOf(name, 200, "T");
+  directory.write(conferencesName, original);
+  std::string entries;
+  for (const std::string& name : c.names) entries += "1,\"" + name + "\",100,T\r\n";
+  directory.write(workCopyName, hubHeader + entries);
+  for (char key : c.keys) keys.type(std::string(1, key));
+
+  NewOnlyOffers newOnly;
+  ASSERT_EQ(runImport(&newOnly), std::nullopt);
+  ASSERT_EQ(keys.waits.size(), c.offered.size());
+  for (std::size_t i = 0; i < c.offered.size(); ++i) {
+    // A question longer than a row goes on with its number on a row of its own.
+    const std::string asked = question(c.offered[i].name, c.offered[i].number);
+    EXPECT_EQ(keys.waits[i].row,
+              asked.size() <= 80 ? asked : asked.substr(asked.find(" as conference #")))
+        << i;
+  }
+  ASSERT_EQ(newOnly.passedOver.size(), c.passedOver.size());
+  for (std::size_t i = 0; i < c.passedOver.size(); ++i) {
+    EXPECT_EQ(newOnly.passedOver[i].name, c.passedOver[i].first) << i;
+    EXPECT_EQ(newOnly.passedOver[i].carriedAs, c.passedOver[i].second) << i;
+  }
+  std::string expected;
+  for (const std::string& name : c.accepted) expected += recordOf(name, 200, "T");
+  EXPECT_EQ(appended(), expected);
+  EXPECT_EQ(state.conferenceCounter,
+            static_cast<std::int32_t>(c.records.size() + 1 + c.accepted.size()));
+}
+
+const std::string thirtyNine = "Programmers Corner, Archive of the Year";  // 39 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, NewOnly,
+    ::testing::Values(NewOnlyCase{"carried entries pass over, the numbers follow",
+                                  {"Main Board", "General Chat", "Programmers Corner"},
+                                  {"General Chat", "Sysops, Only", "Programmers Corner"},
+                                  "y",
+                                  {{"Sysops, Only", 4}},
+                                  {{"General Chat", {2}}, {"Programmers Corner", {3}}},
+                                  {"Sysops, Only"}},
+                      NewOnlyCase{"every record that holds the name",
+                                  {"Chat A", "Games", "Chat B"},
+                                  {"Chat"},
+                                  "",
+                                  {},
+                                  {{"Chat", {1, 3}}},
+                                  {}},
+                      NewOnlyCase{"another letter case is offered",
+                                  {"SYSOPS, ONLY"},
+                                  {"Sysops, Only"},
+                                  "y",
+                                  {{"Sysops, Only", 2}},
+                                  {},
+                                  {"Sysops, Only"}},
+                      NewOnlyCase{"a name twice is offered once",
+                                  {},
+                                  {"Chat", "Chat"},
+                                  "y",
+                                  {{"Chat", 1}},
+                                  {{"Chat", {1}}},
+                                  {"Chat"}},
+                      NewOnlyCase{"a declined name is offered again",
+                                  {},
+                                  {"Chat", "Chat"},
+                                  "ny",
+                                  {{"Chat", 1}, {"Chat", 1}},
+                                  {},
+                                  {"Chat"}},
+                      NewOnlyCase{"an accepted name holds no shorter one",
+                                  {},
+                                  {"General Chat", "Chat"},
+                                  "yy",
+                                  {{"General Chat", 1}, {"Chat", 2}},
+                                  {},
+                                  {"General Chat", "Chat"}},
+                      NewOnlyCase{"two names stored the same after the cut",
+                                  {"Main Board"},
+                                  {thirtyNine + ", Part One", thirtyNine + ", Part Two"},
+                                  "y",
+                                  {{thirtyNine + ", Part One", 2}},
+                                  {{thirtyNine + ", Part Two", {2}}},
+                                  {thirtyNine + ", Part One"}},
+                      NewOnlyCase{"a long name is carried by its first 39 bytes",
+                                  {thirtyNine + " in full"},
+                                  {thirtyNine + ", Part Two"},
+                                  "",
+                                  {},
+                                  {{thirtyNine + ", Part Two", {1}}},
+                                  {}}));
 
 struct StatusCase {
   const char* label;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,14 @@ bool openClosedStandardStreams() {
 void makeWriteSignalsErrors() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool standardErrorIsTheDisplay() {
+  if (::isatty(STDOUT_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) return false;
+  struct stat display {};
+  struct stat errors {};
+  if (::fstat(STDOUT_FILENO, &display) != 0 || ::fstat(STDERR_FILENO, &errors) != 0) return false;
+  return display.st_rdev == errors.st_rdev;
 }
 
 }  // namespace quillset

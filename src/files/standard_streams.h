@@ -11,4 +11,8 @@ bool openClosedStandardStreams();
 // killing the process, so the run can end with its files whole.
 void makeWriteSignalsErrors();
 
+// Standard error is the terminal standard output shows, so what is written to it lands below
+// the screen (not in a log).
+bool standardErrorIsTheDisplay();
+
 }  // namespace quillset

@@ -4,7 +4,8 @@
 
 namespace quillset {
 
-void AfterScreenLines::add(const std::string& text) {
+void AfterScreenLines::add(const std::string& text, Kind kind) {
+  kind_ = kind;
   lines_.push_back("quillset: " + printable(text));
 }
 

@@ -12,9 +12,14 @@ namespace quillset {
 // mix with the screen.
 class AfterScreenLines {
  public:
-  // `text` is what follows "quillset: "; control bytes in it are shown as escapes.
-  void add(const std::string& text);
+  // Why the lines are there: they go to different places (main decides).
+  enum class Kind { cause, summary };
+
+  // `text` is what follows "quillset: "; control bytes in it are shown as escapes. The lines of
+  // one run are of one kind: a summary is added only when nothing failed.
+  void add(const std::string& text, Kind kind = Kind::cause);
   bool empty() const { return lines_.empty(); }
+  Kind kind() const { return kind_; }
   const std::vector<std::string>& lines() const { return lines_; }
 
   // Each line as "quillset: " + text + "\n", then a flush; false when the stream failed.
@@ -22,6 +27,7 @@ class AfterScreenLines {
 
  private:
   std::vector<std::string> lines_;
+  Kind kind_ = Kind::cause;
 };
 
 }  // namespace quillset

@@ -17,6 +17,7 @@
 #include "files/bbs_file_names.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
+#include "run/run_summary.h"
 
 namespace quillset {
 
@@ -36,16 +37,24 @@ struct RunState {
   ScanState scan;
   CnfAnswers answers;
   FileTable files;
+  // For the summary: what the offers added and passed over, where the backup went, the .cnf.
+  std::int32_t firstOffered = 0;
+  std::int32_t added = 0;
+  std::optional<NewOnlyOffers> newOnly;
+  bool backupMade = false;
+  std::optional<std::string> cnfName;
+  std::int64_t confLines = 0;
 };
 
 class Run {
  public:
   Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory, const Settings& settings,
-      AfterScreenLines& afterScreen)
+      const RunOptions& options, AfterScreenLines& afterScreen)
       : screen_(screen),
         keyboard_(screen, keys),
         directory_(directory),
         settings_(settings),
+        options_(options),
         afterScreen_(afterScreen) {}
 
   int execute();
@@ -56,6 +65,7 @@ class Run {
   void importConferences();
   bool configure();
   void writeCnf();
+  void summarise();
 
   void trap(const RunFailure& failure);
   void breakSequence();
@@ -67,6 +77,7 @@ class Run {
   Keyboard keyboard_;
   const BbsDirectory& directory_;
   const Settings& settings_;
+  const RunOptions& options_;
   AfterScreenLines& afterScreen_;
   RunState state_;
 };
@@ -98,11 +109,13 @@ void Run::steps() {
   importConferences();
   if (!configure()) {
     endRun(state_.files);
+    summarise();
     return;
   }
   writeCnf();
   screen_.setColour(colour::brightWhiteOnBlack);
   showClosingScreen(screen_, state_.files, settings_);
+  summarise();
 }
 
 void Run::prepare() {
@@ -126,6 +139,7 @@ void Run::prepare() {
   if (conferenceEntry) {
     refuseUnlessWholeRecords(directory_.openForReading(*conferenceEntry));
     replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames);
+    state_.backupMade = true;
   }
 
   state_.files.conferences = openConferenceFile(
@@ -144,12 +158,19 @@ void Run::importConferences() {
   screen_.clearScreen();
   screen_.drawStatusBox();
   state_.scan.statusLabel = reviewingLabel;
-  reviewConferences(state_.scan, *state_.files.conferences, screen_);
+  if (options_.newOnly) {
+    state_.newOnly.emplace();
+    reviewConferences(state_.scan, *state_.files.conferences, screen_, state_.newOnly->carried);
+  } else {
+    reviewConferences(state_.scan, *state_.files.conferences, screen_);
+  }
+  state_.firstOffered = state_.scan.conferenceCounter;
 
   screen_.setColour(colour::brightWhiteOnBlack);
   screen_.clearScreen();
   offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
-                      keyboard_);
+                      keyboard_, state_.newOnly ? &*state_.newOnly : nullptr);
+  state_.added = state_.scan.conferenceCounter - state_.firstOffered;
   state_.files.closeImportFiles();
 }
 
@@ -165,10 +186,30 @@ bool Run::configure() {
 void Run::writeCnf() {
   FileTable& files = state_.files;
   writeCnfHeader(*files.cnf, *files.hubList, state_.answers);
-  searchHubConferences(
+  state_.cnfName = files.cnf->name();
+  state_.confLines = searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
       [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
   writeCnfTrailer(files.cnf, files.conferences, files.hubList);
+}
+
+void Run::summarise() {
+  RunSummary summary;
+  summary.hubName = state_.importHubName;
+  summary.firstAdded = state_.firstOffered;
+  summary.added = state_.added;
+  if (state_.newOnly) summary.passedOver = std::move(state_.newOnly->passedOver);
+  if (state_.backupMade) summary.backupName = std::string(backupName);
+  summary.cnfName = state_.cnfName;
+  summary.confLines = state_.confLines;
+  // The names as spelled on disk. A directory that cannot be listed now costs only that.
+  try {
+    if (state_.backupMade)
+      summary.backupName = directory_.resolve(backupName).value_or(*summary.backupName);
+    if (state_.cnfName) summary.keptCnfName = directory_.resolve(*state_.cnfName + ".bak");
+  } catch (const RunFailure&) {
+  }
+  addSummary(summary, afterScreen_);
 }
 
 void Run::trap(const RunFailure& failure) {
@@ -232,8 +273,8 @@ void Run::waitForAnyKey() {
 }  // namespace
 
 int runProgram(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
-               const Settings& settings, AfterScreenLines& afterScreen) {
-  Run run(screen, keys, directory, settings, afterScreen);
+               const Settings& settings, const RunOptions& options, AfterScreenLines& afterScreen) {
+  Run run(screen, keys, directory, settings, options, afterScreen);
   return run.execute();
 }
 

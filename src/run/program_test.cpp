@@ -40,7 +40,7 @@ class ProgramRun : public ::testing::Test {
 
   int run(ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
-    return runProgram(screen_, keys, directory, settings_, afterScreen_);
+    return runProgram(screen_, keys, directory, settings_, options_, afterScreen_);
   }
   std::vector<std::string> rows(int count) {
     std::vector<std::string> text;
@@ -55,6 +55,7 @@ class ProgramRun : public ::testing::Test {
   fs::path root_;
   TextScreen screen_{1, 1};
   Settings settings_;
+  RunOptions options_;
   AfterScreenLines afterScreen_;
 };
 
@@ -236,6 +237,64 @@ TEST_F(ProgramRun, DecliningTheConfigurationQuestionLeavesTheExplanation) {
   EXPECT_EQ(read("SFMCONF.DAT").size(), 128u);  // the one accepted conference stays
   EXPECT_TRUE(keys.exhausted());
 }
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string keys;
+  RunOptions options;
+  std::vector<std::string> lines;  // below the last screen
+  AfterScreenLines::Kind kind;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Endings : public ProgramRun, public ::testing::WithParamInterface<EndingCase> {};
+
+// A run that ends without a failure sums up what it changed; a break or a failure does not.
+TEST_P(Endings, SumUpOnlyARunThatEndedWithoutAFailure) {
+  const EndingCase& c = GetParam();
+  for (const auto& [name, bytes] : c.files) write(name, bytes);
+  ScriptedKeySource keys;
+  keys.type(c.keys);
+  options_ = c.options;
+  EXPECT_EQ(run(keys), 0);
+  EXPECT_EQ(afterScreen_.lines(), c.lines);
+  EXPECT_EQ(afterScreen_.kind(), c.kind);
+}
+
+const std::string cnfKeys = "YRIVULET\r\r\r\r\r\r\r\r\r\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Endings,
+    ::testing::Values(
+        EndingCase{
+            "BrokenOff", {{"RIVULET", rivulet}}, "RIV\x03", {}, {}, AfterScreenLines::Kind::cause},
+        EndingCase{"DeclinedWithoutAConferenceFileBefore",
+                   {{"RIVULET", rivulet}},
+                   "RIVULET\rnny50\rN",
+                   {},
+                   {"quillset: added 1 conference from RIVULET as #1",
+                    "quillset: SFMCONF.DAT is new: there was none before this run",
+                    "quillset: no .cnf written: the configuration was declined"},
+                   AfterScreenLines::Kind::summary},
+        EndingCase{"NewOnlyWithTheEarlierCnfKept",
+                   {{"RIVULET", rivulet},
+                    {"SFMCONF.DAT", e2e::files::nameOnlyRecord("General Chat")},
+                    {"sfmconf.tlv", "an older backup"},
+                    {"rivulet.cnf.BAK", "kept by the run"}},
+                   "RIVULET\ry50\ry" + cnfKeys,
+                   {true},
+                   {"quillset: added 2 conferences from RIVULET as #2-#3",
+                    "quillset: passed over 1 already carried: General Chat (#1)",
+                    "quillset: sfmconf.tlv keeps SFMCONF.DAT as it was; quillset --restore undoes "
+                    "it",
+                    "quillset: wrote RIVULET.cnf with 3 CONF= lines; the one it replaced is kept "
+                    "as rivulet.cnf.BAK"},
+                   AfterScreenLines::Kind::summary}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillset

@@ -191,13 +191,16 @@ void runScript(const fs::path& sample, Script script, Pictures& pictures) {
   screen.setObserver(&watch);
   AfterScreenLines afterScreen;
   // The defaults, not the environment: a sysop's own numbers must not end up in the pictures.
-  runProgram(screen, keys, BbsDirectory(scratch.path().string()), Settings{}, afterScreen);
+  runProgram(screen, keys, BbsDirectory(scratch.path().string()), Settings{}, RunOptions{},
+             afterScreen);
   screen.setObserver(nullptr);
   pictures[script.finalPicture] = svgPicture(screen, script.finalTitle, shellRows);
 
-  if (afterScreen.empty() == script.expectFailure) {
+  // A run that ends without a failure leaves its summary; a failed one, the cause.
+  const bool failed = afterScreen.kind() == AfterScreenLines::Kind::cause && !afterScreen.empty();
+  if (failed != script.expectFailure) {
     throw std::runtime_error("the run for " + script.finalPicture + " did not end as scripted" +
-                             (afterScreen.empty() ? "" : ": " + afterScreen.lines().front()));
+                             (failed ? ": " + afterScreen.lines().front() : ""));
   }
   if (!keys.usedUp()) {
     throw std::runtime_error("the run for " + script.finalPicture +

@@ -71,4 +71,16 @@ class NameFinder {
 #endif
 };
 
+// True when `name` (not empty) stands anywhere in the 40 bytes of the field, byte for byte: the
+// rule of the .cnf search, of --check's "In SFMCONF.DAT" and of what a --new-only run passes over.
+bool nameFound(std::string_view name, std::span<const std::uint8_t, nameFieldSize> field);
+
+// The name as a record stores it: names longer than 39 bytes keep their first 39.
+std::string_view storedName(std::string_view name);
+
+// The name field with the letters A-Z as a-z: a name found in it, itself lowered, matches the
+// field in any letter case.
+NameField lowerCased(std::span<const std::uint8_t, nameFieldSize> field);
+std::string lowerCased(std::string_view name);
+
 }  // namespace quillset
