@@ -13,6 +13,9 @@
 //   QUILLSET_FAULT_ERRNO  the error the failed call reports (default EIO)
 //   QUILLSET_FAULT_SHORT  when set, the failing write stores half its bytes and reports that,
 //                         and every later write to the directory fails: a disk filling up
+//   QUILLSET_FAULT_APPEND a file whose bytes another program appends to the file of the failing
+//                         write just before that write, which then goes through: the moment
+//                         between a program's last look at the file's length and its write
 //   QUILLSET_GATE_DIR     a directory holding the FIFO "pass": reads of the file named by
 //                         QUILLSET_GATE_FILE (a name ending) wait at this gate, so that a test
 //                         can hold a review or a search at a point of its choosing. Each time
@@ -68,6 +71,7 @@ struct State {
   int failErrno = EIO;
   bool shortWrite = false;
   bool diskFull = false;
+  char outsideAppend[maxPath] = {};
   char gatePass[maxPath] = {};
   char gateHeld[maxPath] = {};
   char gateFile[256] = {};
@@ -180,6 +184,9 @@ __attribute__((constructor)) void start() {
   }
   if (const char* error = getenv("QUILLSET_FAULT_ERRNO")) state.failErrno = atoi(error);
   state.shortWrite = getenv("QUILLSET_FAULT_SHORT") != nullptr;
+  if (const char* bytes = getenv("QUILLSET_FAULT_APPEND")) {
+    copyText(state.outsideAppend, sizeof state.outsideAppend, bytes);
+  }
   startGate();
   if (const char* log = getenv("QUILLSET_FAULT_LOG")) copyText(state.log, sizeof state.log, log);
   if (const char* file = getenv("QUILLSET_FAULT_FILE")) {
@@ -336,10 +343,35 @@ int openat64(int directoryFd, const char* path, int flags, ...) {
   return openCommon(directoryFd, path, flags, mode, true);
 }
 
+// Another program's append, through a descriptor of its own, of the bytes of outsideAppend.
+void appendFromOutside(const char* name) {
+  static OpenFn openFile = real<OpenFn>("open");
+  static ReadFn readFile = real<ReadFn>("read");
+  static WriteFn writeFile = real<WriteFn>("write");
+  static FdFn closeFile = real<FdFn>("close");
+  char path[maxPath] = "";
+  copyText(path, sizeof path, state.directory);
+  appendText(path, sizeof path, "/");
+  appendText(path, sizeof path, name);
+  int from = openFile(state.outsideAppend, O_RDONLY | O_CLOEXEC);
+  int to = openFile(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  char block[4096];
+  ssize_t n = 0;
+  while (from >= 0 && to >= 0 && (n = readFile(from, block, sizeof block)) > 0) {
+    if (writeFile(to, block, static_cast<size_t>(n)) != n) break;
+  }
+  if (from >= 0) closeFile(from);
+  if (to >= 0) closeFile(to);
+}
+
 ssize_t write(int fd, const void* data, size_t size) {
   static WriteFn writeFile = real<WriteFn>("write");
   if (!isTracked(fd)) return writeFile(fd, data, size);
   if (strikes(callWrite, state.names[fd], fd)) {
+    if (state.outsideAppend[0] != '\0') {
+      appendFromOutside(state.names[fd]);
+      return writeFile(fd, data, size);
+    }
     if (state.shortWrite && size > 1) {
       state.diskFull = true;
       return writeFile(fd, data, size / 2);

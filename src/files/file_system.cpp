@@ -141,6 +141,27 @@ void FileHandle::writeAll(const void* data, std::size_t size) {
   }
 }
 
+void FileHandle::appendAll(const void* data, std::size_t size, Appended& appended) {
+  const std::string place = "writing " + name_;
+  int mode = ::fcntl(descriptor_, F_GETFL);
+  if (mode < 0) fail(errno, place);
+  if ((mode & O_APPEND) == 0 && ::fcntl(descriptor_, F_SETFL, mode | O_APPEND) != 0) {
+    fail(errno, place);
+  }
+  const auto* in = static_cast<const char*>(data);
+  while (appended.written < size) {
+    ssize_t n = ::write(descriptor_, in + appended.written, size - appended.written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, place);
+    }
+    if (n == 0) fail(ENOSPC, place);
+    appended.end = position();
+    if (appended.written == 0) appended.firstAt = appended.end - static_cast<std::uint64_t>(n);
+    appended.written += static_cast<std::size_t>(n);
+  }
+}
+
 std::uint64_t FileHandle::position() const {
   off_t at = ::lseek(descriptor_, 0, SEEK_CUR);
   if (at < 0) fail(errno, "positioning in " + name_);

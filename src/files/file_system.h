@@ -36,6 +36,16 @@ class FileHandle {
   // Writes everything at the current position; a short write raises "Disk full" after the
   // bytes that did fit were written (callers that must not leave them undo with truncate).
   void writeAll(const void* data, std::size_t size);
+  // What an append has done so far: where its first byte landed and how many bytes it wrote.
+  struct Appended {
+    std::uint64_t firstAt = 0;
+    std::uint64_t end = 0;  // the file position after the last byte written
+    std::size_t written = 0;
+  };
+  // Writes everything at the file's end as the system finds it at each write (O_APPEND), so
+  // that no byte another program appended meanwhile is overwritten. `appended` tells, also
+  // when RunFailure is raised, what did land.
+  void appendAll(const void* data, std::size_t size, Appended& appended);
   std::uint64_t position() const;
   void seek(std::uint64_t position);
   std::uint64_t size() const;
