@@ -202,6 +202,13 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
 
   for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";
   std::vector<std::string> problems = checkProblems(check, mode);
+  if (!check.lockRefusal.empty()) {
+    report += "\nA run would be refused before it starts:\n  cannot lock this directory: " +
+              check.lockRefusal + "\n";
+    if (!problems.empty()) report += "\nOnce it can lock, it would end on the error screen:\n";
+    for (const std::string& problem : problems) report += "  " + problem + "\n";
+    return report + "\nVerdict: a run is refused at the lock and touches nothing.\n";
+  }
   if (problems.empty()) {
     report += "\nVerdict: a run that accepts every conference ends on the closing screen.\n";
   } else {

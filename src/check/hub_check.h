@@ -80,9 +80,13 @@ struct HubCheck {
   // Why the run could not write the directory or SFMCONF.DAT; empty when it can.
   std::string directoryNotWritable;
   std::string conferenceFileNotWritable;
+  // Why a run would be refused at the lock before it starts; empty when it would not.
+  std::string lockRefusal;
 
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;
+  // The check's exit status: 1 for a run refused or ending on the error screen.
+  bool fails() const { return !lockRefusal.empty() || endsOnErrorScreen(); }
 };
 
 }  // namespace quillset

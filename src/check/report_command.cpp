@@ -7,6 +7,7 @@
 #include "check/conference_listing.h"
 #include "check/hub_check.h"
 #include "failure/run_failure.h"
+#include "files/run_lock.h"
 
 namespace quillset {
 
@@ -125,6 +126,7 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   check.conferences = matchConferenceFile(directory, check.reading);
   check.blockedFiles = blockedFiles(directory, check);
   check.directoryNotWritable = directory.whyNotWritable().value_or("");
+  check.lockRefusal = RunLock::whyARunWouldBeRefused(directory.path());
   if (check.conferences.kind == ConferenceFileState::Kind::records) {
     check.conferenceFileNotWritable = directory.whyNotWritable(conferenceFileName).value_or("");
   }
@@ -132,13 +134,17 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   if (request.format == ReportFormat::tsv) {
     out << formatCheckTsv(check, mode);
     for (const std::string& note : checkNotes(check)) errors << "quillset: note: " << note << '\n';
+    if (!check.lockRefusal.empty()) {
+      errors << "quillset: a run is refused: cannot lock this directory: " << check.lockRefusal
+             << '\n';
+    }
     for (const std::string& problem : checkProblems(check, mode)) {
       errors << "quillset: " << problem << '\n';
     }
   } else {
     out << formatCheck(check, mode);
   }
-  return check.endsOnErrorScreen() ? 1 : 0;
+  return check.fails() ? 1 : 0;
 }
 
 int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
