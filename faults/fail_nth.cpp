@@ -16,6 +16,8 @@
 //   QUILLSET_FAULT_APPEND a file whose bytes another program appends to the file of the failing
 //                         write just before that write, which then goes through: the moment
 //                         between a program's last look at the file's length and its write
+//   QUILLSET_FAULT_KILL   when set, the program is killed (SIGKILL) just before the call that
+//                         would fail, instead of the failure: a kill at an exact point
 //   QUILLSET_GATE_DIR     a directory holding the FIFO "pass": reads of the file named by
 //                         QUILLSET_GATE_FILE (a name ending) wait at this gate, so that a test
 //                         can hold a review or a search at a point of its choosing. Each time
@@ -35,6 +37,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,6 +75,7 @@ struct State {
   bool shortWrite = false;
   bool diskFull = false;
   char outsideAppend[maxPath] = {};
+  bool killAtFault = false;
   char gatePass[maxPath] = {};
   char gateHeld[maxPath] = {};
   char gateFile[256] = {};
@@ -184,6 +188,7 @@ __attribute__((constructor)) void start() {
   }
   if (const char* error = getenv("QUILLSET_FAULT_ERRNO")) state.failErrno = atoi(error);
   state.shortWrite = getenv("QUILLSET_FAULT_SHORT") != nullptr;
+  state.killAtFault = getenv("QUILLSET_FAULT_KILL") != nullptr;
   if (const char* bytes = getenv("QUILLSET_FAULT_APPEND")) {
     copyText(state.outsideAppend, sizeof state.outsideAppend, bytes);
   }
@@ -243,6 +248,7 @@ bool strikes(Call call, const char* name, int fd = -1) {
   const char* suffix = "";
   if (fd >= 0) suffix = state.written[fd] ? " written" : " unwritten";
   logCall("injected", call, n, name, suffix);
+  if (state.killAtFault) kill(getpid(), SIGKILL);
   return true;
 }
 
