@@ -4,9 +4,9 @@
 // terminal, standard output, anything outside the directory) are never touched.
 //
 //   QUILLSET_FAULT_DIR    absolute path of the directory whose files are counted
-//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, open or close; several separated
-//                         by commas fail one each (a second failure while the first is
-//                         being handled)
+//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, fchmod, open or close; several
+//                         separated by commas fail one each (a second failure while the
+//                         first is being handled)
 //   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
 //   QUILLSET_FAULT_NTH    which call fails, counting from 1 (0 or unset: none, only count);
 //                         with several calls, one number each, separated by commas
@@ -58,10 +58,11 @@ enum Call {
   callOpen,
   callClose,
   callLink,
+  callFchmod,
   callCount
 };
 const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate",
-                                          "open",  "close", "link"};
+                                          "open",  "close", "link",   "fchmod"};
 
 constexpr int maxTracked = 4096;
 constexpr int maxPath = 4096;
@@ -429,6 +430,16 @@ int ftruncate(int fd, off_t length) {
     return -1;
   }
   return truncateFile(fd, length);
+}
+
+int fchmod(int fd, mode_t mode) {
+  using FchmodFn = int (*)(int, mode_t);
+  static FchmodFn changeMode = real<FchmodFn>("fchmod");
+  if (isTracked(fd) && strikes(callFchmod, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return changeMode(fd, mode);
 }
 
 int ftruncate64(int fd, off_t length) {

@@ -24,7 +24,8 @@ TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
   // The sweep is only as good as the operations it sees.
   std::set<std::string> calls;
   for (const Operation& op : clean.operations) calls.insert(op.call);
-  EXPECT_EQ(calls, (std::set<std::string>{"close", "fsync", "link", "open", "rename", "write"}));
+  EXPECT_EQ(calls,
+            (std::set<std::string>{"close", "fchmod", "fsync", "link", "open", "rename", "write"}));
 }
 
 struct HandfulCase {
@@ -55,6 +56,7 @@ const HandfulCase handful[] = {
     {"second_generation_not_moved_up", {"rename", 1, "SFMCONF.T02"}, Ending::errorScreen},
     {"replaced_backup_not_kept", {"link", 1, "SFMCONF.T01"}, Ending::errorScreen},
     {"backup_disk_full", {"write", 1, "SFMCONF.TLV", ENOSPC}, Ending::errorScreen},
+    {"backup_mode_not_set", {"fchmod", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     {"work_copy_not_opened", {"open", 2, "TOLVANE.ADD"}, Ending::errorScreen},
     {"conference_file_not_opened", {"open", 2, "SFMCONF.DAT"}, Ending::errorScreen},
     {"second_append_fails", {"write", 2, "SFMCONF.DAT", ENOSPC}, Ending::errorScreen},

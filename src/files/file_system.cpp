@@ -78,7 +78,8 @@ FileHandle openRegular(const std::string& path, const std::string& name, int fla
 }
 
 // A copy's mode: the source's permission bits for a new file; a replaced file's own mode less
-// the permission bits the source lacks (its owner kept where the process may set it).
+// the permission bits the source lacks (its owner kept where the process may set it). Where the
+// mode cannot be set at all, the copy is kept only if it has no bit the source lacks.
 void restrictPermissions(const FileHandle& copy, const FileHandle& source,
                          const struct stat* replaced, const std::string& place) {
   struct stat sourceStatus {};
@@ -88,7 +89,17 @@ void restrictPermissions(const FileHandle& copy, const FileHandle& source,
     (void)::fchown(copy.descriptor(), replaced->st_uid, replaced->st_gid);
     permissions = (replaced->st_mode & 07777) & ~(0777 & ~permissions);
   }
-  if (::fchmod(copy.descriptor(), permissions) != 0) fail(errno, place);
+  if (::fchmod(copy.descriptor(), permissions) == 0) return;
+  int error = errno;
+  // A file system without modes cannot set them; a copy that came out no wider than its
+  // source (it is created private) is as safe as one whose mode was set.
+  struct stat copyStatus {};
+  bool noModes = error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+  if (noModes && ::fstat(copy.descriptor(), &copyStatus) == 0 &&
+      (copyStatus.st_mode & 07777 & ~(sourceStatus.st_mode & 0777)) == 0) {
+    return;
+  }
+  fail(error, place);
 }
 
 }  // namespace
