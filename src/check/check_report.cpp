@@ -159,10 +159,17 @@ std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
     problems.push_back(shownText(blocked, mode) +
                        " is a directory, which the run cannot replace or remove");
   }
+  if (check.cnfNameTooLong()) {
+    problems.push_back("the configuration file's name (the hub's name and .cnf) has " +
+                       std::to_string(check.hubName.size() + 4) +
+                       " bytes, more than the 255 a file name may have");
+  }
   if (std::string problem = listProblem(check, mode); !problem.empty()) {
     problems.push_back(problem);
   }
   if (check.reading.failure) problems.push_back(failureProblem(*check.reading.failure));
+  if (!check.reading.overflow.empty())
+    problems.push_back(check.reading.overflow + ": \"Overflow\"");
   return problems;
 }
 

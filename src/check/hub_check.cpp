@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t storedNameLength = nameFieldSize - 1;
 constexpr std::size_t storedTagLength = tagFieldSize - 1;
 constexpr std::int32_t acceptedLevel = 200;
+constexpr std::size_t longestFileName = 255;
+constexpr std::int64_t largestCount = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<const char*, 2> headerLineNames = {"host system name", "host tag"};
 constexpr std::array<const char*, 4> itemNames = {"security choice", "name", "hub conference id",
@@ -229,11 +232,32 @@ bool ConferenceFileState::refusedByRun() const {
   return kind != Kind::records || length % recordSize != 0;
 }
 
+bool ConferenceFileState::countOverflows() const {
+  return kind == Kind::records && wholeRecords() >= std::uint64_t{largestCount};
+}
+
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
                       ConferenceFile* file) {
-  auto next = static_cast<std::int32_t>(
-      state.kind == ConferenceFileState::Kind::records ? state.wholeRecords() + 1 : 1);
-  for (CheckedEntry& entry : reading.entries) entry.offeredAs = next++;
+  const std::int64_t records =
+      state.kind == ConferenceFileState::Kind::records ? std::int64_t(state.wholeRecords()) : 0;
+  if (state.countOverflows()) {
+    reading.overflow = "SFMCONF.DAT holds " + withThousands(std::size_t(records)) +
+                       " records, more than the run's counter can count (2,147,483,646 at most)";
+    reading.entries.clear();
+    return;
+  }
+  // Before each offer the counter stands one past the number offered.
+  std::int64_t next = records + 1;
+  for (std::size_t i = 0; i < reading.entries.size(); ++i, ++next) {
+    if (next + 1 > largestCount) {
+      reading.overflow = "entry " + std::to_string(i + 1) + " would be conference #" +
+                         withThousands(std::size_t(next)) +
+                         ", past the run's counter (2,147,483,646 at most)";
+      reading.entries.resize(i);
+      break;
+    }
+    reading.entries[i].offeredAs = static_cast<std::int32_t>(next);
+  }
   if (file == nullptr) return;
   RecordPieces pieces;
   std::int32_t number = 0;
@@ -248,9 +272,14 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
   }
 }
 
+bool HubCheck::cnfNameTooLong() const {
+  return hubName.size() + std::string_view(".cnf").size() > longestFileName;
+}
+
 bool HubCheck::endsOnErrorScreen() const {
   return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
-         conferences.refusedByRun() || !blockedFiles.empty() || !directoryNotWritable.empty() ||
+         !reading.overflow.empty() || cnfNameTooLong() || conferences.refusedByRun() ||
+         !blockedFiles.empty() || !directoryNotWritable.empty() ||
          !conferenceFileNotWritable.empty();
 }
 

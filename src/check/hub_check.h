@@ -42,6 +42,8 @@ struct HubListReading {
   HubHeader header;
   std::vector<CheckedEntry> entries;
   std::optional<ListFailure> failure;
+  // Where the run's counter overflows ("Overflow"), in plain words; empty when it does not.
+  std::string overflow;
 };
 
 HubListReading readHubListForCheck(const std::string& bytes);
@@ -56,10 +58,15 @@ struct ConferenceFileState {
   std::uint64_t wholeRecords() const { return length / recordSize; }
   // The run refuses the file before it changes anything.
   bool refusedByRun() const;
+  // The run's 32-bit counter ends one past the records it counts, so it cannot count this
+  // many: "Overflow" before anything is offered.
+  bool countOverflows() const;
 };
 
 // Numbers the offers after `state`'s records and marks every entry the records already carry.
-// `file` is read from its first record to its end (none when the file is missing).
+// `file` is read from its first record to its end (none when the file is missing, or too long
+// to count). The entries from the first the run's counter cannot number are dropped, as the
+// run stops there; `reading.overflow` then tells where.
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
                       ConferenceFile* file);
 
@@ -83,6 +90,8 @@ struct HubCheck {
   // Why a run would be refused at the lock before it starts; empty when it would not.
   std::string lockRefusal;
 
+  // The hub's .cnf name is longer than a file name may be, so the run cannot create it.
+  bool cnfNameTooLong() const;
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;
   // The check's exit status: 1 for a run refused or ending on the error screen.

@@ -86,6 +86,10 @@ ConferenceFileState::Kind conferenceFileKind(BbsDirectory::EntryKind kind) {
 ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListReading& reading) {
   ConferenceFileState state;
   state.kind = conferenceFileKind(directory.kindOf(conferenceFileName));
+  // A name that leads nowhere (a dangling link) is no missing file: the run fails to open it.
+  if (state.kind == ConferenceFileState::Kind::missing && directory.exists(conferenceFileName)) {
+    state.kind = ConferenceFileState::Kind::records;
+  }
   if (state.kind != ConferenceFileState::Kind::records) {
     matchConferences(reading, state, nullptr);
     return state;
@@ -94,7 +98,7 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
     FileHandle handle = directory.openForReading(conferenceFileName);
     state.length = handle.size();
     ConferenceFile file(std::move(handle), false);
-    matchConferences(reading, state, &file);
+    matchConferences(reading, state, state.countOverflows() ? nullptr : &file);
   } catch (const RunFailure& failure) {
     state.kind = ConferenceFileState::Kind::unreadable;
     state.reason = reasonOf(failure);
@@ -102,16 +106,21 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
   return state;
 }
 
-// Files the run removes or replaces: a directory in the place of one ends the run.
+// Files the run removes or replaces: a directory in the place of one ends the run. The work
+// copy and the .cnf are removed by name, so only a directory itself stands in the way; the
+// backup is replaced where its name leads, so a link to a directory does too.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
-  std::vector<std::string> names = {std::string(workCopyName)};
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) names.push_back("SFMCONF.TLV");
-  if (BbsDirectory::namesAFile(check.hubName)) names.push_back(check.hubName + ".cnf");
   std::vector<std::string> blocked;
-  for (const std::string& name : names) {
-    if (directory.kindOf(name) == BbsDirectory::EntryKind::directory) {
-      blocked.push_back(directory.resolve(name).value_or(name));
-    }
+  auto block = [&](const std::string& name, bool throughLinks) {
+    bool directoryThere = throughLinks
+                              ? directory.kindOf(name) == BbsDirectory::EntryKind::directory
+                              : directory.isDirectoryEntry(name);
+    if (directoryThere) blocked.push_back(directory.resolve(name).value_or(name));
+  };
+  block(std::string(workCopyName), false);
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) block("SFMCONF.TLV", true);
+  if (BbsDirectory::namesAFile(check.hubName) && !check.cnfNameTooLong()) {
+    block(check.hubName + ".cnf", false);
   }
   return blocked;
 }
@@ -151,6 +160,8 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
             std::ostream& out, std::ostream& errors) {
   using Kind = BbsDirectory::EntryKind;
   Kind kind = directory.kindOf(conferenceFileName);
+  // A dangling link is no missing file: the run fails to open it, and so does the listing.
+  if (kind == Kind::none && directory.exists(conferenceFileName)) kind = Kind::regularFile;
   if (kind == Kind::none) {
     out << listingHeading(0, request.format);
     if (request.format == ReportFormat::text) {
@@ -169,6 +180,15 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
     std::uint64_t length = handle.size();
     ConferenceFile file(std::move(handle), false);
     out << listingHeading(length, request.format);
+    // Decided from the length, as numbering 2^31 records one by one would only wrap.
+    if (std::string overflow = listingOverflow(length); !overflow.empty()) {
+      if (request.format == ReportFormat::text) {
+        out << "\n" << overflow << "\n";
+      } else {
+        errors << "quillset: SFMCONF.DAT: " << overflow << '\n';
+      }
+      return 1;
+    }
     RecordPieces pieces;
     for (std::int32_t number = 1;; ++number) {
       const ConferenceRecord& record = file.readRecord(pieces);

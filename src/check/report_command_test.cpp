@@ -300,6 +300,37 @@ class ReadOnlyView {
   bool mounted_ = false;
 };
 
+// A sparse SFMCONF.DAT too long for the run's counter: both reports decide from its length,
+// without reading it, as the run ends with "Overflow".
+TEST_F(ReportCommand, ReportsOverflowForMoreRecordsThanTheRunCounts) {
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", "");
+  for (std::uint64_t records : {std::uint64_t{2147483647}, std::uint64_t{1} << 31}) {
+    std::error_code error;
+    std::filesystem::resize_file(directory_.pathOf("SFMCONF.DAT"), records * 128, error);
+    if (error) GTEST_SKIP() << "no sparse file of " << records << " records: " << error.message();
+    Outcome check = run({"--check", "RIVULET"});
+    EXPECT_EQ(check.status, 1) << records;
+    EXPECT_NE(
+        check.out.find("SFMCONF.DAT holds " +
+                       std::string(records == 2147483647u ? "2,147,483,647" : "2,147,483,648") +
+                       " records, more than the run's counter can count (2,147,483,646 at "
+                       "most): \"Overflow\""),
+        std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("General Chat"), std::string::npos) << "nothing is offered";
+    EXPECT_EQ(check.out.find("-2147"), std::string::npos) << check.out;
+    Outcome list = run({"--list"});
+    EXPECT_EQ(list.status, 1) << records;
+    EXPECT_EQ(list.out, "SFMCONF.DAT: " + std::to_string(records) +
+                            " records of 128 bytes\n\n  Conf  Name" + std::string(37, ' ') + "Tag" +
+                            std::string(14, ' ') +
+                            "Security  Copy  Name length  Tag length\n\nmore records than the "
+                            "run's counter can count (2147483646 at most): the run ends on the "
+                            "error screen with \"Overflow\"\n");
+  }
+}
+
 // What stands in the lock's place decides before anything else; the check makes nothing.
 TEST_F(ReportCommand, CheckTellsWhenARunIsRefusedAtTheLock) {
   struct Case {

@@ -262,6 +262,12 @@ BbsDirectory::EntryKind BbsDirectory::kindOf(std::string_view name) const {
   return EntryKind::other;
 }
 
+bool BbsDirectory::isDirectoryEntry(std::string_view name) const {
+  auto entry = resolve(name);
+  struct stat status {};
+  return entry && ::lstat(pathOf(*entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::optional<std::string> BbsDirectory::whyNotWritable(std::string_view name) const {
   std::string path = path_;
   if (!name.empty()) {

@@ -107,6 +107,9 @@ class BbsDirectory {
   enum class EntryKind { none, regularFile, directory, other };
   // What the name resolves to (a symbolic link counts as what it points to).
   EntryKind kindOf(std::string_view name) const;
+  // Whether the entry the name resolves to is itself a directory (a symbolic link to one is
+  // not): such an entry cannot be removed as a file.
+  bool isDirectoryEntry(std::string_view name) const;
   // Whether this process may write the file the name resolves to, or with an empty name the
   // directory itself; nullopt when it may, else the system's reason.
   std::optional<std::string> whyNotWritable(std::string_view name = {}) const;
