@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conferences/conference_file.h"
@@ -46,6 +48,36 @@ struct HubListReading {
   std::string overflow;
 };
 
+// The hub list's bytes, read forward from any offset as often as describing a failure needs:
+// never held whole, so the check's memory does not grow with the list.
+class ListBytes {
+ public:
+  virtual ~ListBytes() = default;
+  // The bytes from `offset` to the physical end.
+  virtual std::unique_ptr<ByteSource> from(std::size_t offset) const = 0;
+};
+
+class StringListBytes : public ListBytes {
+ public:
+  explicit StringListBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// A file of the directory, opened anew for each reading; RunFailure when it cannot be read.
+class FileListBytes : public ListBytes {
+ public:
+  FileListBytes(const BbsDirectory& directory, std::string name);
+  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
+
+ private:
+  const BbsDirectory& directory_;
+  std::string name_;
+};
+
+HubListReading readHubListForCheck(const ListBytes& bytes);
 HubListReading readHubListForCheck(const std::string& bytes);
 
 // What became of SFMCONF.DAT for the check.

@@ -18,22 +18,11 @@ constexpr std::string_view workCopyName = "TOLVANE.ADD";
 
 constexpr int statusNoReport = 2;
 
-std::string readWhole(FileHandle file) {
-  std::string bytes;
-  char block[64 * 1024];
-  for (;;) {
-    std::size_t got = file.read(block, sizeof block);
-    if (got == 0) return bytes;
-    bytes.append(block, got);
-  }
-}
-
 std::string reasonOf(const RunFailure& failure) {
   return failure.cause().empty() ? failure.message() : failure.cause();
 }
 
-HubListState findHubList(const BbsDirectory& directory, const std::string& hubName,
-                         std::string& bytes) {
+HubListState findHubList(const BbsDirectory& directory, const std::string& hubName) {
   using Kind = HubListState::Kind;
   HubListState state;
   if (!BbsDirectory::namesAFile(hubName)) {
@@ -58,8 +47,7 @@ HubListState findHubList(const BbsDirectory& directory, const std::string& hubNa
     return state;
   }
   try {
-    FileHandle file = directory.openForReading(hubName);
-    bytes = readWhole(std::move(file));
+    directory.openForReading(hubName);
   } catch (const RunFailure& failure) {
     state.kind = Kind::unreadable;
     state.reason = reasonOf(failure);
@@ -129,9 +117,11 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
              std::ostream& out, std::ostream& errors) {
   HubCheck check;
   check.hubName = request.hubName;
-  std::string bytes;
-  check.list = findHubList(directory, request.hubName, bytes);
-  if (check.list.kind == HubListState::Kind::found) check.reading = readHubListForCheck(bytes);
+  check.list = findHubList(directory, request.hubName);
+  // Streamed as the run reads it, never held whole.
+  if (check.list.kind == HubListState::Kind::found) {
+    check.reading = readHubListForCheck(FileListBytes(directory, request.hubName));
+  }
   check.conferences = matchConferenceFile(directory, check.reading);
   check.blockedFiles = blockedFiles(directory, check);
   check.directoryNotWritable = directory.whyNotWritable().value_or("");
