@@ -30,8 +30,9 @@ std::string whyNotOpened(const std::string& path, int error) {
            "); make it readable or remove it";
   }
   if (errno == ENOENT) {
-    return std::string("cannot be created (") + std::strerror(error) +
-           "); run quillset as a user who may write this directory";
+    std::string created = std::string("cannot be created (") + std::strerror(error) + ")";
+    if (error != EACCES && error != EPERM && error != EROFS) return created;
+    return created + "; run quillset as a user who may write this directory";
   }
   return std::string("cannot be examined (") + std::strerror(errno) + ")";
 }
