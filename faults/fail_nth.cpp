@@ -4,9 +4,9 @@
 // terminal, standard output, anything outside the directory) are never touched.
 //
 //   QUILLSET_FAULT_DIR    absolute path of the directory whose files are counted
-//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, fchmod, open or close; several
-//                         separated by commas fail one each (a second failure while the
-//                         first is being handled)
+//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, fchmod, flock, open or close;
+//                         several separated by commas fail one each (a second failure while
+//                         the first is being handled)
 //   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
 //   QUILLSET_FAULT_NTH    which call fails, counting from 1 (0 or unset: none, only count);
 //                         with several calls, one number each, separated by commas
@@ -59,10 +59,11 @@ enum Call {
   callClose,
   callLink,
   callFchmod,
+  callFlock,
   callCount
 };
-const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate",
-                                          "open",  "close", "link",   "fchmod"};
+const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate", "open",
+                                          "close", "link",  "fchmod", "flock"};
 
 constexpr int maxTracked = 4096;
 constexpr int maxPath = 4096;
@@ -440,6 +441,16 @@ int fchmod(int fd, mode_t mode) {
     return -1;
   }
   return changeMode(fd, mode);
+}
+
+int flock(int fd, int operation) {
+  using FlockFn = int (*)(int, int);
+  static FlockFn lockFile = real<FlockFn>("flock");
+  if (isTracked(fd) && strikes(callFlock, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return lockFile(fd, operation);
 }
 
 int ftruncate64(int fd, off_t length) {

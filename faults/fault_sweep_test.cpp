@@ -24,8 +24,8 @@ TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
   // The sweep is only as good as the operations it sees.
   std::set<std::string> calls;
   for (const Operation& op : clean.operations) calls.insert(op.call);
-  EXPECT_EQ(calls,
-            (std::set<std::string>{"close", "fchmod", "fsync", "link", "open", "rename", "write"}));
+  EXPECT_EQ(calls, (std::set<std::string>{"close", "fchmod", "flock", "fsync", "link", "open",
+                                          "rename", "write"}));
 }
 
 struct HandfulCase {
@@ -37,7 +37,7 @@ struct HandfulCase {
 
 class SingleFault : public ::testing::TestWithParam<HandfulCase> {};
 
-TEST_P(SingleFault, EndsOnTheErrorScreenWithTheFilesWhole) {
+TEST_P(SingleFault, EndsAsItMustWithTheFilesWhole) {
   const HandfulCase& c = GetParam();
   WorkDirectory directory;
   Scenario scenario = importAndConfigure();
@@ -48,6 +48,10 @@ TEST_P(SingleFault, EndsOnTheErrorScreenWithTheFilesWhole) {
 }
 
 const HandfulCase handful[] = {
+    {"lock_file_not_opened", {"open", 1, ".quillset.lock"}, Ending::unknown},
+    {"lock_not_taken", {"flock", 1, ".quillset.lock"}, Ending::unknown},
+    {"no_locks_on_this_file_system", {"flock", 1, ".quillset.lock", ENOLCK}, Ending::closingScreen},
+    {"locks_not_supported", {"flock", 1, ".quillset.lock", EOPNOTSUPP}, Ending::closingScreen},
     {"backup_not_synced", {"fsync", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     {"backup_not_renamed", {"rename", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     // The older backups move up in turn; a failure at any move puts back the ones moved.

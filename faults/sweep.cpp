@@ -1,9 +1,11 @@
 #include "sweep.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace faults {
@@ -76,9 +78,16 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
   if (run.result.timedOut) run.problems.push_back("the run did not end");
   if (run.injected.empty()) run.problems.push_back("the fault never struck");
   // A lock that cannot be taken refuses the run before it touches anything.
-  bool lockFailed =
-      fault.call == "open" && run.injected.find(" .quillset.lock") != std::string::npos;
-  if (lockFailed) {
+  bool atTheLock = (fault.call == "open" || fault.call == "flock") &&
+                   run.injected.find(" .quillset.lock") != std::string::npos;
+  // Only a file system without locks lets the run go on, saying so.
+  bool noLocksHere =
+      atTheLock && fault.call == "flock" && (fault.error == ENOLCK || fault.error == EOPNOTSUPP);
+  if (noLocksHere &&
+      run.result.errors.find("); going on without the lock\n") == std::string::npos) {
+    run.problems.push_back("a file system without locks was not reported");
+  }
+  if (atTheLock && !noLocksHere) {
     if (!run.result.exited || run.result.code != 1) {
       run.problems.push_back("a run without the lock was not refused (exit status " +
                              std::to_string(run.result.code) + ")");
@@ -90,7 +99,10 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
     for (const auto& [name, bytes] : scenario.files) {
       if (directory.read(name) != bytes) run.problems.push_back("a refused run changed " + name);
     }
-    if (directory.names().size() != scenario.files.size()) {
+    // The lock file may be left, made before the lock on it failed.
+    std::set<std::string> names = directory.names();
+    names.erase(".quillset.lock");
+    if (names.size() != scenario.files.size()) {
       run.problems.push_back("a refused run created a file");
     }
     return run;
@@ -102,7 +114,7 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
   if (run.ending == Ending::unknown) run.problems.push_back("the screen is no final screen");
   // Only a failed close of a file this run never wrote through loses nothing; any other
   // failure must end on the error screen.
-  bool harmless = fault.call == "close" && run.injected.ends_with(" unwritten");
+  bool harmless = (fault.call == "close" && run.injected.ends_with(" unwritten")) || noLocksHere;
   bool finished = run.ending == Ending::closingScreen || run.ending == Ending::declined;
   if (finished && !harmless) run.problems.push_back("a failure was reported as success");
   if (run.ending == Ending::errorScreen || run.ending == Ending::plainReport) {
