@@ -4,15 +4,20 @@
 // terminal, standard output, anything outside the directory) are never touched.
 //
 //   QUILLSET_FAULT_DIR    absolute path of the directory whose files are counted
-//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, open or close; several separated
-//                         by commas fail one each (a second failure while the first is
-//                         being handled)
+//   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, fchmod, flock, open or close;
+//                         several separated by commas fail one each (a second failure while
+//                         the first is being handled)
 //   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
 //   QUILLSET_FAULT_NTH    which call fails, counting from 1 (0 or unset: none, only count);
 //                         with several calls, one number each, separated by commas
 //   QUILLSET_FAULT_ERRNO  the error the failed call reports (default EIO)
 //   QUILLSET_FAULT_SHORT  when set, the failing write stores half its bytes and reports that,
 //                         and every later write to the directory fails: a disk filling up
+//   QUILLSET_FAULT_APPEND a file whose bytes another program appends to the file of the failing
+//                         write just before that write, which then goes through: the moment
+//                         between a program's last look at the file's length and its write
+//   QUILLSET_FAULT_KILL   when set, the program is killed (SIGKILL) just before the call that
+//                         would fail, instead of the failure: a kill at an exact point
 //   QUILLSET_GATE_DIR     a directory holding the FIFO "pass": reads of the file named by
 //                         QUILLSET_GATE_FILE (a name ending) wait at this gate, so that a test
 //                         can hold a review or a search at a point of its choosing. Each time
@@ -32,6 +37,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,10 +58,12 @@ enum Call {
   callOpen,
   callClose,
   callLink,
+  callFchmod,
+  callFlock,
   callCount
 };
-const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate",
-                                          "open",  "close", "link"};
+const char* const callNames[callCount] = {"write", "fsync", "rename", "ftruncate", "open",
+                                          "close", "link",  "fchmod", "flock"};
 
 constexpr int maxTracked = 4096;
 constexpr int maxPath = 4096;
@@ -68,6 +76,8 @@ struct State {
   int failErrno = EIO;
   bool shortWrite = false;
   bool diskFull = false;
+  char outsideAppend[maxPath] = {};
+  bool killAtFault = false;
   char gatePass[maxPath] = {};
   char gateHeld[maxPath] = {};
   char gateFile[256] = {};
@@ -180,6 +190,10 @@ __attribute__((constructor)) void start() {
   }
   if (const char* error = getenv("QUILLSET_FAULT_ERRNO")) state.failErrno = atoi(error);
   state.shortWrite = getenv("QUILLSET_FAULT_SHORT") != nullptr;
+  state.killAtFault = getenv("QUILLSET_FAULT_KILL") != nullptr;
+  if (const char* bytes = getenv("QUILLSET_FAULT_APPEND")) {
+    copyText(state.outsideAppend, sizeof state.outsideAppend, bytes);
+  }
   startGate();
   if (const char* log = getenv("QUILLSET_FAULT_LOG")) copyText(state.log, sizeof state.log, log);
   if (const char* file = getenv("QUILLSET_FAULT_FILE")) {
@@ -236,6 +250,7 @@ bool strikes(Call call, const char* name, int fd = -1) {
   const char* suffix = "";
   if (fd >= 0) suffix = state.written[fd] ? " written" : " unwritten";
   logCall("injected", call, n, name, suffix);
+  if (state.killAtFault) kill(getpid(), SIGKILL);
   return true;
 }
 
@@ -336,10 +351,35 @@ int openat64(int directoryFd, const char* path, int flags, ...) {
   return openCommon(directoryFd, path, flags, mode, true);
 }
 
+// Another program's append, through a descriptor of its own, of the bytes of outsideAppend.
+void appendFromOutside(const char* name) {
+  static OpenFn openFile = real<OpenFn>("open");
+  static ReadFn readFile = real<ReadFn>("read");
+  static WriteFn writeFile = real<WriteFn>("write");
+  static FdFn closeFile = real<FdFn>("close");
+  char path[maxPath] = "";
+  copyText(path, sizeof path, state.directory);
+  appendText(path, sizeof path, "/");
+  appendText(path, sizeof path, name);
+  int from = openFile(state.outsideAppend, O_RDONLY | O_CLOEXEC);
+  int to = openFile(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  char block[4096];
+  ssize_t n = 0;
+  while (from >= 0 && to >= 0 && (n = readFile(from, block, sizeof block)) > 0) {
+    if (writeFile(to, block, static_cast<size_t>(n)) != n) break;
+  }
+  if (from >= 0) closeFile(from);
+  if (to >= 0) closeFile(to);
+}
+
 ssize_t write(int fd, const void* data, size_t size) {
   static WriteFn writeFile = real<WriteFn>("write");
   if (!isTracked(fd)) return writeFile(fd, data, size);
   if (strikes(callWrite, state.names[fd], fd)) {
+    if (state.outsideAppend[0] != '\0') {
+      appendFromOutside(state.names[fd]);
+      return writeFile(fd, data, size);
+    }
     if (state.shortWrite && size > 1) {
       state.diskFull = true;
       return writeFile(fd, data, size / 2);
@@ -391,6 +431,26 @@ int ftruncate(int fd, off_t length) {
     return -1;
   }
   return truncateFile(fd, length);
+}
+
+int fchmod(int fd, mode_t mode) {
+  using FchmodFn = int (*)(int, mode_t);
+  static FchmodFn changeMode = real<FchmodFn>("fchmod");
+  if (isTracked(fd) && strikes(callFchmod, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return changeMode(fd, mode);
+}
+
+int flock(int fd, int operation) {
+  using FlockFn = int (*)(int, int);
+  static FlockFn lockFile = real<FlockFn>("flock");
+  if (isTracked(fd) && strikes(callFlock, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return lockFile(fd, operation);
 }
 
 int ftruncate64(int fd, off_t length) {

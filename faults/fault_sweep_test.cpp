@@ -24,7 +24,8 @@ TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
   // The sweep is only as good as the operations it sees.
   std::set<std::string> calls;
   for (const Operation& op : clean.operations) calls.insert(op.call);
-  EXPECT_EQ(calls, (std::set<std::string>{"close", "fsync", "link", "open", "rename", "write"}));
+  EXPECT_EQ(calls, (std::set<std::string>{"close", "fchmod", "flock", "fsync", "link", "open",
+                                          "rename", "write"}));
 }
 
 struct HandfulCase {
@@ -36,7 +37,7 @@ struct HandfulCase {
 
 class SingleFault : public ::testing::TestWithParam<HandfulCase> {};
 
-TEST_P(SingleFault, EndsOnTheErrorScreenWithTheFilesWhole) {
+TEST_P(SingleFault, EndsAsItMustWithTheFilesWhole) {
   const HandfulCase& c = GetParam();
   WorkDirectory directory;
   Scenario scenario = importAndConfigure();
@@ -47,6 +48,10 @@ TEST_P(SingleFault, EndsOnTheErrorScreenWithTheFilesWhole) {
 }
 
 const HandfulCase handful[] = {
+    {"lock_file_not_opened", {"open", 1, ".quillset.lock"}, Ending::unknown},
+    {"lock_not_taken", {"flock", 1, ".quillset.lock"}, Ending::unknown},
+    {"no_locks_on_this_file_system", {"flock", 1, ".quillset.lock", ENOLCK}, Ending::closingScreen},
+    {"locks_not_supported", {"flock", 1, ".quillset.lock", EOPNOTSUPP}, Ending::closingScreen},
     {"backup_not_synced", {"fsync", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     {"backup_not_renamed", {"rename", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     // The older backups move up in turn; a failure at any move puts back the ones moved.
@@ -55,6 +60,7 @@ const HandfulCase handful[] = {
     {"second_generation_not_moved_up", {"rename", 1, "SFMCONF.T02"}, Ending::errorScreen},
     {"replaced_backup_not_kept", {"link", 1, "SFMCONF.T01"}, Ending::errorScreen},
     {"backup_disk_full", {"write", 1, "SFMCONF.TLV", ENOSPC}, Ending::errorScreen},
+    {"backup_mode_not_set", {"fchmod", 1, "SFMCONF.TLV"}, Ending::errorScreen},
     {"work_copy_not_opened", {"open", 2, "TOLVANE.ADD"}, Ending::errorScreen},
     {"conference_file_not_opened", {"open", 2, "SFMCONF.DAT"}, Ending::errorScreen},
     {"second_append_fails", {"write", 2, "SFMCONF.DAT", ENOSPC}, Ending::errorScreen},

@@ -181,13 +181,25 @@ class ReadOnlyView {
   bool mounted_ = false;
 };
 
-TEST(ReadOnlyDirectory, EndsOnTheErrorScreenWithNothingChanged) {
+// With a lock file there, read-only as everything else, the run locks and ends on the error
+// screen at the first file it must write; without one, none can be made and the run refuses.
+struct ReadOnlyCase {
+  const char* what;
+  bool lockFileThere;
+  friend void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class ReadOnlyDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyDirectory, ChangesNothing) {
+  const ReadOnlyCase& c = GetParam();
   Scenario scenario = importAndConfigure();
   WorkDirectory directory;
   directory.reset(scenario.files);
   // An old work copy that cannot be removed must never be read.
   std::string oldList = hubList("OLD", "old", {{"1", "Stale Entry", "9", "STALE"}});
   directory.write("TOLVANE.ADD", oldList);
+  if (c.lockFileThere) directory.write(".quillset.lock", "");
   ReadOnlyView view(directory);
   if (view.path().empty()) {
     GTEST_SKIP() << "cannot make a read-only directory here (" << view.reason() << ")";
@@ -195,16 +207,30 @@ TEST(ReadOnlyDirectory, EndsOnTheErrorScreenWithNothingChanged) {
   ChildOptions options = optionsFor(scenario, directory);
   options.directory = view.path();
   ChildResult result = runChild(options);
-  EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(endingOf(scenario, result.output), Ending::errorScreen) << result.output;
+  if (c.lockFileThere) {
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(endingOf(scenario, result.output), Ending::errorScreen) << result.output;
+  } else {
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              "quillset: cannot lock this directory: .quillset.lock cannot be created (Read-only "
+              "file system); run quillset as a user who may write this directory\n");
+  }
   EXPECT_EQ(result.output.find("Stale Entry"), std::string::npos);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), scenario.original);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), scenario.olderBackup);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), oldList);
-  EXPECT_EQ(directory.names(),
-            (std::set<std::string>{"RIVULET", "SFMCONF.DAT", "SFMCONF.T01", "SFMCONF.T02",
-                                   "SFMCONF.T03", "SFMCONF.TLV", "TOLVANE.ADD"}));
+  std::set<std::string> names = {"RIVULET",     "SFMCONF.DAT", "SFMCONF.T01", "SFMCONF.T02",
+                                 "SFMCONF.T03", "SFMCONF.TLV", "TOLVANE.ADD"};
+  if (c.lockFileThere) names.insert(".quillset.lock");
+  EXPECT_EQ(directory.names(), names);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lock, ReadOnlyDirectory,
+                         ::testing::Values(ReadOnlyCase{"lock_file_there", true},
+                                           ReadOnlyCase{"no_lock_file", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- Hostile text in the hub list ---------------------------------------------------------
 

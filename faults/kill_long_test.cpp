@@ -1,10 +1,13 @@
 // SIGKILL at random moments of 200 runs: whatever moment the kill hits, SFMCONF.DAT holds the
 // original records and whole accepted ones only, the backup is complete, and the next run
-// clears what the killed one left and finishes.
+// clears what the killed one left, finishes, and leaves the backups in order: each an earlier
+// state, newest first, with no gap and none twice.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include "sweep.h"
@@ -32,7 +35,36 @@ Scenario killScenario() {
   s.original = records;
   s.hubBytes = hubList("RIVULET", "Riverbank BBS, hub node", entries);
   s.files = {{"SFMCONF.DAT", records}, {"SFMCONF.TLV", *s.olderBackup}, {"RIVULET", s.hubBytes}};
+  const char* const generationNames[] = {"SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
+  for (std::size_t i = 0; i < s.generations.size(); ++i) {
+    s.files.emplace_back(generationNames[i], s.generations[i]);
+  }
   return s;
+}
+
+using Backups = std::vector<std::optional<std::string>>;
+
+Backups backupsIn(const WorkDirectory& directory) {
+  Backups found;
+  for (const char* name : {"SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"}) {
+    found.push_back(directory.read(name));
+  }
+  return found;
+}
+
+// What a run must leave, started on `backups` and SFMCONF.DAT holding `conferences`: the
+// states in their order, each once, then the file as it found it in front unless the backup
+// already held it; four at most.
+Backups inOrderAfterARun(const Backups& backups, const std::string& conferences) {
+  Backups states;
+  for (const auto& state : backups) {
+    if (state && std::find(states.begin(), states.end(), state) == states.end()) {
+      states.push_back(state);
+    }
+  }
+  if (states.empty() || states.front() != conferences) states.insert(states.begin(), conferences);
+  states.resize(backups.size());
+  return states;
 }
 
 TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
@@ -67,17 +99,23 @@ TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
                     << describeDirectory(directory);
     }
 
-    // What a killed run left is cleared by the next one, which then finishes as usual.
+    // What a killed run left is cleared by the next one, which then finishes as usual and
+    // puts the backups in order.
+    if (!wasKilled) continue;
     bool left = false;
     for (const std::string& name : directory.names()) left = left || isTemporary(name);
-    if (left) {
-      ++leftovers;
-      ChildResult next = runChild(optionsFor(scenario, directory));
-      EXPECT_EQ(endingOf(scenario, next.output), Ending::closingScreen) << next.output;
-      for (const std::string& name : directory.names()) {
-        EXPECT_FALSE(isTemporary(name)) << "run " << run << ": still there: " << name;
-      }
+    leftovers += left;
+    const Backups expected =
+        inOrderAfterARun(backupsIn(directory), directory.read("SFMCONF.DAT").value_or(""));
+    ChildResult next = runChild(optionsFor(scenario, directory));
+    EXPECT_EQ(endingOf(scenario, next.output), Ending::closingScreen) << next.output;
+    for (const std::string& name : directory.names()) {
+      EXPECT_FALSE(isTemporary(name)) << "run " << run << ": still there: " << name;
     }
+    EXPECT_TRUE(backupsIn(directory) == expected)
+        << "run " << run << " killed after " << options.killAfter->count()
+        << " us, then run again: the backups are out of order\n"
+        << describeDirectory(directory);
   }
   std::cout << "clean run " << span.count() << " us; 200 runs: " << killed << " killed, "
             << finished << " finished, " << leftovers << " left a temporary\n";

@@ -2,7 +2,9 @@
 // appends to it, or puts another file in its place. The run must not write its next record at
 // the position it counted (over the other program's bytes, or after a hole of zero bytes),
 // nor at the new end under a number it no longer has: it ends on the error screen, the cause
-// on standard error, and the file stays as the other program left it.
+// on standard error, and the file stays as the other program left it. Another program that
+// appends in the moment between the run's last look at the length and its write keeps its
+// record too: the run's record lands after it and the run says where.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,11 +23,8 @@ struct OutsideChange {
   // Gets the directory and the file's bytes at that moment; returns what it leaves there.
   std::function<std::string(const WorkDirectory&, const std::string&)> change;
   const char* cause;
+  friend void PrintTo(const OutsideChange& c, std::ostream* out) { *out << c.what; }
 };
-
-void PrintTo(const OutsideChange& c, std::ostream* out) {
-  *out << c.what;
-}
 
 std::string existing() {
   return conferenceRecord("Main Board", "TAG", 10) + conferenceRecord("Files", "TAG", 10) +
@@ -99,6 +98,39 @@ TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Change, OutsideChangeBetweenOffers, ::testing::ValuesIn(changes),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The interposer appends another program's record just before the run's write of its first
+// accepted one: after every check the run makes, where no check can see it coming.
+TEST(OutsideAppendAtTheWrite, KeepsTheOtherRecordAndTellsWhereTheRunsLanded) {
+  WorkDirectory directory;
+  const std::string original = existing();
+  directory.write("SFMCONF.DAT", original);
+  directory.write("RIVULET", hubList("RIVULET", "Riverbank BBS",
+                                     {{"1", "General Chat", "101", "GENERAL"},
+                                      {"1", "Games Room", "104", "GAMES"}}));
+  const std::string outside = conferenceRecord("Added Elsewhere", "ELSE", 10);
+  directory.write("OUTSIDE.REC", outside);
+
+  ChildOptions options;
+  options.directory = directory.path();
+  options.environment = faultEnvironment(directory.path(), "write", 1, directory.pathOf("log"),
+                                         "SFMCONF.DAT", 0, false);
+  options.environment["QUILLSET_FAULT_APPEND"] = directory.pathOf("OUTSIDE.REC");
+  options.input = "RIVULET\ryyN";
+  ChildResult result = runChild(options);
+  ASSERT_FALSE(result.timedOut) << result.output;
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
+  EXPECT_NE(result.errors.find("quillset: writing SFMCONF.DAT: another program appended to it "
+                               "meanwhile: the record written landed at byte 512, not at byte "
+                               "384 as offered"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_TRUE(directory.read("SFMCONF.DAT") ==
+              original + outside + conferenceRecord("General Chat", "GENERAL", 200))
+      << "SFMCONF.DAT has " << directory.read("SFMCONF.DAT").value_or("").size() << " bytes";
+}
 
 }  // namespace
 }  // namespace faults

@@ -96,10 +96,14 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     EXPECT_TRUE(dat == expected) << "trial " << trial << ": SFMCONF.DAT has " << dat.size()
                                  << " bytes, expected " << expected.size();
     EXPECT_TRUE(directory.read("SFMCONF.TLV") == backup) << "trial " << trial;
-    EXPECT_EQ(directory.names(),
-              (std::set<std::string>{".quillset.lock", "OAKSHADE", "RIVULET", "SFMCONF.DAT",
-                                     "SFMCONF.TLV", "TOLVANE.ADD"}))
-        << "trial " << trial;
+    std::set<std::string> names = {".quillset.lock", "OAKSHADE",    "RIVULET",
+                                   "SFMCONF.DAT",    "SFMCONF.TLV", "TOLVANE.ADD"};
+    // The second run's backup replaces the first's, which moves up.
+    if (ran.size() == 2) {
+      names.insert("SFMCONF.T01");
+      EXPECT_TRUE(directory.read("SFMCONF.T01") == original) << "trial " << trial;
+    }
+    EXPECT_EQ(directory.names(), names) << "trial " << trial;
     if (HasFailure()) return;
   }
   std::cout << "100 trials: " << refused << " refused, " << oneAfterTheOther

@@ -1,9 +1,11 @@
 #include "sweep.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace faults {
@@ -74,21 +76,45 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
   run.ending = endingOf(scenario, run.result.output);
 
   if (run.result.timedOut) run.problems.push_back("the run did not end");
+  if (run.injected.empty()) run.problems.push_back("the fault never struck");
+  // A lock that cannot be taken refuses the run before it touches anything.
+  bool atTheLock = (fault.call == "open" || fault.call == "flock") &&
+                   run.injected.find(" .quillset.lock") != std::string::npos;
+  // Only a file system without locks lets the run go on, saying so.
+  bool noLocksHere =
+      atTheLock && fault.call == "flock" && (fault.error == ENOLCK || fault.error == EOPNOTSUPP);
+  if (noLocksHere &&
+      run.result.errors.find("); going on without the lock\n") == std::string::npos) {
+    run.problems.push_back("a file system without locks was not reported");
+  }
+  if (atTheLock && !noLocksHere) {
+    if (!run.result.exited || run.result.code != 1) {
+      run.problems.push_back("a run without the lock was not refused (exit status " +
+                             std::to_string(run.result.code) + ")");
+    }
+    if (run.result.errors.find("quillset: cannot lock this directory: ") == std::string::npos) {
+      run.problems.push_back("a lock that could not be taken was not reported");
+    }
+    if (!run.result.output.empty()) run.problems.push_back("a refused run showed a screen");
+    for (const auto& [name, bytes] : scenario.files) {
+      if (directory.read(name) != bytes) run.problems.push_back("a refused run changed " + name);
+    }
+    // The lock file may be left, made before the lock on it failed.
+    std::set<std::string> names = directory.names();
+    names.erase(".quillset.lock");
+    if (names.size() != scenario.files.size()) {
+      run.problems.push_back("a refused run created a file");
+    }
+    return run;
+  }
   if (!run.result.exited || run.result.code != 0) {
     run.problems.push_back("exit status " + std::to_string(run.result.code) + ", signal " +
                            std::to_string(run.result.signal));
   }
-  if (run.injected.empty()) run.problems.push_back("the fault never struck");
   if (run.ending == Ending::unknown) run.problems.push_back("the screen is no final screen");
-  // Only a failed close of a file this run never wrote through loses nothing, and a lock that
-  // cannot be taken lets the run go on as without one, saying so; any other failure must end
-  // on the error screen.
-  bool lockFailed =
-      fault.call == "open" && run.injected.find(" .quillset.lock") != std::string::npos;
-  if (lockFailed && run.result.errors.find("going on without the lock") == std::string::npos) {
-    run.problems.push_back("a lock that could not be taken was not reported");
-  }
-  bool harmless = (fault.call == "close" && run.injected.ends_with(" unwritten")) || lockFailed;
+  // Only a failed close of a file this run never wrote through loses nothing; any other
+  // failure must end on the error screen.
+  bool harmless = (fault.call == "close" && run.injected.ends_with(" unwritten")) || noLocksHere;
   bool finished = run.ending == Ending::closingScreen || run.ending == Ending::declined;
   if (finished && !harmless) run.problems.push_back("a failure was reported as success");
   if (run.ending == Ending::errorScreen || run.ending == Ending::plainReport) {

@@ -25,7 +25,10 @@ int show(std::string_view text) {
 int run(const quillset::CommandLine& commandLine) {
   quillset::BbsDirectory directory(".");
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
-  if (lock.state() == quillset::RunLock::State::takenByAnotherRun) return 1;
+  if (lock.state() == quillset::RunLock::State::takenByAnotherRun ||
+      lock.state() == quillset::RunLock::State::refused) {
+    return 1;
+  }
   // Only under the lock is a temporary known to be no live run's.
   if (lock.state() == quillset::RunLock::State::held) directory.removeStaleTemporaries();
 

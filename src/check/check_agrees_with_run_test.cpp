@@ -69,13 +69,17 @@ std::vector<fs::path> corpus() {
   return files;
 }
 
-// Runs the check and the run on one list; true when the run ended on the error screen.
-bool agreeOn(const std::string& bytes, const std::string& label,
-             const std::string& name = hubName) {
+using Setup = void (*)(const testsupport::TestDirectory& directory);
+
+// Runs the check and the run on one list, in a directory `setup` may change after the list
+// and SFMCONF.DAT are written; true when the run ended on the error screen.
+bool agreeOn(const std::string& bytes, const std::string& label, const std::string& name = hubName,
+             Setup setup = nullptr) {
   testsupport::TestDirectory directory;
   directory.write(name, bytes);
   directory.write("SFMCONF.DAT", e2e::files::nameOnlyRecord("Main Board") +
                                      e2e::files::nameOnlyRecord("General Chat"));
+  if (setup != nullptr) setup(directory);
 
   std::ostringstream out;
   std::ostringstream errors;
@@ -195,6 +199,67 @@ INSTANTIATE_TEST_SUITE_P(
                                                   std::string(39, 'x') + "2,2,X\r\n1," +
                                                   std::string(38, 'x') + ",3,X\r\n"},
         NewOnlyList{"nothing new", "1,Main,1,M\r\n1,Board,2,B\r\n"}));
+
+// Names the run resolves its own way: links to directories, a link to nothing, a .cnf name
+// longer than a file name may be.
+struct DirectoryCase {
+  const char* what;
+  Setup setup;
+  std::size_t hubNameLength;  // 0: the usual name
+  bool errorScreen;
+  friend void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.what; }
+};
+
+void linkToADirectory(const testsupport::TestDirectory& directory, const char* name) {
+  fs::create_directory(fs::path(directory.path()) / "elsewhere");
+  fs::create_symlink("elsewhere", fs::path(directory.path()) / name);
+}
+
+const DirectoryCase directoryCases[] = {
+    {"work copy a link to a directory",
+     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "TOLVANE.ADD"); }, 0, false},
+    {"work copy a directory",
+     [](const testsupport::TestDirectory& d) {
+       fs::create_directory(fs::path(d.path()) / "TOLVANE.ADD");
+     },
+     0, true},
+    {"cnf a link to a directory",
+     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "HUB.cnf"); }, 0, false},
+    {"cnf a directory",
+     [](const testsupport::TestDirectory& d) {
+       fs::create_directory(fs::path(d.path()) / "HUB.cnf");
+     },
+     0, true},
+    {"backup a link to a directory",
+     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, true},
+    {"conference file a link to nothing",
+     [](const testsupport::TestDirectory& d) {
+       fs::remove(fs::path(d.path()) / "SFMCONF.DAT");
+       fs::create_symlink("nowhere", fs::path(d.path()) / "SFMCONF.DAT");
+     },
+     0, true},
+    {"cnf name of 255 bytes", nullptr, 251, false},
+    {"cnf name of 256 bytes", nullptr, 252, true},
+    {"cnf name of 259 bytes", nullptr, 255, true},
+};
+
+class CheckAgreesWithRunOnNames : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(CheckAgreesWithRunOnNames, WhereTheRunResolvesThem) {
+  const DirectoryCase& c = GetParam();
+  std::string name =
+      c.hubNameLength == 0 ? std::string(hubName) : std::string(c.hubNameLength, 'h');
+  EXPECT_EQ(agreeOn("H\r\nT\r\n1,A,1,T\r\n", c.what, name, c.setup), c.errorScreen) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckAgreesWithRun, CheckAgreesWithRunOnNames,
+                         ::testing::ValuesIn(directoryCases), [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quillset

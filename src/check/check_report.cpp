@@ -232,10 +232,17 @@ std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
     problems.push_back(shownText(blocked, mode) +
                        " is a directory, which the run cannot replace or remove");
   }
+  if (check.cnfNameTooLong()) {
+    problems.push_back("the configuration file's name (the hub's name and .cnf) has " +
+                       std::to_string(check.hubName.size() + 4) +
+                       " bytes, more than the 255 a file name may have");
+  }
   if (std::string problem = listProblem(check, mode); !problem.empty()) {
     problems.push_back(problem);
   }
   if (check.reading.failure) problems.push_back(failureProblem(*check.reading.failure));
+  if (!check.reading.overflow.empty())
+    problems.push_back(check.reading.overflow + ": \"Overflow\"");
   return problems;
 }
 
@@ -280,6 +287,13 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
 
   for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";
   std::vector<std::string> problems = checkProblems(check, mode);
+  if (!check.lockRefusal.empty()) {
+    report += "\nA run would be refused before it starts:\n  cannot lock this directory: " +
+              check.lockRefusal + "\n";
+    if (!problems.empty()) report += "\nOnce it can lock, it would end on the error screen:\n";
+    for (const std::string& problem : problems) report += "  " + problem + "\n";
+    return report + "\nVerdict: a run is refused at the lock and touches nothing.\n";
+  }
   if (problems.empty()) {
     report += "\nVerdict: a run that accepts every conference ends on the closing screen.\n";
   } else {

@@ -1,6 +1,7 @@
 #include "check/conference_listing.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "conferences/record_layout.h"
 
@@ -84,6 +85,12 @@ std::string listingTail(std::uint64_t length) {
   if (tail == 0) return {};
   return "a tail of " + std::to_string(tail) + " bytes after record " +
          std::to_string(length / recordSize) + " is not a whole record: the run refuses this file";
+}
+
+std::string listingOverflow(std::uint64_t length) {
+  if (length / recordSize < std::uint64_t{std::numeric_limits<std::int32_t>::max()}) return {};
+  return "more records than the run's counter can count (2147483646 at most): the run ends on "
+         "the error screen with \"Overflow\"";
 }
 
 }  // namespace quillset

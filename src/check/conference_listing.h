@@ -25,5 +25,8 @@ std::string listingHeading(std::uint64_t length, ReportFormat format);
 std::string listingRow(const ListedConference& conference, ReportFormat format, GlyphMode mode);
 // Empty for a file of whole records.
 std::string listingTail(std::uint64_t length);
+// Empty for a file of fewer records than the run's 32-bit counter stops at: it ends one past
+// the records it counts, so 2,147,483,647 records already overflow.
+std::string listingOverflow(std::uint64_t length);
 
 }  // namespace quillset

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace quillset {
 namespace {
 
 constexpr std::int32_t acceptedLevel = 200;
+constexpr std::size_t longestFileName = 255;
+constexpr std::int64_t largestCount = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<const char*, 2> headerLineNames = {"host system name", "host tag"};
 constexpr std::array<const char*, 4> itemNames = {"security choice", "name", "hub conference id",
@@ -27,56 +30,89 @@ bool isLineEnd(char c) {
   return c == '\r' || c == '\n';
 }
 
-std::size_t dataEnd(const std::string& bytes) {
-  return std::min(bytes.find('\x1A'), bytes.size());
+constexpr char endOfDataByte = '\x1A';
+
+// Gives `visit` each byte from `offset` on, with its offset, until it returns false or the
+// bytes end.
+template <typename Visit>
+void walk(const ListBytes& bytes, std::size_t offset, Visit visit) {
+  std::unique_ptr<ByteSource> source = bytes.from(offset);
+  for (std::size_t at = offset;; ++at) {
+    int byte = source->nextByte();
+    if (byte < 0 || !visit(at, static_cast<char>(byte))) return;
+  }
 }
 
 // The line an editor shows the byte on: CR LF, a lone CR and a lone LF each end a line.
-std::size_t lineAt(const std::string& bytes, std::size_t offset) {
+std::size_t lineAt(const ListBytes& bytes, std::size_t offset) {
   std::size_t line = 1;
-  std::size_t end = std::min(offset, bytes.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (bytes[i] == '\r') {
-      ++line;
-      if (i + 1 < end && bytes[i + 1] == '\n') ++i;
-    } else if (bytes[i] == '\n') {
-      ++line;
-    }
-  }
+  bool afterCr = false;
+  walk(bytes, 0, [&](std::size_t at, char c) {
+    if (at >= offset) return false;
+    if (c == '\r' || (c == '\n' && !afterCr)) ++line;
+    afterCr = c == '\r';
+    return true;
+  });
   return line;
 }
 
 // The length of the line, between line ends, that holds the byte at `offset`.
-std::size_t lineLengthAround(const std::string& bytes, std::size_t offset) {
-  std::size_t end = dataEnd(bytes);
-  std::size_t start = std::min(offset, end);
-  while (start > 0 && !isLineEnd(bytes[start - 1])) --start;
-  std::size_t stop = std::min(offset, end);
-  while (stop < end && !isLineEnd(bytes[stop])) ++stop;
+std::size_t lineLengthAround(const ListBytes& bytes, std::size_t offset) {
+  std::size_t start = 0;
+  std::size_t stop = 0;
+  walk(bytes, 0, [&](std::size_t at, char c) {
+    if (c == endOfDataByte) return false;
+    if (at < offset) {
+      if (isLineEnd(c)) start = at + 1;
+    } else if (isLineEnd(c)) {
+      return false;
+    }
+    stop = at + 1;
+    return true;
+  });
   return stop - start;
 }
 
 // An item starting at `start` whose opening quotation mark has no partner before the end.
-bool quoteNeverClosed(const std::string& bytes, std::size_t start) {
-  std::size_t end = dataEnd(bytes);
-  std::size_t at = start;
-  while (at < end && bytes[at] == ' ') ++at;
-  if (at >= end || bytes[at] != '"') return false;
-  return bytes.find('"', at + 1) >= end;
+bool quoteNeverClosed(const ListBytes& bytes, std::size_t start) {
+  enum { blanks, quoted, closed, unquoted } state = blanks;
+  walk(bytes, start, [&](std::size_t, char c) {
+    if (c == endOfDataByte) return false;
+    if (state == blanks && c == ' ') return true;
+    if (state == blanks) {
+      state = c == '"' ? quoted : unquoted;
+      return state == quoted;
+    }
+    if (c == '"') state = closed;
+    return state == quoted;
+  });
+  return state == quoted;
 }
 
-bool onlyBlankLinesFrom(const std::string& bytes, std::size_t start) {
-  std::size_t end = dataEnd(bytes);
-  for (std::size_t i = start; i < end; ++i) {
-    char c = bytes[i];
-    if (c != ' ' && c != '\t' && c != '\0' && !isLineEnd(c)) return false;
-  }
-  return true;
+bool onlyBlankLinesFrom(const ListBytes& bytes, std::size_t start) {
+  bool blank = true;
+  walk(bytes, start, [&](std::size_t, char c) {
+    if (c == endOfDataByte) return false;
+    blank = c == ' ' || c == '\t' || c == '\0' || isLineEnd(c);
+    return blank;
+  });
+  return blank;
 }
 
-bool lfLineEndsOnly(const std::string& bytes, std::size_t upTo) {
-  std::string_view read(bytes.data(), std::min(upTo, bytes.size()));
-  return read.find('\n') != std::string_view::npos && read.find('\r') == std::string_view::npos;
+bool lfLineEndsOnly(const ListBytes& bytes, std::size_t upTo) {
+  bool lf = false;
+  bool cr = false;
+  walk(bytes, 0, [&](std::size_t at, char c) {
+    if (at >= upTo) return false;
+    lf = lf || c == '\n';
+    cr = cr || c == '\r';
+    return !cr;
+  });
+  return lf && !cr;
+}
+
+bool isEmpty(const ListBytes& bytes) {
+  return bytes.from(0)->nextByte() < 0;
 }
 
 std::string withThousands(std::size_t value) {
@@ -100,7 +136,7 @@ struct Step {
   bool building = false;
 };
 
-std::string headerCause(const std::string& bytes, const Step& step, const RunFailure& failure,
+std::string headerCause(const ListBytes& bytes, const Step& step, const RunFailure& failure,
                         std::size_t offset) {
   if (lfLineEndsOnly(bytes, offset)) {
     return "the lines end in LF only: the first line takes in the whole file; convert it to "
@@ -111,13 +147,13 @@ std::string headerCause(const std::string& bytes, const Step& step, const RunFai
            " bytes, more than 32,766";
   }
   if (step.item == 1) {
-    return bytes.empty() ? "the file is empty"
-                         : "the file begins with byte 26, the end of the data";
+    return isEmpty(bytes) ? "the file is empty"
+                          : "the file begins with byte 26, the end of the data";
   }
   return "the file has only one line: the host tag and the entries are missing";
 }
 
-std::string entryCause(const std::string& bytes, const Step& step, const RunFailure& failure,
+std::string entryCause(const ListBytes& bytes, const Step& step, const RunFailure& failure,
                        std::size_t offset) {
   const std::string& message = failure.message();
   if (step.building) {
@@ -149,7 +185,7 @@ std::string entryCause(const std::string& bytes, const Step& step, const RunFail
   return "the last entry has " + std::to_string(step.item - 1) + " of its 4 items";
 }
 
-ListFailure describe(const std::string& bytes, const Step& step, const RunFailure& failure,
+ListFailure describe(const ListBytes& bytes, const Step& step, const RunFailure& failure,
                      std::size_t used) {
   ListFailure described;
   described.entry = step.entry;
@@ -239,9 +275,27 @@ bool CheckedEntry::tagCut() const {
   return tag.size() > tagCapacity;
 }
 
+std::unique_ptr<ByteSource> StringListBytes::from(std::size_t offset) const {
+  return std::make_unique<StringByteSource>(
+      std::string(bytes_.substr(std::min(offset, bytes_.size()))));
+}
+
+FileListBytes::FileListBytes(const BbsDirectory& directory, std::string name)
+    : directory_(directory), name_(std::move(name)) {}
+
+std::unique_ptr<ByteSource> FileListBytes::from(std::size_t offset) const {
+  FileHandle file = directory_.openForReading(name_);
+  file.seek(offset);
+  return std::make_unique<FileByteSource>(std::move(file));
+}
+
 HubListReading readHubListForCheck(const std::string& bytes) {
+  return readHubListForCheck(StringListBytes(bytes));
+}
+
+HubListReading readHubListForCheck(const ListBytes& bytes) {
   HubListReading reading;
-  HubListFile file(std::make_unique<StringByteSource>(bytes), "the hub list");
+  HubListFile file(bytes.from(0), "the hub list");
   Step step;
   try {
     step.item = 1;
@@ -279,29 +333,54 @@ bool ConferenceFileState::refusedByRun() const {
   return kind != Kind::records || length % recordSize != 0;
 }
 
+bool ConferenceFileState::countOverflows() const {
+  return kind == Kind::records && wholeRecords() >= std::uint64_t{largestCount};
+}
+
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
                       ConferenceFile* file, bool newOnly) {
   auto& entries = reading.entries;
+  const std::int64_t records =
+      state.kind == ConferenceFileState::Kind::records ? std::int64_t(state.wholeRecords()) : 0;
+  if (state.countOverflows()) {
+    reading.overflow = "SFMCONF.DAT holds " + withThousands(std::size_t(records)) +
+                       " records, more than the run's counter can count (2,147,483,646 at most)";
+    entries.clear();
+    return;
+  }
   CarriedConferences carried;
   if (file != nullptr) findInRecords(entries, *file, newOnly ? &carried : nullptr);
   markSameStoredNames(entries);
 
-  auto next = static_cast<std::int32_t>(
-      state.kind == ConferenceFileState::Kind::records ? state.wholeRecords() + 1 : 1);
-  for (CheckedEntry& entry : entries) {
+  // Before each offer the counter stands one past the number offered.
+  std::int64_t next = records + 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    CheckedEntry& entry = entries[i];
     if (newOnly) {
       entry.carriedAs = carried.carrying(entry.name);
       entry.passedOver = !entry.carriedAs.empty();
       if (entry.passedOver) continue;
     }
-    entry.offeredAs = next++;
+    if (next + 1 > largestCount) {
+      reading.overflow = "entry " + std::to_string(i + 1) + " would be conference #" +
+                         withThousands(std::size_t(next)) +
+                         ", past the run's counter (2,147,483,646 at most)";
+      entries.resize(i);
+      break;
+    }
+    entry.offeredAs = static_cast<std::int32_t>(next++);
     if (newOnly) carried.addAccepted(entry.name, entry.offeredAs);
   }
 }
 
+bool HubCheck::cnfNameTooLong() const {
+  return hubName.size() + std::string_view(".cnf").size() > longestFileName;
+}
+
 bool HubCheck::endsOnErrorScreen() const {
   return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
-         conferences.refusedByRun() || !blockedFiles.empty() || !directoryNotWritable.empty() ||
+         !reading.overflow.empty() || cnfNameTooLong() || conferences.refusedByRun() ||
+         !blockedFiles.empty() || !directoryNotWritable.empty() ||
          !conferenceFileNotWritable.empty();
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conferences/conference_file.h"
@@ -56,8 +58,40 @@ struct HubListReading {
   HubHeader header;
   std::vector<CheckedEntry> entries;
   std::optional<ListFailure> failure;
+  // Where the run's counter overflows ("Overflow"), in plain words; empty when it does not.
+  std::string overflow;
 };
 
+// The hub list's bytes, read forward from any offset as often as describing a failure needs:
+// never held whole, so the check's memory does not grow with the list.
+class ListBytes {
+ public:
+  virtual ~ListBytes() = default;
+  // The bytes from `offset` to the physical end.
+  virtual std::unique_ptr<ByteSource> from(std::size_t offset) const = 0;
+};
+
+class StringListBytes : public ListBytes {
+ public:
+  explicit StringListBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// A file of the directory, opened anew for each reading; RunFailure when it cannot be read.
+class FileListBytes : public ListBytes {
+ public:
+  FileListBytes(const BbsDirectory& directory, std::string name);
+  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
+
+ private:
+  const BbsDirectory& directory_;
+  std::string name_;
+};
+
+HubListReading readHubListForCheck(const ListBytes& bytes);
 HubListReading readHubListForCheck(const std::string& bytes);
 
 // What became of SFMCONF.DAT for the check.
@@ -70,11 +104,16 @@ struct ConferenceFileState {
   std::uint64_t wholeRecords() const { return length / recordSize; }
   // The run refuses the file before it changes anything.
   bool refusedByRun() const;
+  // The run's 32-bit counter ends one past the records it counts, so it cannot count this
+  // many: "Overflow" before anything is offered.
+  bool countOverflows() const;
 };
 
 // Numbers the offers after `state`'s records and marks every entry the records already carry,
 // as a run with --new-only would when `newOnly`. `file` is read from its first record to its
-// end (none when the file is missing).
+// end (none when the file is missing, or too long to count). The entries from the first the
+// run's counter cannot number are dropped, as the run stops there; `reading.overflow` then
+// tells where.
 void matchConferences(HubListReading& reading, const ConferenceFileState& state,
                       ConferenceFile* file, bool newOnly = false);
 
@@ -95,9 +134,15 @@ struct HubCheck {
   // Why the run could not write the directory or SFMCONF.DAT; empty when it can.
   std::string directoryNotWritable;
   std::string conferenceFileNotWritable;
+  // Why a run would be refused at the lock before it starts; empty when it would not.
+  std::string lockRefusal;
 
+  // The hub's .cnf name is longer than a file name may be, so the run cannot create it.
+  bool cnfNameTooLong() const;
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;
+  // The check's exit status: 1 for a run refused or ending on the error screen.
+  bool fails() const { return !lockRefusal.empty() || endsOnErrorScreen(); }
 };
 
 }  // namespace quillset

@@ -240,5 +240,43 @@ TEST(HubCheck, TheRunRefusesAConferenceFileOfPartialRecordsOrNoFileAtAll) {
   EXPECT_TRUE((ConferenceFileState{Kind::unreadable, 0, {}}.refusedByRun()));
 }
 
+// The run's counter: it ends the review one past the records and stands one past the number
+// offered, so its last usable number is 2,147,483,646.
+struct CounterCase {
+  const char* what;
+  std::uint64_t records;
+  std::vector<std::int32_t> offered;  // the numbers offered before the counter overflows
+  bool overflows;
+  friend void PrintTo(const CounterCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class RunCounter : public ::testing::TestWithParam<CounterCase> {};
+
+TEST_P(RunCounter, NumbersTheOffersAsTheRunDoes) {
+  const CounterCase& c = GetParam();
+  HubListReading reading = readHubListForCheck("H\r\nT\r\n1,A,1,A\r\n1,B,2,B\r\n1,C,3,C\r\n");
+  ASSERT_EQ(reading.entries.size(), 3u);
+  ConferenceFileState state;
+  state.kind = ConferenceFileState::Kind::records;
+  state.length = c.records * recordSize;
+  matchConferences(reading, state, nullptr);
+  std::vector<std::int32_t> offered;
+  for (const CheckedEntry& entry : reading.entries) offered.push_back(entry.offeredAs);
+  EXPECT_EQ(offered, c.offered);
+  EXPECT_EQ(!reading.overflow.empty(), c.overflows) << reading.overflow;
+  EXPECT_EQ(state.countOverflows(), c.records >= 2147483647u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HubCheck, RunCounter,
+    ::testing::Values(
+        CounterCase{"room_for_all_three", 2147483643u, {2147483644, 2147483645, 2147483646}, false},
+        CounterCase{"room_for_two", 2147483644u, {2147483645, 2147483646}, true},
+        CounterCase{"room_for_none", 2147483645u + 1, {}, true},
+        CounterCase{"counted_but_one_past", 2147483647u, {}, true},
+        CounterCase{"two_to_the_31", 2147483648u, {}, true},
+        CounterCase{"far_beyond", std::uint64_t{1} << 40, {}, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace quillset

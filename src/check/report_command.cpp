@@ -7,6 +7,7 @@
 #include "check/hub_check.h"
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
+#include "files/run_lock.h"
 
 namespace quillset {
 
@@ -14,22 +15,11 @@ namespace {
 
 constexpr int statusNoReport = 2;
 
-std::string readWhole(FileHandle file) {
-  std::string bytes;
-  char block[64 * 1024];
-  for (;;) {
-    std::size_t got = file.read(block, sizeof block);
-    if (got == 0) return bytes;
-    bytes.append(block, got);
-  }
-}
-
 std::string reasonOf(const RunFailure& failure) {
   return failure.cause().empty() ? failure.message() : failure.cause();
 }
 
-HubListState findHubList(const BbsDirectory& directory, const std::string& hubName,
-                         std::string& bytes) {
+HubListState findHubList(const BbsDirectory& directory, const std::string& hubName) {
   using Kind = HubListState::Kind;
   HubListState state;
   if (!BbsDirectory::namesAFile(hubName)) {
@@ -54,8 +44,7 @@ HubListState findHubList(const BbsDirectory& directory, const std::string& hubNa
     return state;
   }
   try {
-    FileHandle file = directory.openForReading(hubName);
-    bytes = readWhole(std::move(file));
+    directory.openForReading(hubName);
   } catch (const RunFailure& failure) {
     state.kind = Kind::unreadable;
     state.reason = reasonOf(failure);
@@ -83,6 +72,10 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
                                         bool newOnly) {
   ConferenceFileState state;
   state.kind = conferenceFileKind(directory.kindOf(conferenceFileName));
+  // A name that leads nowhere (a dangling link) is no missing file: the run fails to open it.
+  if (state.kind == ConferenceFileState::Kind::missing && directory.exists(conferenceFileName)) {
+    state.kind = ConferenceFileState::Kind::records;
+  }
   if (state.kind != ConferenceFileState::Kind::records) {
     matchConferences(reading, state, nullptr, newOnly);
     return state;
@@ -91,7 +84,7 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
     FileHandle handle = directory.openForReading(conferenceFileName);
     state.length = handle.size();
     ConferenceFile file(std::move(handle), false);
-    matchConferences(reading, state, &file, newOnly);
+    matchConferences(reading, state, state.countOverflows() ? nullptr : &file, newOnly);
   } catch (const RunFailure& failure) {
     state.kind = ConferenceFileState::Kind::unreadable;
     state.reason = reasonOf(failure);
@@ -99,20 +92,22 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
   return state;
 }
 
-// Files the run removes or replaces: a directory in the place of one ends the run.
+// Files the run removes or replaces: a directory in the place of one ends the run. The work
+// copy and the .cnf are removed by name, so only a directory itself stands in the way; the
+// backup is replaced where its name leads, so a link to a directory does too.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
-  std::vector<std::string> names = {std::string(workCopyName)};
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) {
-    names.push_back(std::string(backupName));
-  }
-  if (BbsDirectory::namesAFile(check.hubName)) {
-    names.push_back(check.hubName + std::string(cnfExtension));
-  }
   std::vector<std::string> blocked;
-  for (const std::string& name : names) {
-    if (directory.kindOf(name) == BbsDirectory::EntryKind::directory) {
-      blocked.push_back(directory.resolve(name).value_or(name));
-    }
+  auto block = [&](const std::string& name, bool throughLinks) {
+    bool directoryThere = throughLinks
+                              ? directory.kindOf(name) == BbsDirectory::EntryKind::directory
+                              : directory.isDirectoryEntry(name);
+    if (directoryThere) blocked.push_back(directory.resolve(name).value_or(name));
+  };
+  block(std::string(workCopyName), false);
+  if (check.conferences.kind != ConferenceFileState::Kind::missing)
+    block(std::string(backupName), true);
+  if (BbsDirectory::namesAFile(check.hubName) && !check.cnfNameTooLong()) {
+    block(check.hubName + std::string(cnfExtension), false);
   }
   return blocked;
 }
@@ -121,12 +116,15 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
              std::ostream& out, std::ostream& errors) {
   HubCheck check;
   check.hubName = request.hubName;
-  std::string bytes;
-  check.list = findHubList(directory, request.hubName, bytes);
-  if (check.list.kind == HubListState::Kind::found) check.reading = readHubListForCheck(bytes);
+  check.list = findHubList(directory, request.hubName);
+  // Streamed as the run reads it, never held whole.
+  if (check.list.kind == HubListState::Kind::found) {
+    check.reading = readHubListForCheck(FileListBytes(directory, request.hubName));
+  }
   check.conferences = matchConferenceFile(directory, check.reading, request.newOnly);
   check.blockedFiles = blockedFiles(directory, check);
   check.directoryNotWritable = directory.whyNotWritable().value_or("");
+  check.lockRefusal = RunLock::whyARunWouldBeRefused(directory.path());
   if (check.conferences.kind == ConferenceFileState::Kind::records) {
     check.conferenceFileNotWritable = directory.whyNotWritable(conferenceFileName).value_or("");
   }
@@ -134,19 +132,25 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   if (request.format == ReportFormat::tsv) {
     out << formatCheckTsv(check, mode);
     for (const std::string& note : checkNotes(check)) errors << "quillset: note: " << note << '\n';
+    if (!check.lockRefusal.empty()) {
+      errors << "quillset: a run is refused: cannot lock this directory: " << check.lockRefusal
+             << '\n';
+    }
     for (const std::string& problem : checkProblems(check, mode)) {
       errors << "quillset: " << problem << '\n';
     }
   } else {
     out << formatCheck(check, mode);
   }
-  return check.endsOnErrorScreen() ? 1 : 0;
+  return check.fails() ? 1 : 0;
 }
 
 int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
             std::ostream& out, std::ostream& errors) {
   using Kind = BbsDirectory::EntryKind;
   Kind kind = directory.kindOf(conferenceFileName);
+  // A dangling link is no missing file: the run fails to open it, and so does the listing.
+  if (kind == Kind::none && directory.exists(conferenceFileName)) kind = Kind::regularFile;
   if (kind == Kind::none) {
     out << listingHeading(0, request.format);
     if (request.format == ReportFormat::text) {
@@ -165,6 +169,15 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
     std::uint64_t length = handle.size();
     ConferenceFile file(std::move(handle), false);
     out << listingHeading(length, request.format);
+    // Decided from the length, as numbering 2^31 records one by one would only wrap.
+    if (std::string overflow = listingOverflow(length); !overflow.empty()) {
+      if (request.format == ReportFormat::text) {
+        out << "\n" << overflow << "\n";
+      } else {
+        errors << "quillset: SFMCONF.DAT: " << overflow << '\n';
+      }
+      return 1;
+    }
     RecordBuffer buffer;
     for (std::int32_t number = 1;; ++number) {
       const ConferenceRecord& record = file.readRecord(buffer);

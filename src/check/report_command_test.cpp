@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -300,6 +301,84 @@ class ReadOnlyView {
   bool mounted_ = false;
 };
 
+// A sparse SFMCONF.DAT too long for the run's counter: both reports decide from its length,
+// without reading it, as the run ends with "Overflow".
+TEST_F(ReportCommand, ReportsOverflowForMoreRecordsThanTheRunCounts) {
+  directory_.write("RIVULET", rivulet);
+  directory_.write("SFMCONF.DAT", "");
+  for (std::uint64_t records : {std::uint64_t{2147483647}, std::uint64_t{1} << 31}) {
+    std::error_code error;
+    std::filesystem::resize_file(directory_.pathOf("SFMCONF.DAT"), records * 128, error);
+    if (error) GTEST_SKIP() << "no sparse file of " << records << " records: " << error.message();
+    Outcome check = run({"--check", "RIVULET"});
+    EXPECT_EQ(check.status, 1) << records;
+    EXPECT_NE(
+        check.out.find("SFMCONF.DAT holds " +
+                       std::string(records == 2147483647u ? "2,147,483,647" : "2,147,483,648") +
+                       " records, more than the run's counter can count (2,147,483,646 at "
+                       "most): \"Overflow\""),
+        std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("General Chat"), std::string::npos) << "nothing is offered";
+    EXPECT_EQ(check.out.find("-2147"), std::string::npos) << check.out;
+    Outcome list = run({"--list"});
+    EXPECT_EQ(list.status, 1) << records;
+    EXPECT_EQ(list.out, "SFMCONF.DAT: " + std::to_string(records) +
+                            " records of 128 bytes\n\n  Conf  Name" + std::string(37, ' ') + "Tag" +
+                            std::string(14, ' ') +
+                            "Security  Copy  Name length  Tag length\n\nmore records than the "
+                            "run's counter can count (2147483646 at most): the run ends on the "
+                            "error screen with \"Overflow\"\n");
+  }
+}
+
+// What stands in the lock's place decides before anything else; the check makes nothing.
+TEST_F(ReportCommand, CheckTellsWhenARunIsRefusedAtTheLock) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& lock);
+    const char* refusal;  // empty: no refusal
+  };
+  const Case cases[] = {
+      {"no lock file yet", [](const std::filesystem::path&) {}, ""},
+      {"a lock file", [](const std::filesystem::path& lock) { std::ofstream{lock}; }, ""},
+      {"a directory",
+       [](const std::filesystem::path& lock) { std::filesystem::create_directory(lock); },
+       ".quillset.lock is a directory; remove it"},
+      {"a dangling symlink",
+       [](const std::filesystem::path& lock) {
+         std::filesystem::create_symlink("made-here", lock);
+       },
+       ".quillset.lock is a symbolic link; remove it"},
+      {"a FIFO", [](const std::filesystem::path& lock) { ::mkfifo(lock.c_str(), 0600); },
+       ".quillset.lock is not a regular file; remove it"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(std::filesystem::path(directory_.path()) / ".quillset.lock");
+    directory_.write("RIVULET", rivulet);
+    directory_.write("SFMCONF.DAT", fiveRecords);
+    c.make(std::filesystem::path(directory_.path()) / ".quillset.lock");
+    const auto before = snapshot();
+    Outcome text = run({"--check", "RIVULET"});
+    Outcome tsv = run({"--check", "RIVULET", "--format", "tsv"});
+    EXPECT_EQ(snapshot(), before) << c.what;
+    if (std::string(c.refusal).empty()) {
+      EXPECT_EQ(text.status, 0) << c.what << "\n" << text.out;
+      EXPECT_EQ(text.out.find("refused"), std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_EQ(text.status, 1) << c.what;
+    EXPECT_NE(text.out.find(std::string("A run would be refused before it starts:\n  cannot lock "
+                                        "this directory: ") +
+                            c.refusal + "\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << text.out;
+    EXPECT_EQ(tsv.status, 1) << c.what;
+    EXPECT_NE(tsv.errors.find(c.refusal), std::string::npos) << c.what << "\n" << tsv.errors;
+  }
+}
+
 // Every run must write its work copy, so the check cannot pass in such a directory.
 TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
   directory_.write("RIVULET", rivulet);
@@ -314,6 +393,10 @@ TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
   EXPECT_NE(out.str().find("\n  the directory cannot be written: "), std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("\n  SFMCONF.DAT cannot be written: "), std::string::npos) << out.str();
+  // With no lock file there and none to be made, a run does not even start.
+  EXPECT_NE(out.str().find("\n  cannot lock this directory: .quillset.lock cannot be created ("),
+            std::string::npos)
+      << out.str();
   // The rest of the report is still made.
   EXPECT_NE(out.str().find("already conferences #2, #4"), std::string::npos) << out.str();
 }

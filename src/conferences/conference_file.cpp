@@ -162,23 +162,39 @@ void ConferenceFile::appendRecord(const ConferenceRecord& record) {
   confirmTrueEnd();
   // Whatever was read ahead lies beyond the current position and is no longer what follows.
   blockStart_ = blockEnd_ = 0;
-  std::uint64_t lengthBefore = position_;
-  file_.seek(position_);
+  FileHandle::Appended appended;
   try {
-    file_.writeAll(record.bytes.data(), recordSize);
+    file_.appendAll(record.bytes.data(), recordSize, appended);
   } catch (const RunFailure&) {
-    // A torn record would shift every record after it; take the fragment back out.
-    try {
-      file_.truncate(lengthBefore);
-      file_.seek(position_);
-    } catch (const RunFailure&) {
-      // The write's failure is the one to report.
-    }
+    takeBackFragment(appended);
     throw;
   }
-  position_ += recordSize;
-  atEnd_ = false;
   appended_ = true;
+  std::uint64_t offered = position_;
+  position_ = appended.end;
+  atEnd_ = false;
+  if (appended.firstAt != offered || appended.end != offered + recordSize) {
+    // Another program appended between the check and the write. Its bytes and this record are
+    // both whole where they landed; removing either could take someone's data, so the sysop is
+    // told where this one went instead.
+    throw RunFailure(failure::pathFileAccessError, "writing " + file_.name(),
+                     "another program appended to it meanwhile: the record written landed at "
+                     "byte " +
+                         std::to_string(appended.firstAt) + ", not at byte " +
+                         std::to_string(offered) + " as offered");
+  }
+}
+
+void ConferenceFile::takeBackFragment(const FileHandle::Appended& appended) {
+  // A torn record would shift every record after it; the fragment goes only while it is still
+  // in one piece at the file's end, so nothing another program wrote is cut off with it.
+  if (appended.written == 0 || appended.end - appended.written != appended.firstAt) return;
+  try {
+    if (file_.size() == appended.end) file_.truncate(appended.firstAt);
+    file_.seek(position_);
+  } catch (const RunFailure&) {
+    // The write's failure is the one to report.
+  }
 }
 
 void ConferenceFile::close() {

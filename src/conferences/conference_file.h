@@ -91,12 +91,12 @@ class ConferenceFile {
   }
   // True exactly when the latest readRecord obtained fewer than 128 bytes.
   bool atEnd() const { return atEnd_; }
-  // Writes the record at the current position in one write; a short write is undone by
-  // truncating the file back, then raises RunFailure. The file never holds a torn record.
-  // Nothing is written (RunFailure) unless the current position is still the file's end, on
-  // a record boundary, and the file is still the one its name resolves to: another program
-  // that truncated, extended or replaced it meanwhile would otherwise see its bytes
-  // overwritten or a hole of zero bytes before the record.
+  // Appends the record at the file's end in one write, never over bytes another program
+  // appended. Nothing is written (RunFailure) unless the current position is still the file's
+  // end, on a record boundary, and the file is still the one its name resolves to. A record
+  // that lands anywhere but the current position (another program appended after that check)
+  // stays where it landed and raises RunFailure saying where. A short write is undone by
+  // truncating the file back while the fragment is still its end, then raises RunFailure.
   void appendRecord(const ConferenceRecord& record);
   std::uint64_t position() const { return position_; }
   // The file's name as spelled in its directory.
@@ -108,6 +108,7 @@ class ConferenceFile {
 
  private:
   void confirmTrueEnd() const;
+  void takeBackFragment(const FileHandle::Appended& appended);
 
   const ConferenceRecord& nextInBlock(RecordBuffer& buffer) {
     buffer.inReadAhead_ = blockStart_ / recordSize;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,16 +95,52 @@ bool sameContent(const BbsDirectory& directory, std::string_view first, std::str
   }
 }
 
+void restoreGenerationOrder(const BbsDirectory& directory, std::string_view source,
+                            std::string_view backup, std::span<const std::string_view> older) {
+  // A name that is the source itself, or the same file as a newer backup, holds no state of
+  // its own: only the name goes, never the file.
+  std::vector<FileIdentity> newer;
+  for (std::string_view name : {source, backup}) {
+    if (std::optional<FileIdentity> identity = directory.identityOf(name)) {
+      newer.push_back(*identity);
+    }
+  }
+  std::vector<std::string> kept;
+  for (std::string_view name : older) {
+    std::optional<std::string> entry = directory.resolve(name);
+    if (!entry) continue;
+    std::optional<FileIdentity> identity = directory.identityOf(*entry);
+    if (identity && std::find(newer.begin(), newer.end(), *identity) != newer.end()) {
+      if (::unlink(directory.pathOf(*entry).c_str()) != 0 && errno != ENOENT) {
+        failMove(errno, "removing " + *entry + ", a second name of a newer state");
+      }
+      continue;
+    }
+    if (identity) newer.push_back(*identity);
+    kept.push_back(*entry);
+  }
+  // A gap closes from the newest down, so that the next move up drops no state.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::string place = onDisk(directory, older[i]);
+    if (place == kept[i]) continue;
+    if (::rename(directory.pathOf(kept[i]).c_str(), directory.pathOf(place).c_str()) != 0) {
+      failMove(errno, "moving " + kept[i] + " to " + place);
+    }
+  }
+}
+
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
                                std::string_view backup, std::span<const std::string_view> older) {
+  restoreGenerationOrder(directory, source, backup, older);
   std::optional<std::string> replaced = directory.resolve(backup);
-  if (replaced && directory.kindOf(*replaced) == BbsDirectory::EntryKind::regularFile &&
-      sameContent(directory, source, *replaced)) {
-    return;
-  }
+  // A backup that is the source under another name (a hard or a symbolic link) holds no earlier
+  // state: it is replaced by a real copy, and nothing moves up for it.
+  bool earlierState = replaced &&
+                      directory.kindOf(*replaced) == BbsDirectory::EntryKind::regularFile &&
+                      directory.identityOf(*replaced) != directory.identityOf(source);
+  if (earlierState && sameContent(directory, source, *replaced)) return;
   StagedCopy copy = directory.stageCopy(source, backup);
-  if (!replaced || older.empty() ||
-      directory.kindOf(*replaced) != BbsDirectory::EntryKind::regularFile) {
+  if (!earlierState || older.empty()) {
     copy.commit();
     return;
   }

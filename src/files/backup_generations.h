@@ -11,10 +11,19 @@ namespace quillset {
 // `older`, each older one moving up a place and the last one dropped. The new copy is written
 // and flushed to disk first; then the generations move up and the replaced backup becomes the
 // first of them; last the copy is renamed over `backup`. A failure at any point undoes the
-// moves made so far and raises RunFailure, so every backup stays as it was. When `backup`
-// already holds exactly what `source` holds, nothing is written and nothing moves.
+// moves made so far and raises RunFailure, so every backup stays as it was. When `backup` is a
+// separate file that already holds exactly what `source` holds, nothing is written and nothing
+// moves; when it is `source` under another name, it is replaced by a copy and nothing moves.
+// First the generations are put back in order (restoreGenerationOrder).
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
                                std::string_view backup, std::span<const std::string_view> older);
+
+// Puts `older` back in order after a run killed during its moves, or links made by hand: a
+// name that is `source` or `backup` or a newer generation under another name is removed (the
+// name, not the file), then the rest move down to close every gap, newest first. Raises
+// RunFailure when a name cannot be removed or moved.
+void restoreGenerationOrder(const BbsDirectory& directory, std::string_view source,
+                            std::string_view backup, std::span<const std::string_view> older);
 
 // True when both files hold the same bytes (lengths compared first). Raises RunFailure when
 // either cannot be read.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,10 +82,12 @@ TEST_F(BackupGenerations, TheOlderBackupsKeepTheSpellingTheyHaveOnDisk) {
   directory_.write("sfmconf.t01", "first");
   directory_.write("Sfmconf.T03", "third");
   replace();
+  // The gap at T02 closes before the move up, so "third" is kept.
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.DAT", "new"},
                                                          {"sfmconf.tlv", "new"},
                                                          {"SFMCONF.T01", "backup"},
-                                                         {"SFMCONF.T02", "first"}}));
+                                                         {"SFMCONF.T02", "first"},
+                                                         {"SFMCONF.T03", "third"}}));
 }
 
 TEST_F(BackupGenerations, ABackupThatCannotBeMadeLeavesEveryBackupAsItWas) {
@@ -94,6 +98,94 @@ TEST_F(BackupGenerations, ABackupThatCannotBeMadeLeavesEveryBackupAsItWas) {
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SFMCONF.TLV", "backup"},
                                                          {"SFMCONF.T01", "first"}}));
 }
+
+// Names that hold no state of their own: links to SFMCONF.DAT made by hand, and what a run
+// killed during its moves leaves (a gap, or the backup's second name as T01).
+struct LinkedCase {
+  const char* what;
+  std::map<std::string, std::string> files;                // SFMCONF.DAT is "now" in every case
+  std::vector<std::pair<std::string, std::string>> links;  // name, the name it is a link of
+  bool symbolic;
+  std::map<std::string, std::string> after;
+  friend void PrintTo(const LinkedCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class LinkedBackups : public ::testing::TestWithParam<LinkedCase> {
+ protected:
+  testsupport::TestDirectory directory_;
+};
+
+TEST_P(LinkedBackups, EveryNameHoldsAStateOfItsOwnInOrder) {
+  const LinkedCase& c = GetParam();
+  directory_.write("SFMCONF.DAT", "now");
+  for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);
+  for (const auto& [name, target] : c.links) {
+    int made = c.symbolic
+                   ? ::symlink(target.c_str(), directory_.pathOf(name).c_str())
+                   : ::link(directory_.pathOf(target).c_str(), directory_.pathOf(name).c_str());
+    ASSERT_EQ(made, 0) << name;
+  }
+  replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV", older);
+
+  std::map<std::string, std::string> found;
+  std::vector<ino_t> inodes;
+  for (const std::string& name : directory_.entries()) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(directory_.pathOf(name).c_str(), &status), 0) << name;
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << name << " is still a link";
+    EXPECT_EQ(std::count(inodes.begin(), inodes.end(), status.st_ino), 0)
+        << name << " shares a file";
+    inodes.push_back(status.st_ino);
+    found[name] = directory_.read(name);
+  }
+  std::map<std::string, std::string> after = c.after;
+  after["SFMCONF.DAT"] = "now";
+  EXPECT_EQ(found, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupGenerations, LinkedBackups,
+    ::testing::Values(
+        LinkedCase{"backup_hard_linked_to_the_file",
+                   {{"SFMCONF.T01", "first"}},
+                   {{"SFMCONF.TLV", "SFMCONF.DAT"}},
+                   false,
+                   {{"SFMCONF.TLV", "now"}, {"SFMCONF.T01", "first"}}},
+        LinkedCase{"backup_a_symlink_to_the_file",
+                   {{"SFMCONF.T01", "first"}},
+                   {{"SFMCONF.TLV", "SFMCONF.DAT"}},
+                   true,
+                   {{"SFMCONF.TLV", "now"}, {"SFMCONF.T01", "first"}}},
+        LinkedCase{"generation_a_symlink_to_the_file",
+                   {{"SFMCONF.TLV", "backup"}, {"SFMCONF.T01", "first"}, {"SFMCONF.T03", "third"}},
+                   {{"SFMCONF.T02", "SFMCONF.DAT"}},
+                   true,
+                   {{"SFMCONF.TLV", "now"},
+                    {"SFMCONF.T01", "backup"},
+                    {"SFMCONF.T02", "first"},
+                    {"SFMCONF.T03", "third"}}},
+        LinkedCase{"generation_hard_linked_to_the_file",
+                   {{"SFMCONF.TLV", "backup"}},
+                   {{"SFMCONF.T01", "SFMCONF.DAT"}},
+                   false,
+                   {{"SFMCONF.TLV", "now"}, {"SFMCONF.T01", "backup"}}},
+        LinkedCase{"killed_after_linking_the_backup_as_t01",
+                   {{"SFMCONF.TLV", "backup"}, {"SFMCONF.T02", "first"}, {"SFMCONF.T03", "second"}},
+                   {{"SFMCONF.T01", "SFMCONF.TLV"}},
+                   false,
+                   {{"SFMCONF.TLV", "now"},
+                    {"SFMCONF.T01", "backup"},
+                    {"SFMCONF.T02", "first"},
+                    {"SFMCONF.T03", "second"}}},
+        LinkedCase{"killed_after_moving_t01_up",
+                   {{"SFMCONF.TLV", "backup"}, {"SFMCONF.T02", "first"}, {"SFMCONF.T03", "second"}},
+                   {},
+                   false,
+                   {{"SFMCONF.TLV", "now"},
+                    {"SFMCONF.T01", "backup"},
+                    {"SFMCONF.T02", "first"},
+                    {"SFMCONF.T03", "second"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A failing move and its undoing are injected by the fault tests (faults/fault_sweep_test.cpp).
 

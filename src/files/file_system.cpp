@@ -78,7 +78,8 @@ FileHandle openRegular(const std::string& path, const std::string& name, int fla
 }
 
 // A copy's mode: the source's permission bits for a new file; a replaced file's own mode less
-// the permission bits the source lacks (its owner kept where the process may set it).
+// the permission bits the source lacks (its owner kept where the process may set it). Where the
+// mode cannot be set at all, the copy is kept only if it has no bit the source lacks.
 void restrictPermissions(const FileHandle& copy, const FileHandle& source,
                          const struct stat* replaced, const std::string& place) {
   struct stat sourceStatus {};
@@ -88,7 +89,17 @@ void restrictPermissions(const FileHandle& copy, const FileHandle& source,
     (void)::fchown(copy.descriptor(), replaced->st_uid, replaced->st_gid);
     permissions = (replaced->st_mode & 07777) & ~(0777 & ~permissions);
   }
-  if (::fchmod(copy.descriptor(), permissions) != 0) fail(errno, place);
+  if (::fchmod(copy.descriptor(), permissions) == 0) return;
+  int error = errno;
+  // A file system without modes cannot set them; a copy that came out no wider than its
+  // source (it is created private) is as safe as one whose mode was set.
+  struct stat copyStatus {};
+  bool noModes = error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+  if (noModes && ::fstat(copy.descriptor(), &copyStatus) == 0 &&
+      (copyStatus.st_mode & 07777 & ~(sourceStatus.st_mode & 0777)) == 0) {
+    return;
+  }
+  fail(error, place);
 }
 
 }  // namespace
@@ -138,6 +149,27 @@ void FileHandle::writeAll(const void* data, std::size_t size) {
     }
     if (n == 0) fail(ENOSPC, "writing " + name_);
     done += static_cast<std::size_t>(n);
+  }
+}
+
+void FileHandle::appendAll(const void* data, std::size_t size, Appended& appended) {
+  const std::string place = "writing " + name_;
+  int mode = ::fcntl(descriptor_, F_GETFL);
+  if (mode < 0) fail(errno, place);
+  if ((mode & O_APPEND) == 0 && ::fcntl(descriptor_, F_SETFL, mode | O_APPEND) != 0) {
+    fail(errno, place);
+  }
+  const auto* in = static_cast<const char*>(data);
+  while (appended.written < size) {
+    ssize_t n = ::write(descriptor_, in + appended.written, size - appended.written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, place);
+    }
+    if (n == 0) fail(ENOSPC, place);
+    appended.end = position();
+    if (appended.written == 0) appended.firstAt = appended.end - static_cast<std::uint64_t>(n);
+    appended.written += static_cast<std::size_t>(n);
   }
 }
 
@@ -228,6 +260,12 @@ BbsDirectory::EntryKind BbsDirectory::kindOf(std::string_view name) const {
   if (S_ISREG(status.st_mode)) return EntryKind::regularFile;
   if (S_ISDIR(status.st_mode)) return EntryKind::directory;
   return EntryKind::other;
+}
+
+bool BbsDirectory::isDirectoryEntry(std::string_view name) const {
+  auto entry = resolve(name);
+  struct stat status {};
+  return entry && ::lstat(pathOf(*entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::optional<std::string> BbsDirectory::whyNotWritable(std::string_view name) const {

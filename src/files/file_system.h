@@ -36,6 +36,16 @@ class FileHandle {
   // Writes everything at the current position; a short write raises "Disk full" after the
   // bytes that did fit were written (callers that must not leave them undo with truncate).
   void writeAll(const void* data, std::size_t size);
+  // What an append has done so far: where its first byte landed and how many bytes it wrote.
+  struct Appended {
+    std::uint64_t firstAt = 0;
+    std::uint64_t end = 0;  // the file position after the last byte written
+    std::size_t written = 0;
+  };
+  // Writes everything at the file's end as the system finds it at each write (O_APPEND), so
+  // that no byte another program appended meanwhile is overwritten. `appended` tells, also
+  // when RunFailure is raised, what did land.
+  void appendAll(const void* data, std::size_t size, Appended& appended);
   std::uint64_t position() const;
   void seek(std::uint64_t position);
   std::uint64_t size() const;
@@ -97,6 +107,9 @@ class BbsDirectory {
   enum class EntryKind { none, regularFile, directory, other };
   // What the name resolves to (a symbolic link counts as what it points to).
   EntryKind kindOf(std::string_view name) const;
+  // Whether the entry the name resolves to is itself a directory (a symbolic link to one is
+  // not): such an entry cannot be removed as a file.
+  bool isDirectoryEntry(std::string_view name) const;
   // Whether this process may write the file the name resolves to, or with an empty name the
   // directory itself; nullopt when it may, else the system's reason.
   std::optional<std::string> whyNotWritable(std::string_view name = {}) const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +15,54 @@ namespace {
 
 constexpr const char* lockFileName = ".quillset.lock";
 
+// Never through a symbolic link (a dangling one would create a file wherever it points), and
+// never waiting on a FIFO or a device put in the lock's place.
+constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Why the lock file at `path` cannot be opened, and what the sysop can do about it.
+std::string whyNotOpened(const std::string& path, int error) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) return "is a symbolic link; remove it";
+    if (S_ISDIR(status.st_mode)) return "is a directory; remove it";
+    if (!S_ISREG(status.st_mode)) return "is not a regular file; remove it";
+    return std::string("cannot be opened (") + std::strerror(error) +
+           "); make it readable or remove it";
+  }
+  if (errno == ENOENT) {
+    std::string created = std::string("cannot be created (") + std::strerror(error) + ")";
+    if (error != EACCES && error != EPERM && error != EROFS) return created;
+    return created + "; run quillset as a user who may write this directory";
+  }
+  return std::string("cannot be examined (") + std::strerror(errno) + ")";
+}
+
+int openLockFile(const std::string& path) {
+  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | openFlags, 0666);
+  if (descriptor >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) {
+    return descriptor;
+  }
+  // It may exist and be only readable for this user, which is enough for flock.
+  int writeError = errno;
+  descriptor = ::open(path.c_str(), O_RDONLY | openFlags);
+  if (descriptor < 0 && errno == ENOENT) errno = writeError;
+  return descriptor;
+}
+
 }  // namespace
 
 RunLock RunLock::take(const std::string& directory, std::ostream& errors) {
-  std::string path = directory + "/" + lockFileName;
-  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    errors << "quillset: cannot open " << lockFileName << " (" << std::strerror(errno)
-           << "); going on without the lock\n";
-    return RunLock(-1, State::unavailable);
+  const std::string path = directory + "/" + lockFileName;
+  auto refuse = [&](const std::string& reason) {
+    errors << "quillset: cannot lock this directory: " << lockFileName << ' ' << reason << '\n';
+    return RunLock(-1, State::refused);
+  };
+  int descriptor = openLockFile(path);
+  if (descriptor < 0) return refuse(whyNotOpened(path, errno));
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return refuse("is not a regular file; remove it");
   }
   int result;
   do {
@@ -36,9 +76,26 @@ RunLock RunLock::take(const std::string& directory, std::ostream& errors) {
     errors << "quillset: another run of quillset is using this directory\n";
     return RunLock(-1, State::takenByAnotherRun);
   }
-  errors << "quillset: cannot lock " << lockFileName << " (" << std::strerror(reason)
-         << "); going on without the lock\n";
-  return RunLock(-1, State::unavailable);
+  if (reason == ENOLCK || reason == EOPNOTSUPP) {
+    errors << "quillset: cannot lock " << lockFileName << " (" << std::strerror(reason)
+           << "); going on without the lock\n";
+    return RunLock(-1, State::unsupported);
+  }
+  return refuse(std::string("cannot be locked (") + std::strerror(reason) + ")");
+}
+
+std::string RunLock::whyARunWouldBeRefused(const std::string& directory) {
+  const std::string path = directory + "/" + lockFileName;
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT || ::access(directory.c_str(), W_OK) == 0) return {};
+    return std::string(lockFileName) + " " + whyNotOpened(path, errno);
+  }
+  if (!S_ISREG(status.st_mode)) return std::string(lockFileName) + " " + whyNotOpened(path, 0);
+  int descriptor = ::open(path.c_str(), O_RDONLY | openFlags);
+  if (descriptor < 0) return std::string(lockFileName) + " " + whyNotOpened(path, errno);
+  ::close(descriptor);
+  return {};
 }
 
 RunLock::RunLock(RunLock&& other) noexcept

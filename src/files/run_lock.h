@@ -7,17 +7,24 @@ namespace quillset {
 
 // One run at a time per BBS directory: an exclusive flock(2) on the directory's
 // .quillset.lock, held until the object goes. The lock file is made when missing and never
-// deleted (deleting it would let a third run lock a new file beside a held one).
+// deleted (deleting it would let a third run lock a new file beside a held one). flock needs
+// no write access, so a lock file this user may only read still locks.
 class RunLock {
  public:
   enum class State {
     held,
     takenByAnotherRun,
-    unavailable,  // the lock could not be taken for another reason; the run goes on without
+    refused,      // no lock can be taken here: the run must not start
+    unsupported,  // the file system has no flock; the run goes on without
   };
 
   // Takes the lock of `directory`. Anything but `held` writes one line to `errors`.
   static RunLock take(const std::string& directory, std::ostream& errors);
+
+  // Why a run in `directory` would be refused at the lock, as take() would word it after
+  // "cannot lock this directory: "; empty when nothing in the lock's place stops it. Looks
+  // without creating or locking anything.
+  static std::string whyARunWouldBeRefused(const std::string& directory);
 
   RunLock(RunLock&& other) noexcept;
   RunLock& operator=(RunLock&&) = delete;

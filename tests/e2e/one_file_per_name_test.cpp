@@ -117,15 +117,15 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
        {".quillset.lock", "RIVULET", "SFMCONF.DAT"},
        "TOLVANE.ADD"},
       // The exact spellings are found: the old work copy goes, as in every run. The backup it
-      // replaces would become SFMCONF.T01, and whether an older one sits under another
-      // spelling only the listing can tell: the backups stay as they were.
+      // replaces would become SFMCONF.T01, and whether the older ones sit under another
+      // spelling (in order, from T01) only the listing can tell: the backups stay as they were.
       {"every file spelled exactly",
        {{"RIVULET", files::rivuletList},
         {"SFMCONF.DAT", records},
         {"SFMCONF.TLV", "older backup"},
         {"TOLVANE.ADD", "older work copy"}},
        {".quillset.lock", "RIVULET", "SFMCONF.DAT", "SFMCONF.TLV"},
-       "SFMCONF.T03"},
+       "SFMCONF.T01"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);

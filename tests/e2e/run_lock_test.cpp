@@ -1,12 +1,13 @@
 // One run at a time in a BBS directory: a second run while the first holds the lock is
 // refused before it touches anything; the options that only read take no lock; a lock that
-// cannot be taken for another reason lets the run go on, and only a run holding the lock
+// cannot be taken for another reason refuses the run as well, and only a run holding the lock
 // removes what a killed run left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <set>
 
 #include "bbs_directory.h"
 #include "pipe_run.h"
@@ -120,35 +121,75 @@ TEST(RunLock, OptionsThatOnlyReadTakeNoLock) {
   finishFirstRun(*first, busy);
 }
 
-// A killed run's temporary goes only when the run holds the lock: without it, the temporary
-// could be a live run's.
-TEST(RunLock, LockThatCannotBeTakenLetsTheRunGoOnAndKeepsTemporaries) {
-  struct {
-    const char* what;
-    bool lockIsADirectory;
-  } cases[] = {{"lock taken", false}, {"lock file unusable", true}};
-  for (const auto& c : cases) {
-    BbsDirectory directory;
-    directory.write("SFMCONF.DAT", records);
-    directory.write("OAKSHADE", oakshade);
-    directory.write(liveTemporary, "half a backup");
-    if (c.lockIsADirectory) std::filesystem::create_directory(directory.path() / ".quillset.lock");
+// Holding the lock, a run removes a killed run's temporary: no live run can own it.
+TEST(RunLock, RunHoldingTheLockRemovesAKilledRunsTemporary) {
+  BbsDirectory directory;
+  directory.write("SFMCONF.DAT", records);
+  directory.write("OAKSHADE", oakshade);
+  directory.write(liveTemporary, "half a backup");
 
-    PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
-    EXPECT_EQ(result.status, exitedWith(0)) << c.what;
-    EXPECT_EQ(directory.read("SFMCONF.DAT"),
-              records + files::conferenceRecord("Programmers Corner", "CODING", 99))
-        << c.what;
-    EXPECT_EQ(directory.exists(liveTemporary), c.lockIsADirectory) << c.what;
-    if (c.lockIsADirectory) {
-      EXPECT_TRUE(std::regex_match(result.errors,
-                                   std::regex("quillset: cannot open \\.quillset\\.lock [^\n]+\n")))
-          << result.errors;
-    } else {
-      EXPECT_EQ(result.errors, "") << c.what;
-    }
-  }
+  PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
+  EXPECT_EQ(result.status, exitedWith(0));
+  EXPECT_EQ(directory.read("SFMCONF.DAT"),
+            records + files::conferenceRecord("Programmers Corner", "CODING", 99));
+  EXPECT_FALSE(directory.exists(liveTemporary));
+  EXPECT_EQ(result.errors, "");
 }
+
+// Something in the lock file's place that no run can lock: every run is refused before it
+// touches anything, and nothing is made where a link points.
+struct UnusableLock {
+  const char* what;
+  void (*make)(const BbsDirectory& directory, const std::filesystem::path& outside);
+  const char* reason;
+  friend void PrintTo(const UnusableLock& c, std::ostream* out) { *out << c.what; }
+};
+
+class RunLockRefusal : public ::testing::TestWithParam<UnusableLock> {};
+
+TEST_P(RunLockRefusal, RefusesTheRunHavingTouchedNothing) {
+  const UnusableLock& c = GetParam();
+  BbsDirectory directory;
+  BbsDirectory outside;
+  writeDirectory(directory);
+  directory.write(liveTemporary, "half a backup");
+  c.make(directory, outside.path());
+  const auto before = contents(directory);
+
+  PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
+  EXPECT_EQ(result.status, exitedWith(1));
+  EXPECT_EQ(result.errors,
+            std::string("quillset: cannot lock this directory: .quillset.lock ") + c.reason + "\n");
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(outside.names(), std::set<std::string>{});
+}
+
+const UnusableLock unusableLocks[] = {
+    {"directory",
+     [](const BbsDirectory& d, const std::filesystem::path&) {
+       std::filesystem::create_directory(d.path() / ".quillset.lock");
+     },
+     "is a directory; remove it"},
+    {"dangling_symlink",
+     [](const BbsDirectory& d, const std::filesystem::path& outside) {
+       std::filesystem::create_symlink(outside / "made-here", d.path() / ".quillset.lock");
+     },
+     "is a symbolic link; remove it"},
+    {"symlink_to_a_file",
+     [](const BbsDirectory& d, const std::filesystem::path&) {
+       std::filesystem::create_symlink("SFMCONF.DAT", d.path() / ".quillset.lock");
+     },
+     "is a symbolic link; remove it"},
+    {"fifo",
+     [](const BbsDirectory& d, const std::filesystem::path&) {
+       ASSERT_EQ(::mkfifo((d.path() / ".quillset.lock").c_str(), 0600), 0);
+     },
+     "is not a regular file; remove it"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lock, RunLockRefusal, ::testing::ValuesIn(unusableLocks),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace e2e
