@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "conferences/test_directory.h"
+#include "process_state.h"
 
 namespace quillset::bench {
 namespace {
@@ -55,9 +56,10 @@ TEST(BenchChild, CpuProbeTellsBusyFromIdle) {
   ASSERT_TRUE(busy.pumpUntil([&] { return busy.received("ready"); }, e2e::defaultBound));
   double idleBefore = idle.cpuSecondsNow();
   double busyBefore = busy.cpuSecondsNow();
-  // However the machine shares its cores, the busy one gets there while the idle one rests.
+  // However the machine shares its cores, the busy one gets there while the idle one rests;
+  // neither writes, so nothing but its CPU time says when.
   EXPECT_TRUE(
-      idle.pumpUntil([&] { return busy.cpuSecondsNow() - busyBefore > 0.005; }, e2e::defaultBound));
+      e2e::pollUntil([&] { return busy.cpuSecondsNow() - busyBefore > 0.005; }, e2e::defaultBound));
   EXPECT_LT(idle.cpuSecondsNow() - idleBefore, 0.005);
 }
 

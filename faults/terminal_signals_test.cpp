@@ -13,6 +13,7 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "process_state.h"
 #include "read_gate.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
@@ -81,14 +82,6 @@ std::string screenText(const TerminalSession& session, int firstRow = 1) {
   return text;
 }
 
-bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
-
 class TerminalFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -109,20 +102,9 @@ class TerminalFixture : public ::testing::Test {
       gate_ = std::make_unique<e2e::ReadGate>("SFMCONF.DAT", moment.heldOpening);
       options.extraEnvironment.merge(gate_->environment(directory_));
     }
-    std::string pidFile = directory_.path().string() + ".pid";
-    if (jobShell) {
-      options.program = QUILLSET_JOB_SHELL;
-      options.arguments = {programPath()};
-      options.extraEnvironment["QUILLSET_JOB_PID_FILE"] = pidFile;
-    }
+    options.asJob = jobShell;
     session_ = std::make_unique<TerminalSession>(directory_, options);
-    jobPid_ = session_->pid();
-    if (jobShell) {
-      ASSERT_TRUE(session_->waitFor([&] { return std::filesystem::exists(pidFile); }));
-      std::ifstream(pidFile) >> jobPid_;
-      std::filesystem::remove(pidFile);
-      session_->keysReadBy(jobPid_);
-    }
+    jobPid_ = session_->programPid();
     ASSERT_TRUE(session_->waitForText(4, 1, e2e::texts::hubPrompt)) << session_->describe();
     session_->send(moment.keys);
     auto shown = [&] { return anyRowShows(*session_, moment.shown); };
@@ -224,8 +206,8 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
 
   if (c.stop) {
     ::kill(jobPid_, SIGTSTP);
-    ASSERT_TRUE(session_->waitFor([&] { return stopped(jobPid_); })) << "never stopped\n"
-                                                                     << session_->describe();
+    ASSERT_TRUE(session_->waitFor([&] { return e2e::stopped(jobPid_); })) << "never stopped\n"
+                                                                          << session_->describe();
     // While it is stopped the shell has the terminal, with its own settings.
     EXPECT_TRUE(e2e::sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
   }

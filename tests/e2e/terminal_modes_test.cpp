@@ -10,6 +10,7 @@
 #include "bbs_directory.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
+#include "process_state.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
 #include "terminal_session.h"
@@ -47,6 +48,7 @@ std::size_t count(const std::string& text, std::string_view part) {
 struct EndCase {
   const char* name;
   std::function<void(TerminalSession&, KeyEncoder&)> end;
+  bool asJob = false;  // under a job-control shell, where a stop takes effect
   friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
 };
 
@@ -81,18 +83,25 @@ const EndCase endCases[] = {
        session.signal(SIGTSTP);
        ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOff) > resets; }))
            << "the stop gives the modes back";
+       // The modes go back before the stop itself: a continue sent in between would be lost.
+       ASSERT_TRUE(session.waitFor([&] { return stopped(session.programPid()); }))
+           << "never stopped\n"
+           << session.describe();
        session.signal(SIGCONT);
        ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOn) > sets; }))
            << "back from the stop the modes are set again";
        session.signal(SIGTERM);
-     }},
+     },
+     true},
 };
 
 class ModesAtEveryEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ModesAtEveryEnd, AreSetAtStartAndPutBack) {
   BbsDirectory directory;
-  TerminalSession session(directory);
+  TerminalOptions options;
+  options.asJob = GetParam().asJob;
+  TerminalSession session(directory, options);
   KeyEncoder keys;
   ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
   EXPECT_EQ(count(session.output(), modesOn), 1u);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,6 +73,12 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   Environment environment = baseEnvironment(directory.path().string(), options.lang);
   environment["TERM"] = options.term;
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
+  const std::string jobPidFile = directory.path().string() + ".job-pid";
+  if (options.asJob) {
+    options.arguments.insert(options.arguments.begin(), options.program);
+    options.program = QUILLSET_JOB_SHELL;
+    environment["QUILLSET_JOB_PID_FILE"] = jobPidFile;
+  }
   std::vector<std::string> arguments{"-c", startScript, options.program, options.shellOutput};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   const PreparedExec shell("/bin/sh", arguments, environment);
@@ -88,7 +96,13 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  keyReader_ = pid_;
+  programPid_ = pid_;
+  if (options.asJob) {
+    if (!waitFor([&] { return std::filesystem::exists(jobPidFile); }))
+      throw std::runtime_error("the job shell never named its job");
+    std::ifstream(jobPidFile) >> programPid_;
+    std::filesystem::remove(jobPidFile);
+  }
 }
 
 TerminalSession::~TerminalSession() {
@@ -146,7 +160,7 @@ void TerminalSession::press(const std::vector<std::string>& keys) {
 }
 
 void TerminalSession::signal(int number) {
-  if (!exit_) kill(pid_, number);
+  if (!exit_) kill(programPid_, number);
 }
 
 bool TerminalSession::readAvailable() {
@@ -260,7 +274,7 @@ bool TerminalSession::keysUnread() const {
 
 bool TerminalSession::waitUntilKeysTaken(std::chrono::milliseconds bound) {
   bool taken = waitFor(
-      [&] { return !running() || (!keysUnread() && waitingWithoutTimeout(keyReader_)); }, bound);
+      [&] { return !running() || (!keysUnread() && waitingWithoutTimeout(programPid_)); }, bound);
   // Blocked now, so everything it wrote can be read at once.
   readAvailable();
   showEverything();
