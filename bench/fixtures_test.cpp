@@ -9,7 +9,7 @@
 
 #include "conferences/hub_list.h"
 
-namespace quillset::bench {
+namespace quillset::test {
 namespace {
 
 std::string bytesOf(const std::array<std::uint8_t, 128>& record) {
@@ -108,4 +108,4 @@ TEST(BenchFixture, RunKeysAnswerEveryQuestion) {
 }
 
 }  // namespace
-}  // namespace quillset::bench
+}  // namespace quillset::test

@@ -7,10 +7,8 @@
 #include "conferences/test_directory.h"
 #include "fixtures.h"
 
-namespace quillset::bench {
+namespace quillset::test {
 namespace {
-
-using testsupport::TestDirectory;
 
 std::string recordsNamed(std::initializer_list<const char*> names) {
   std::string file;
@@ -61,4 +59,4 @@ TEST(BenchFloor, ConfLinesKeepOnlyConfLines) {
 }
 
 }  // namespace
-}  // namespace quillset::bench
+}  // namespace quillset::test

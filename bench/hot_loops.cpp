@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace quillset;
-using namespace quillset::bench;
+using namespace quillset::test;
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr std::uint64_t seed = 20240611;
 class Directory {
  public:
   Directory() {
-    path_ = quillset::testsupport::makeTemporaryDirectory("quillset-hot-loops");
+    path_ = makeTemporaryDirectory("quillset-hot-loops");
     writeFixture(path_, {records, hubEntries}, seed);
     hubList_ = makeHubList(records, hubEntries, seed);
   }

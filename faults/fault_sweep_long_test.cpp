@@ -9,7 +9,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct SweepCase {
@@ -60,4 +60,4 @@ INSTANTIATE_TEST_SUITE_P(Sweep, FullSweep, ::testing::ValuesIn(sweeps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -8,7 +8,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
@@ -103,4 +103,4 @@ TEST(DoubleFault, ATornRecordThatCannotBeUndoneIsRefusedByTheNextRun) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

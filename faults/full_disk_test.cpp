@@ -6,7 +6,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 Scenario bigConferenceFile() {
@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(Limit, FullDisk, ::testing::ValuesIn(diskCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -12,7 +12,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 using namespace std::string_literals;
@@ -339,4 +339,4 @@ TEST(HostileText, HundredThousandEntriesAreAllOffered) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

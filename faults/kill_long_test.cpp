@@ -9,7 +9,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 // Enough work that kills land in the backup, the review, the appends and the .cnf alike.
@@ -85,4 +85,4 @@ TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -13,7 +13,7 @@
 #include "bbs_files.h"
 #include "child_run.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct OutsideChange {
@@ -97,4 +97,4 @@ INSTANTIATE_TEST_SUITE_P(Change, OutsideChangeBetweenOffers, ::testing::ValuesIn
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

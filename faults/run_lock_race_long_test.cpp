@@ -11,7 +11,7 @@
 #include "bbs_files.h"
 #include "child_run.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct Racer {
@@ -107,4 +107,4 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

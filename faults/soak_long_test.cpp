@@ -9,7 +9,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 TEST(Soak, FiveHundredRunsInARow) {
@@ -69,4 +69,4 @@ TEST(Soak, FiveHundredRunsInARow) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

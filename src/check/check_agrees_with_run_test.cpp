@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* hubName = "HUB";
-const std::string errorScreenTop = e2e::texts::errorScreen()[0];
-const std::string closingScreenTop = e2e::texts::closingScreen("", "")[0];
+const std::string errorScreenTop = test::errorScreen()[0];
+const std::string closingScreenTop = test::closingScreen("", "")[0];
 
 std::string trimmed(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
@@ -36,8 +36,9 @@ std::string trimmed(std::string row) {
 enum class Ending { closingScreen, errorScreen, other };
 
 // Keys for a run that accepts every entry the list holds, answering 200 where it is asked.
-ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::string& name) {
-  ScriptedKeySource keys;
+test::ScriptedKeySource acceptingEverything(const HubListReading& reading,
+                                            const std::string& name) {
+  test::ScriptedKeySource keys;
   keys.type(name + "\r");
   for (const CheckedEntry& entry : reading.entries) {
     keys.type("y");
@@ -49,7 +50,7 @@ ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::
   return keys;
 }
 
-Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys) {
+Ending runProgramOn(const test::TestDirectory& directory, test::ScriptedKeySource& keys) {
   TextScreen screen(1, 1);
   runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), nullptr);
   std::string top = trimmed(screen.rowText(1));
@@ -70,10 +71,10 @@ std::vector<fs::path> corpus() {
 // Runs the check and the run on one list; true when the run ended on the error screen.
 bool agreeOn(const std::string& bytes, const std::string& label,
              const std::string& name = hubName) {
-  testsupport::TestDirectory directory;
+  test::TestDirectory directory;
   directory.write(name, bytes);
-  directory.write("SFMCONF.DAT", e2e::files::nameOnlyRecord("Main Board") +
-                                     e2e::files::nameOnlyRecord("General Chat"));
+  directory.write("SFMCONF.DAT",
+                  test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat"));
 
   std::ostringstream out;
   std::ostringstream errors;
@@ -81,7 +82,7 @@ bool agreeOn(const std::string& bytes, const std::string& label,
       runReport({"--check", name}, BbsDirectory(directory.path()), GlyphMode::utf8, out, errors);
   EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
 
-  ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
+  test::ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
   Ending ending = runProgramOn(directory, keys);
   EXPECT_NE(ending, Ending::other) << label;
   EXPECT_EQ(verdict == 1, ending == Ending::errorScreen) << label << "\n" << out.str();

@@ -132,15 +132,14 @@ class MatchingConferences : public ::testing::Test {
     matchConferences(reading, state, &file);
     return reading;
   }
-  testsupport::TestDirectory directory_;
+  test::TestDirectory directory_;
 };
 
 TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFinds) {
-  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") +
-                                   e2e::files::nameOnlyRecord("General Chat") +
-                                   e2e::files::nameOnlyRecord("Programmers Corner") +
-                                   e2e::files::nameOnlyRecord("General Chat Archive") +
-                                   e2e::files::nameOnlyRecord("SYSOPS, ONLY"));
+  HubListReading reading =
+      matched(test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat") +
+              test::nameOnlyRecord("Programmers Corner") +
+              test::nameOnlyRecord("General Chat Archive") + test::nameOnlyRecord("SYSOPS, ONLY"));
   ASSERT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.entries[0].offeredAs, 6);
   EXPECT_EQ(reading.entries[2].offeredAs, 8);
@@ -150,8 +149,8 @@ TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFin
 }
 
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
-  std::string tail = e2e::files::nameOnlyRecord("General Chat").substr(0, 100);
-  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") + tail);
+  std::string tail = test::nameOnlyRecord("General Chat").substr(0, 100);
+  HubListReading reading = matched(test::nameOnlyRecord("Main Board") + tail);
   EXPECT_EQ(reading.entries[0].alreadyAs, std::vector<std::int32_t>{});
   EXPECT_EQ(reading.entries[0].offeredAs, 2);
 }

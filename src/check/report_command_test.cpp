@@ -62,7 +62,7 @@ class ReportCommand : public ::testing::Test {
     }
     return files;
   }
-  testsupport::TestDirectory directory_;
+  test::TestDirectory directory_;
 };
 
 TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {

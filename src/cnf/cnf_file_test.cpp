@@ -14,8 +14,8 @@
 namespace quillset {
 namespace {
 
-using cnftest::crlfLines;
-using cnftest::TemporaryDirectory;
+using test::crlfLines;
+using test::TemporaryDirectory;
 
 struct AppendCase {
   const char* what;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                    withFiller("X\x1A", 128)},
         AppendCase{"a long file with a mark near its end", withFiller("", 5000, "\x1Atail"),
                    withFiller("", 5000)}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(CnfFileTest, WritesEveryByteAsGivenAndOnlyCrLfAfterIt) {
   TemporaryDirectory dir;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, CnfFileDiskFull,
     ::testing::Values(DiskFullCase{"at close", 100, 10}, DiskFullCase{"at the first byte", 0, 3},
                       DiskFullCase{"while lines are written", 3 * CnfFile::bufferLimit + 7, 20000}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

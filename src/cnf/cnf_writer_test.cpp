@@ -13,8 +13,8 @@
 namespace quillset {
 namespace {
 
-using cnftest::crlfLines;
-using cnftest::TemporaryDirectory;
+using test::crlfLines;
+using test::TemporaryDirectory;
 
 // --- the name test -------------------------------------------------------------------------
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"any name in zeros", "General Chat", std::string(40, '\0'), false},
         NameCase{"empty name in a record", "", stored("General Chat"), false},
         NameCase{"empty name in zeros", "", std::string(40, '\0'), false}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // --- the lines -----------------------------------------------------------------------------
 
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "; Please note that QUILLSET does not make sure that the information you",
                        "; entered is correct. It just presumes that everything is correct.",
                    })}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
   struct {
@@ -242,11 +242,11 @@ TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
 
 // --- the whole writer over real files ------------------------------------------------------
 
-const std::string fiveRecords = cnftest::conferenceRecord("Main Board", "MAIN", '\0') +
-                                cnftest::conferenceRecord("General Chat", "GENERAL") +
-                                cnftest::conferenceRecord("Programmers Corner", "CODING") +
-                                cnftest::conferenceRecord("General Chat Archive", "GENARC") +
-                                cnftest::conferenceRecord("SYSOPS, ONLY", "SYSOPS");
+const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", '\0') +
+                                test::conferenceRecord("General Chat", "GENERAL") +
+                                test::conferenceRecord("Programmers Corner", "CODING") +
+                                test::conferenceRecord("General Chat Archive", "GENARC") +
+                                test::conferenceRecord("SYSOPS, ONLY", "SYSOPS");
 
 // The configuration phase after the questions, as the run drives it; a failure closes what
 // is open, as the error trap does.
@@ -299,7 +299,7 @@ class WorkedExample : public ::testing::TestWithParam<RecordPieces::Layout> {};
 TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   TemporaryDirectory dir;
   dir.write("SFMCONF.DAT", fiveRecords);
-  dir.write("RIVULET", cnftest::rivuletList());
+  dir.write("RIVULET", test::rivuletList());
   dir.write("rivulet.cnf", "OLD=1\r\n");
   WriterRun writer(dir);
   if (GetParam() == RecordPieces::Layout::written) {
@@ -404,24 +404,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     "1,Programmers Corner,103"}),
                      fiveRecords, failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101"})},
-        BadInputCase{"an empty line after the last entry", cnftest::rivuletList() + "\r\n",
+        BadInputCase{"an empty line after the last entry", test::rivuletList() + "\r\n",
                      fiveRecords, failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 3,103"})},
-        BadInputCase{"an end mark and junk after the list", cnftest::rivuletList() + "\x1AJUNK",
+        BadInputCase{"an end mark and junk after the list", test::rivuletList() + "\x1AJUNK",
                      fiveRecords, "", workedCnf},
         BadInputCase{"an empty name finds nothing",
                      rivuletHeader + crlfLines({"1,,105,EMPTY", "1,Main Board,106,MAIN"}),
                      fiveRecords, "",
                      workedHeaderLines + crlfLines({"CONF= 1,106"}) + trailerLines},
-        BadInputCase{"conference file vanished", cnftest::rivuletList(), std::nullopt, "",
+        BadInputCase{"conference file vanished", test::rivuletList(), std::nullopt, "",
                      workedHeaderLines + trailerLines},
         // The step that comes up short is tested too: it read the name of the partial record.
         BadInputCase{"a partial last record",
                      rivuletHeader + crlfLines({"1,General Chat,101,GENERAL"}),
-                     fiveRecords + cnftest::conferenceRecord("General Chat", "G").substr(0, 50), "",
+                     fiveRecords + test::conferenceRecord("General Chat", "G").substr(0, 50), "",
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 6,101"}) +
                          trailerLines}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(CnfTrailer, WritesTheLastLinesAndClosesWhatIsOpen) {
   for (bool conferencesOpen : {false, true}) {

@@ -14,7 +14,7 @@
 namespace quillset {
 namespace {
 
-using cnftest::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 const std::vector<std::string> explanationRows = {
     "Please note that this may take up to 5 minutes depending on how many",
@@ -51,12 +51,12 @@ std::string padded(std::string text) {
 
 // Scripted keys that tell the test each time the program has to wait for the next burst:
 // the moments the sysop sees the screen.
-class WatchedKeys : public ScriptedKeySource {
+class WatchedKeys : public test::ScriptedKeySource {
  public:
   std::function<void()> onWait = [] {};
   Key awaitKey() override {
     onWait();
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
 };
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"byte 0xA4 then Y", {"\xA4", "Y"}, true, 2},
                       // Shift+F6 reports the code of Y after its 0 byte: still no letter.
                       OfferCase{"extended code 89", {extendedKey('Y'), "N"}, false, 2}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST_F(QuestionnaireTest, RepeatedExplanationsScrollTheScreen) {
   for (int i = 0; i < 4; ++i) keys.press("?");
@@ -334,7 +334,7 @@ class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   const OpenCase& c = GetParam();
-  const std::string list = cnftest::rivuletList();
+  const std::string list = test::rivuletList();
   TemporaryDirectory dir;
   for (const auto& [name, bytes] : c.files) {
     if (bytes == "/") {
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
                                                     failure::pathFileAccessError,
                                                     {"RIVULET", "RIVULET.cnf"},
                                                     false}),
-                         [](const auto& info) { return cnftest::caseName(info.param.what); });
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -18,7 +18,7 @@
 namespace quillset {
 namespace {
 
-using testsupport::TestDirectory;
+using test::TestDirectory;
 
 constexpr const char* fileName = "SFMCONF.DAT";
 

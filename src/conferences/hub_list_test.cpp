@@ -21,7 +21,7 @@ static void PrintTo(const HubEntry& e, std::ostream* out) {
 
 namespace {
 
-using testsupport::TestDirectory;
+using test::TestDirectory;
 
 HubListFile listOf(std::string bytes) {
   return HubListFile(std::make_unique<StringByteSource>(std::move(bytes)), "HUB");

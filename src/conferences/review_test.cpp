@@ -13,7 +13,7 @@
 namespace quillset {
 namespace {
 
-using testsupport::TestDirectory;
+using test::TestDirectory;
 
 constexpr const char* conferencesName = "SFMCONF.DAT";
 constexpr const char* workCopyName = "TOLVANE.ADD";
@@ -42,7 +42,7 @@ struct Wait {
   std::int32_t counter;
 };
 
-class WatchedKeys : public ScriptedKeySource {
+class WatchedKeys : public test::ScriptedKeySource {
  public:
   WatchedKeys(const TextScreen& screen, const ScanState& state) : screen_(screen), state_(state) {}
   Key awaitKey() override {
@@ -50,7 +50,7 @@ class WatchedKeys : public ScriptedKeySource {
     if (row.find("? (y/n)") != std::string::npos) {
       waits.push_back({trimmed(row), screen_.row(), state_.conferenceCounter});
     }
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
   static std::string trimmed(std::string row) {
     row.erase(row.find_last_not_of(' ') + 1);
@@ -393,7 +393,7 @@ TEST_F(Import, ALongQuestionWrapsAndADeclineBlanksOnlyItsLastRow) {
 TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
   TextScreen screen;
   screen.clearScreen();
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("42\r");
   Keyboard keyboard(screen, keys);
   EXPECT_EQ(askSecurityLevel(7, keyboard, screen), 200);

@@ -31,7 +31,7 @@ class BackupGenerations : public ::testing::Test {
     EXPECT_EQ(::stat(directory_.pathOf(name).c_str(), &status), 0) << name;
     return status.st_ino;
   }
-  testsupport::TestDirectory directory_;
+  test::TestDirectory directory_;
 };
 
 TEST_F(BackupGenerations, TheFirstBackupMovesNothing) {

@@ -20,13 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string>& errorScreen = e2e::texts::errorScreen();
+const std::vector<std::string>& errorScreen = test::errorScreen();
 
-const std::string& rivulet = e2e::files::rivuletList;
+const std::string& rivulet = test::rivuletList;
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = testsupport::makeTemporaryDirectory("quillset-run"); }
+  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-run"); }
   void TearDown() override { fs::remove_all(root_); }
 
   void write(const std::string& name, const std::string& bytes) {
@@ -38,7 +38,7 @@ class ProgramRun : public ::testing::Test {
   }
   bool exists(const std::string& name) { return fs::exists(root_ / name); }
 
-  int run(ScriptedKeySource& keys) {
+  int run(test::ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
     return runProgram(screen_, keys, directory, settings_, &diagnostics_);
   }
@@ -60,7 +60,7 @@ class ProgramRun : public ::testing::Test {
 
 TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
   write("TOLVANE.ADD", rivulet);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -77,7 +77,7 @@ TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
 }
 
 TEST_F(ProgramRun, ErrorScreenColours) {
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   run(keys);
   struct {
@@ -92,11 +92,10 @@ TEST_F(ProgramRun, ErrorScreenColours) {
 }
 
 TEST_F(ProgramRun, BackupIsMadeFirstAndReplacesAnOlderOne) {
-  std::string records =
-      e2e::files::nameOnlyRecord("Main Board") + e2e::files::nameOnlyRecord("General Chat");
+  std::string records = test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat");
   write("SFMCONF.DAT", records);
   write("sfmconf.tlv", "an older backup");
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   run(keys);
   EXPECT_EQ(read("sfmconf.tlv"), records);
@@ -108,7 +107,7 @@ TEST_F(ProgramRun, NamesThatNameNoFileFailLikeAMissingList) {
   for (std::string name : {std::string(""), std::string("../RIVULET"), std::string(255, 'A'),
                            std::string("RIV\x01\x1b[2J")}) {
     write("RIVULET", rivulet);
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.type(name + "\r");
     screen_ = TextScreen(1, 1);
     EXPECT_EQ(run(keys), 0);
@@ -120,7 +119,7 @@ TEST_F(ProgramRun, NamesThatNameNoFileFailLikeAMissingList) {
 TEST_F(ProgramRun, ConferenceFileThatIsADirectoryEndsOnTheErrorScreen) {
   fs::create_directory(root_ / "SFMCONF.DAT");
   write("RIVULET", rivulet);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("rivulet\r");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -128,7 +127,7 @@ TEST_F(ProgramRun, ConferenceFileThatIsADirectoryEndsOnTheErrorScreen) {
 }
 
 TEST_F(ProgramRun, RedirectedInputRunningOutAtTheHubNameIsAFailure) {
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVU");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -136,7 +135,7 @@ TEST_F(ProgramRun, RedirectedInputRunningOutAtTheHubNameIsAFailure) {
 
 TEST_F(ProgramRun, BreakAtTheHubNameQuestion) {
   for (bool interactive : {false, true}) {
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.interactiveSource = interactive;
     keys.type("RIV");
     keys.type("\x03");
@@ -166,7 +165,7 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
     std::uint64_t scrolls;
   } cases[] = {{10, 5, 10, 0}, {25, 1, 23, 2}, {24, 1, 23, 1}};
   for (const auto& c : cases) {
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.type("RIV");
     keys.type("\x03");
     screen_ = TextScreen(c.startRow, c.startColumn);
@@ -182,10 +181,10 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
 
 TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
   write("RIVULET", rivulet);
-  write("SFMCONF.DAT", e2e::files::nameOnlyRecord("General Chat"));
+  write("SFMCONF.DAT", test::nameOnlyRecord("General Chat"));
   settings_.supportDialUp1 = "(555) 123-4567";
   settings_.supportDialUp2 = "(555) 765-4321";
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVULET\rnnnYRIVULET\r");
   for (int answer = 0; answer < 9; ++answer) keys.type("\r");
   EXPECT_EQ(run(keys), 0);
@@ -219,7 +218,7 @@ TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
 TEST_F(ProgramRun, DecliningTheConfigurationQuestionLeavesTheExplanation) {
   write("RIVULET", rivulet);
   write("rivulet.CNF", "an older file that must not be touched");
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVULET\rnnyn");
   EXPECT_EQ(run(keys), 0);
   std::vector<std::string> explanation = {

@@ -10,7 +10,7 @@
 #include "pipe_run.h"
 #include "scenario_data.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string dump(const std::vector<std::string>& rows) {
@@ -30,8 +30,8 @@ std::string binaryNoise(std::size_t size) {
   return bytes;
 }
 
-const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oneEntry = files::hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
+const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oneEntry = hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
 
 struct BadInputCase {
   const char* name;
@@ -54,7 +54,7 @@ TEST_P(BadInput, EndsCleanlyWithTheConferenceFileWhole) {
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.status, exitedWith(0));
   if (c.errorScreen) {
-    EXPECT_EQ(result.output, dump(texts::errorScreen()));
+    EXPECT_EQ(result.output, dump(errorScreen()));
   }
   EXPECT_EQ(directory.read("SFMCONF.DAT"), c.conferenceFile);
 }
@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      d.write("SFMCONF.DAT", "");
                                      d.write("HUB", oneEntry);
                                    },
-                                   "HUB\ryN", false,
-                                   files::conferenceRecord("Files", "FILES", 200)},
+                                   "HUB\ryN", false, conferenceRecord("Files", "FILES", 200)},
                       BadInputCase{"ConferenceFileIsADirectory",
                                    [](const BbsDirectory& d) {
                                      std::filesystem::create_directory(d.path() / "SFMCONF.DAT");
@@ -115,10 +114,10 @@ TEST(BadInput, RefusedConferenceFileKeepsTheOlderBackup) {
   directory.write("HUB", oneEntry);
   PipeResult result = runPiped(directory, "HUB\ry");
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, dump(texts::errorScreen()));
+  EXPECT_EQ(result.output, dump(errorScreen()));
   EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords + "torn");
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -5,7 +5,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 TerminalOptions shellRunning(const std::string& command) {
@@ -75,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, HarnessSettings,
                                            SettingsCase{"printf '\\033[5m'", false}));
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -8,7 +8,7 @@
 #include "pipe_run.h"
 #include "scenario_data.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string dump(const std::vector<std::string>& rows) {
@@ -18,18 +18,18 @@ std::string dump(const std::vector<std::string>& rows) {
 }
 
 std::string errorScreenDump() {
-  return dump(texts::errorScreen());
+  return dump(errorScreen());
 }
 
 // The explanation before the configuration question, as left when N declines it.
 std::string declinedDump() {
-  auto rows = texts::cnfExplanation();
+  auto rows = cnfExplanation();
   rows.pop_back();  // its last line is empty: trailing empty rows are left out
   return dump(rows);
 }
 
-const std::string oldWorkCopy = files::hubList("OLDHUB", "Old", {{"1", "Stale", "1", "OLD"}});
-const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oldWorkCopy = hubList("OLDHUB", "Old", {{"1", "Stale", "1", "OLD"}});
+const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 
 struct UnknownHubCase {
   const char* name;
@@ -84,7 +84,7 @@ class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
 TEST_P(CommandLine, AnswersWithoutTouchingTheDirectory) {
   BbsDirectory directory;
   directory.write("TOLVANE.ADD", oldWorkCopy);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   const auto before = directory.names();
 
   PipeOptions options;
@@ -144,25 +144,25 @@ TEST_P(PipedImport, AppendsTheAcceptedRecords) {
   EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
 }
 
-const std::string askingList = files::hubList("HUB", "Hub", {{"0", "Asked", "7", "ASK"}});
+const std::string askingList = hubList("HUB", "Hub", {{"0", "Asked", "7", "ASK"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PipedImport,
     ::testing::Values(
         ImportCase{"SecurityAnswer255", askingList, "HUB\ry255\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 255)},
+                   conferenceRecord("Asked", "ASK", 255)},
         ImportCase{"SecurityAnswer256", askingList, "HUB\ry256\r", true, ""},
         ImportCase{"SecurityAnswerRedone", askingList, "HUB\ryabc\r12.5\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 12)},
+                   conferenceRecord("Asked", "ASK", 12)},
         ImportCase{"OtherKeysAskAgain", askingList, "HUB\rxQy0\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 0)},
+                   conferenceRecord("Asked", "ASK", 0)},
         // The empty line after the last entry starts a fourth entry that cannot be read.
-        ImportCase{"ListEndingInAnEmptyLine", files::rivuletList + "\r\n", "HUB\rYy7\rn", true,
-                   files::conferenceRecord("General Chat", "GENERAL", 200) +
-                       files::conferenceRecord("Sysops, Only", "SYSOPS", 7)},
-        ImportCase{"ListWithAnEndOfFileByte", files::rivuletList + "\x1A" + "junk", "HUB\rnnyN",
-                   false, files::conferenceRecord("Programmers Corner", "CODING", 200)}),
+        ImportCase{"ListEndingInAnEmptyLine", rivuletList + "\r\n", "HUB\rYy7\rn", true,
+                   conferenceRecord("General Chat", "GENERAL", 200) +
+                       conferenceRecord("Sysops, Only", "SYSOPS", 7)},
+        ImportCase{"ListWithAnEndOfFileByte", rivuletList + "\x1A" + "junk", "HUB\rnnyN", false,
+                   conferenceRecord("Programmers Corner", "CODING", 200)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

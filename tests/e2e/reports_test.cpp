@@ -14,7 +14,7 @@
 #include "pipe_run.h"
 #include "scenario_data.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,7 +190,7 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
 
   PipeResult mistyped = runPiped(directory, "RIVULTE\r");
   ASSERT_EQ(mistyped.status, exitedWith(0));
-  EXPECT_NE(mistyped.output.find(texts::errorScreen()[0]), std::string::npos) << mistyped.output;
+  EXPECT_NE(mistyped.output.find(errorScreen()[0]), std::string::npos) << mistyped.output;
 
   const std::set<std::string> names = {".quillset.lock", "LANTERN",     "OAKSHADE",
                                        "RIVULET",        "SFMCONF.DAT", "SFMCONF.T01",
@@ -210,4 +210,4 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

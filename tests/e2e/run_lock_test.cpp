@@ -14,12 +14,12 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 const std::string refusal = "quillset: another run of quillset is using this directory\n";
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oakshade = files::hubList(
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oakshade = hubList(
     "OAKSHADE", "Oak shade hub",
     {{"1", "General Chat", "101", "GENERAL"}, {"0", "Programmers Corner", "103", "CODING"}});
 // Someone else's temporary, as a live run has it while it copies.
@@ -37,32 +37,31 @@ std::map<std::string, std::string> contents(const BbsDirectory& directory) {
 void writeDirectory(const BbsDirectory& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
 }
 
 // The first run waits at its first question, the lock held.
 std::unique_ptr<TerminalSession> firstRunWaiting(const BbsDirectory& directory) {
   auto session = std::make_unique<TerminalSession>(directory);
-  EXPECT_TRUE(session->waitForText(4, 1, texts::hubPrompt)) << session->describe();
+  EXPECT_TRUE(session->waitForText(4, 1, hubPrompt)) << session->describe();
   return session;
 }
 
 // The first run accepts the second OAKSHADE entry at level 99 and declines the .cnf.
 void finishFirstRun(TerminalSession& session, const BbsDirectory& directory) {
   session.send("OAKSHADE\r");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 4))) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("General Chat", 4))) << session.describe();
   session.send("n");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("Programmers Corner", 4)))
-      << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("Programmers Corner", 4))) << session.describe();
   session.send("y99\r");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::cnfExplanation()[0])) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, cnfExplanation()[0])) << session.describe();
   session.send("N");
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
   std::optional<std::string> dat = directory.read("SFMCONF.DAT");
   ASSERT_TRUE(dat);
   EXPECT_EQ(dat->size(), 512u);
   EXPECT_EQ(dat->substr(0, 384), records);
-  EXPECT_EQ(dat->substr(384), files::conferenceRecord("Programmers Corner", "CODING", 99));
+  EXPECT_EQ(dat->substr(384), conferenceRecord("Programmers Corner", "CODING", 99));
 }
 
 TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
@@ -137,7 +136,7 @@ TEST(RunLock, LockThatCannotBeTakenLetsTheRunGoOnAndKeepsTemporaries) {
     PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
     EXPECT_EQ(result.status, exitedWith(0)) << c.what;
     EXPECT_EQ(directory.read("SFMCONF.DAT"),
-              records + files::conferenceRecord("Programmers Corner", "CODING", 99))
+              records + conferenceRecord("Programmers Corner", "CODING", 99))
         << c.what;
     EXPECT_EQ(directory.exists(liveTemporary), c.lockIsADirectory) << c.what;
     if (c.lockIsADirectory) {
@@ -151,4 +150,4 @@ TEST(RunLock, LockThatCannotBeTakenLetsTheRunGoOnAndKeepsTemporaries) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

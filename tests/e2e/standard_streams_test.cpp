@@ -17,7 +17,7 @@
 #include "process.h"
 #include "scenario_data.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 enum class Stream { file, closed, fullDevice, brokenPipe };
@@ -122,8 +122,8 @@ Outcome runWith(const BbsDirectory& directory, std::string_view keys, Streams st
   return outcome;
 }
 
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oakshade = files::hubList(
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oakshade = hubList(
     "OAKSHADE", "Oak shade hub",
     {{"1", "General Chat", "101", "GENERAL"}, {"0", "Programmers Corner", "103", "CODING"}});
 // The second entry is accepted at level 300, which no record can hold: the run fails with
@@ -133,7 +133,7 @@ const std::string acceptingKeys = "OAKSHADE\rny99\rN";
 
 std::string errorScreenDump() {
   std::string text;
-  for (const auto& row : texts::errorScreen()) text += row + "\n";
+  for (const auto& row : errorScreen()) text += row + "\n";
   return text;
 }
 
@@ -205,7 +205,7 @@ TEST(StandardStreams, OutputThatCannotBeWrittenIsAFailure) {
       if (c.arguments.empty()) {
         // The run itself went through: only its last screen was lost.
         EXPECT_EQ(directory.read("SFMCONF.DAT"),
-                  records + files::conferenceRecord("Programmers Corner", "CODING", 99))
+                  records + conferenceRecord("Programmers Corner", "CODING", 99))
             << c.what;
       }
     }
@@ -213,4 +213,4 @@ TEST(StandardStreams, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

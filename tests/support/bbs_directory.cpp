@@ -7,10 +7,9 @@
 
 #include "temporary_directory.h"
 
-namespace e2e {
+namespace quillset::test {
 
-BbsDirectory::BbsDirectory()
-    : path_(quillset::testsupport::makeTemporaryDirectory("quillset-e2e")) {}
+BbsDirectory::BbsDirectory() : path_(makeTemporaryDirectory("quillset-e2e")) {}
 
 BbsDirectory::~BbsDirectory() {
   std::error_code ignored;
@@ -46,4 +45,4 @@ std::set<std::string> BbsDirectory::names() const {
   return result;
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

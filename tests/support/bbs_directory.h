@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace quillset::test {
 
 // A fresh BBS home directory for one run, removed afterwards.
 class BbsDirectory {
@@ -29,4 +29,4 @@ class BbsDirectory {
   std::filesystem::path path_;
 };
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -8,10 +8,9 @@
 #include "cp437.h"
 #include "temporary_directory.h"
 
-namespace faults {
+namespace quillset::test {
 
-WorkDirectory::WorkDirectory()
-    : path_(quillset::testsupport::makeTemporaryDirectory("qs-faults").string()) {}
+WorkDirectory::WorkDirectory() : path_(makeTemporaryDirectory("qs-faults").string()) {}
 
 WorkDirectory::~WorkDirectory() {
   std::error_code ignored;
@@ -49,15 +48,15 @@ void WorkDirectory::reset(const std::vector<std::pair<std::string, std::string>>
 }
 
 std::vector<std::string> errorScreenRows() {
-  return e2e::texts::errorScreen();
+  return errorScreen();
 }
 
 std::vector<std::string> closingScreenRows() {
   // Standard output carries the code page 437 glyphs as UTF-8 under a UTF-8 locale; the
   // closing screen's last, empty row ends the output.
   std::vector<std::string> rows;
-  for (const std::string& row : e2e::texts::closingScreen(dialUp1, dialUp2)) {
-    rows.push_back(e2e::utf8FromCp437(row));
+  for (const std::string& row : closingScreen(dialUp1, dialUp2)) {
+    rows.push_back(utf8FromCp437(row));
   }
   rows.pop_back();
   return rows;
@@ -93,4 +92,4 @@ std::vector<std::string> lines(std::string_view text) {
   return result;
 }
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -12,7 +12,7 @@
 
 #include "scenario_data.h"
 
-namespace faults {
+namespace quillset::test {
 
 class WorkDirectory {
  public:
@@ -35,9 +35,6 @@ class WorkDirectory {
 };
 
 // The records and hub lists are built by the one builder all tests share.
-using e2e::files::conferenceRecord;
-using e2e::files::HubEntry;
-using e2e::files::hubList;
 
 // The program's final screens as standard output shows them in pipe mode.
 std::vector<std::string> errorScreenRows();
@@ -50,4 +47,4 @@ std::vector<std::string> lines(std::string_view text);
 
 bool validUtf8(std::string_view text);
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace quillset::bench {
+namespace quillset::test {
 
 namespace {
 
@@ -220,4 +220,4 @@ void writeFixture(const std::filesystem::path& directory, FixtureSize size, std:
   if (!hub) throw std::runtime_error("cannot write the hub list in " + directory.string());
 }
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillset::bench {
+namespace quillset::test {
 
 // Deterministic pseudo-random numbers, so every run of the benchmarks sees the same files.
 class Random {
@@ -73,4 +73,4 @@ struct FixtureSize {
 };
 void writeFixture(const std::filesystem::path& directory, FixtureSize size, std::uint64_t seed);
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 #include "bbs_directory.h"
 #include "process.h"
 
-namespace e2e {
+namespace quillset::test {
 
 struct PipeOptions {
   std::vector<std::string> arguments;
@@ -28,4 +28,4 @@ struct PipeResult {
 PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
                     const PipeOptions& options = {});
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace e2e {
+namespace quillset::test {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool waitingWithoutTimeout(pid_t pid) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

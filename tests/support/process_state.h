@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-namespace e2e {
+namespace quillset::test {
 
 // Whether the process is stopped by a signal (state T), so that a continue lands on a stop.
 bool stopped(pid_t pid);
@@ -21,4 +21,4 @@ bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // without a timeout: no Escape pending, no pause running.
 bool waitingWithoutTimeout(pid_t pid);
 
-}  // namespace e2e
+}  // namespace quillset::test

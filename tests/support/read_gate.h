@@ -11,7 +11,7 @@
 #include "bbs_directory.h"
 #include "process.h"
 
-namespace e2e {
+namespace quillset::test {
 
 class TerminalSession;
 
@@ -48,4 +48,4 @@ class ReadGate {
 bool passUntil(TerminalSession& session, ReadGate& gate, const std::function<bool()>& condition,
                std::chrono::milliseconds bound = defaultBound);
 
-}  // namespace e2e
+}  // namespace quillset::test

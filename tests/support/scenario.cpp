@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace faults {
+namespace quillset::test {
 
 namespace {
 
@@ -257,4 +257,4 @@ std::string describeDirectory(const WorkDirectory& directory) {
   return out.str();
 }
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -13,7 +13,7 @@
 #include "bbs_files.h"
 #include "child_run.h"
 
-namespace faults {
+namespace quillset::test {
 
 struct Scenario {
   std::vector<std::pair<std::string, std::string>> files;  // the directory at the start
@@ -58,4 +58,4 @@ bool isTemporary(const std::string& name);
 // Every file of the directory, for failure messages.
 std::string describeDirectory(const WorkDirectory& directory);
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace e2e::texts {
+namespace quillset::test {
 
 std::string offer(std::string_view name, int number) {
   return "Do you wish to add " + std::string(name) + " as conference # " + std::to_string(number) +
@@ -72,9 +72,9 @@ const std::vector<std::string>& cnfQuestions() {
   return prompts;
 }
 
-}  // namespace e2e::texts
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 std::string nameOnlyRecord(std::string_view name) {
   std::string record(128, '\0');
@@ -131,9 +131,9 @@ std::string hubList(std::string_view host, std::string_view tag,
   return list;
 }
 
-}  // namespace e2e::files
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 std::string manyRecords(int count) {
   std::string file;
@@ -149,4 +149,4 @@ std::string manyEntries(int count) {
   return hubList("MANY", "Many conferences", entries);
 }
 
-}  // namespace e2e::files
+}  // namespace quillset::test

@@ -6,7 +6,7 @@
 
 // The program's own texts, as the sysop sees them, and the files a BBS directory holds.
 // Every text is code page 437 bytes.
-namespace e2e::texts {
+namespace quillset::test {
 
 inline const std::string hubPrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
 inline const std::string cnfHubPrompt =
@@ -30,9 +30,9 @@ const std::vector<std::string>& cnfExplanation();
 // The nine questions, in the order asked.
 const std::vector<std::string>& cnfQuestions();
 
-}  // namespace e2e::texts
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 // One 128-byte record of the conference file, laid out as the BBS package writes it.
 std::string conferenceRecord(std::string_view name, std::string_view tag, int level);
@@ -54,13 +54,13 @@ struct HubEntry {
 std::string hubList(std::string_view host, std::string_view tag,
                     const std::vector<HubEntry>& entries);
 
-}  // namespace e2e::files
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 // A conference file of `count` records named "Local 1", "Local 2", ...
 std::string manyRecords(int count);
 // A hub list of `count` entries named "Hub conference 1", ... that match no local record.
 std::string manyEntries(int count);
 
-}  // namespace e2e::files
+}  // namespace quillset::test

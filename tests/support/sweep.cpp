@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace faults {
+namespace quillset::test {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::string describe(const FaultRun& run, const WorkDirectory& directory) {
   return out.str();
 }
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 
 #include "scenario.h"
 
-namespace faults {
+namespace quillset::test {
 
 struct Operation {
   std::string call;
@@ -49,4 +49,4 @@ FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, 
 std::string describe(const Fault& fault);
 std::string describe(const FaultRun& run, const WorkDirectory& directory);
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -18,7 +18,7 @@
 #include "cp437.h"
 #include "process_state.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -392,4 +392,4 @@ void TerminalSession::shellWrites(std::string_view bytes) {
          << (differences.str().empty() ? " (other flags or control characters)" : "");
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -16,7 +16,7 @@
 #include "bbs_directory.h"
 #include "process.h"
 
-namespace e2e {
+namespace quillset::test {
 
 struct TerminalOptions {
   int rows = 25;
@@ -143,4 +143,4 @@ class TerminalSession {
 // translation, output processing; the whole of the settings is compared.
 ::testing::AssertionResult sameTerminalSettings(const termios& expected, const termios& actual);
 
-}  // namespace e2e
+}  // namespace quillset::test

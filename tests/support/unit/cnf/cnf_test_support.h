@@ -19,9 +19,9 @@
 
 #include "conferences/test_directory.h"
 
-namespace quillset::cnftest {
+namespace quillset::test {
 
-using TemporaryDirectory = testsupport::TestDirectory;
+using TemporaryDirectory = TestDirectory;
 
 // A test case's description as a test name.
 inline std::string caseName(std::string_view what) {
@@ -77,4 +77,4 @@ inline const std::string& rivuletList() {
   return bytes;
 }
 
-}  // namespace quillset::cnftest
+}  // namespace quillset::test

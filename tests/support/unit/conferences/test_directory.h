@@ -13,7 +13,7 @@
 
 #include "temporary_directory.h"
 
-namespace quillset::testsupport {
+namespace quillset::test {
 
 class TestDirectory {
  public:
@@ -65,4 +65,4 @@ class TestDirectory {
   std::string path_;
 };
 
-}  // namespace quillset::testsupport
+}  // namespace quillset::test
