@@ -80,6 +80,8 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     const std::string dat = directory.read("SFMCONF.DAT").value_or("");
     std::string expected;
     std::string backup;
+    std::set<std::string> names = {".quillset.lock", "OAKSHADE",    "RIVULET",
+                                   "SFMCONF.DAT",    "SFMCONF.TLV", "TOLVANE.ADD"};
     if (ran.size() == 2) {
       ++oneAfterTheOther;
       int first =
@@ -87,6 +89,9 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
       int second = 1 - first;
       expected = original + racers[first].records + racers[second].records;
       backup = original + racers[first].records;
+      // The second run's backup differs from the first's, which moves up a generation.
+      names.insert("SFMCONF.T01");
+      EXPECT_TRUE(directory.read("SFMCONF.T01") == original) << "trial " << trial;
       EXPECT_TRUE(directory.read("TOLVANE.ADD") == racers[second].hub) << "trial " << trial;
     } else {
       expected = original + racers[ran[0]].records;
@@ -96,10 +101,7 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     EXPECT_TRUE(dat == expected) << "trial " << trial << ": SFMCONF.DAT has " << dat.size()
                                  << " bytes, expected " << expected.size();
     EXPECT_TRUE(directory.read("SFMCONF.TLV") == backup) << "trial " << trial;
-    EXPECT_EQ(directory.names(),
-              (std::set<std::string>{".quillset.lock", "OAKSHADE", "RIVULET", "SFMCONF.DAT",
-                                     "SFMCONF.TLV", "TOLVANE.ADD"}))
-        << "trial " << trial;
+    EXPECT_EQ(directory.names(), names) << "trial " << trial;
     if (HasFailure()) return;
   }
   std::cout << "100 trials: " << refused << " refused, " << oneAfterTheOther
