@@ -5,22 +5,22 @@
 #include <fstream>
 #include <iterator>
 
-#include "conferences/test_directory.h"
 #include "process_state.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-Command shell(const TestDirectory& directory, const std::string& script) {
+Command shell(const TemporaryBbs& directory, const std::string& script) {
   return Command{"/bin/sh", {"-c", script}, directory.path(), directory.pathOf("errors")};
 }
 
 // Without the answers QuillSet waits half a second at every start and guesses its place, so
 // every figure of the pty rows would be off.
 TEST(BenchChild, PtyReaderAnswersBothStartUpQueries) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   PtyChild child(shell(directory,
                        "stty raw -echo; printf '\\033[6n\\033[c'; head -c 13 | od -An -tx1; "
                        "printf 'done'"));
@@ -33,7 +33,7 @@ TEST(BenchChild, PtyReaderAnswersBothStartUpQueries) {
 }
 
 TEST(BenchChild, PtyKeysArriveInOrder) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   PtyChild child(
       shell(directory, "stty raw -echo; printf 'ready'; head -c 5 | od -An -c; printf 'done'"));
   // Keys typed before raw mode would meet the line discipline, as for any program.
@@ -47,7 +47,7 @@ TEST(BenchChild, PtyKeysArriveInOrder) {
 // The waiting rows read the child's CPU time while it runs: a probe that reads nothing would
 // show a perfect result.
 TEST(BenchChild, CpuProbeTellsBusyFromIdle) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   PtyChild idle(shell(directory, "printf ready; read line"));
   PtyChild busy(shell(directory, "printf ready; while :; do :; done"));
   // Sampled from the moment each is in its loop: the shell's own start costs CPU too.
@@ -62,13 +62,13 @@ TEST(BenchChild, CpuProbeTellsBusyFromIdle) {
 }
 
 TEST(BenchChild, FilesRunFeedsInputAndReportsTheExit) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write("in", "keys\r");
   Finished finished = runWithFiles(shell(directory, "cat; pwd >&2; exit 3"), directory.pathOf("in"),
                                    directory.pathOf("out"));
   EXPECT_EQ(finished.status, exitedWith(3));
   EXPECT_EQ(directory.read("out"), "keys\r");
-  EXPECT_EQ(directory.read("errors"), directory.path() + "\n");  // ran in the directory
+  EXPECT_EQ(directory.read("errors"), directory.path().string() + "\n");  // ran in the directory
   EXPECT_GT(finished.usage.peakRssKiB, 0);
   EXPECT_GT(finished.usage.wallSeconds, 0);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -21,7 +22,7 @@ struct SweepCase {
 class FullSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FullSweep, EveryOperationFailingInTurnKeepsTheFilesWhole) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = GetParam().scenario();
   CleanRun clean = runClean(scenario, directory);
   ASSERT_FALSE(clean.operations.empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -43,7 +44,7 @@ class FullDisk : public ::testing::TestWithParam<DiskCase> {};
 TEST_P(FullDisk, EndsOnTheErrorScreenWithWholeRecordsOnly) {
   const DiskCase& c = GetParam();
   Scenario scenario = c.scenario();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   CleanRun clean = runClean(scenario, directory);
   ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -37,7 +38,7 @@ Scenario killScenario() {
 
 TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
   Scenario scenario = killScenario();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   CleanRun clean = runClean(scenario, directory);
   ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
   const auto span = clean.result.duration;

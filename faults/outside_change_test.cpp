@@ -12,6 +12,7 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 struct OutsideChange {
   const char* what;
   // Gets the directory and the file's bytes at that moment; returns what it leaves there.
-  std::function<std::string(const WorkDirectory&, const std::string&)> change;
+  std::function<std::string(const TemporaryBbs&, const std::string&)> change;
   const char* cause;
 };
 
@@ -30,26 +31,26 @@ std::string existing() {
 
 const OutsideChange changes[] = {
     {"truncated_to_nothing",
-     [](const WorkDirectory& d, const std::string&) {
+     [](const TemporaryBbs& d, const std::string&) {
        std::filesystem::resize_file(d.pathOf("SFMCONF.DAT"), 0);
        return std::string();
      },
      "changed its length"},
     {"truncated_to_one_record",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        std::filesystem::resize_file(d.pathOf("SFMCONF.DAT"), 128);
        return now.substr(0, 128);
      },
      "changed its length"},
     {"appended_to",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        std::string longer = now + conferenceRecord("Added Elsewhere", "ELSE", 10);
        d.write("SFMCONF.DAT", longer);
        return longer;
      },
      "changed its length"},
     {"replaced",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        d.write("REPLACEMENT", now);
        std::filesystem::rename(d.pathOf("REPLACEMENT"), d.pathOf("SFMCONF.DAT"));
        return now;
@@ -61,7 +62,7 @@ class OutsideChangeBetweenOffers : public ::testing::TestWithParam<OutsideChange
 
 TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
   const OutsideChange& c = GetParam();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   const std::string original = existing();
   directory.write("SFMCONF.DAT", original);
   directory.write("RIVULET", hubList("RIVULET", "Riverbank BBS",

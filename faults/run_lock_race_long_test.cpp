@@ -10,6 +10,7 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -45,7 +46,7 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
   int oneAfterTheOther = 0;
 
   for (int trial = 0; trial < 100; ++trial) {
-    WorkDirectory directory;
+    TemporaryBbs directory;
     directory.reset({{"SFMCONF.DAT", original},
                      {racers[0].hubName, racers[0].hub},
                      {racers[1].hubName, racers[1].hub}});

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -21,7 +22,7 @@ TEST(Soak, FiveHundredRunsInARow) {
     records.push_back(conferenceRecord(name, "S" + std::to_string(i), 200));
   }
   std::string hub = hubList("SOAK", "Soak hub", entries);
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset({{"SOAK", hub}});
 
   std::string expected;  // no SFMCONF.DAT yet: the first run creates it

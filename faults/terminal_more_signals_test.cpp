@@ -14,6 +14,7 @@
 #include "child_run.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
 namespace quillset::test {
@@ -57,7 +58,7 @@ class MoreSignals : public ::testing::TestWithParam<int> {
 // At the yes/no question, one record appended.
 TEST_P(MoreSignals, RestoreTheTerminalThenEndTheProgramBySignal) {
   const int signal = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
   directory.write("RIVULET", rivulet());
   TerminalSession session(directory);
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Signal, MoreSignals, ::testing::ValuesIn(endingSignals)
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(IgnoredSignals, StayIgnoredAndTheRunGoesOn) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
   directory.write("RIVULET", rivulet());
   TerminalOptions options;

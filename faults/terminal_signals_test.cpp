@@ -17,6 +17,7 @@
 #include "read_gate.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
 namespace quillset::test {
@@ -130,7 +131,7 @@ class TerminalFixture : public ::testing::Test {
     }
   }
 
-  BbsDirectory directory_;
+  TemporaryBbs directory_;
   std::string records_;
   std::unique_ptr<ReadGate> gate_;
   std::unique_ptr<TerminalSession> session_;
@@ -238,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Signal, Repaint, ::testing::ValuesIn(repaintCases),
 // ---- Hostile text in a terminal -----------------------------------------------------------
 
 TEST(TerminalHostileText, NoControlByteOfTheFileReachesTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   // Sequences that would clear the screen, switch screens, set the title, ring, move the
   // cursor, and an 8-bit CSI: each must arrive as glyphs only.
   const std::string hostile =

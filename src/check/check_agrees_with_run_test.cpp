@@ -14,10 +14,10 @@
 
 #include "check/hub_check.h"
 #include "check/report_command.h"
-#include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "run/program.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -50,7 +50,7 @@ test::ScriptedKeySource acceptingEverything(const HubListReading& reading,
   return keys;
 }
 
-Ending runProgramOn(const test::TestDirectory& directory, test::ScriptedKeySource& keys) {
+Ending runProgramOn(const test::TemporaryBbs& directory, test::ScriptedKeySource& keys) {
   TextScreen screen(1, 1);
   runProgram(screen, keys, BbsDirectory(directory.path()), Settings(), nullptr);
   std::string top = trimmed(screen.rowText(1));
@@ -71,7 +71,7 @@ std::vector<fs::path> corpus() {
 // Runs the check and the run on one list; true when the run ended on the error screen.
 bool agreeOn(const std::string& bytes, const std::string& label,
              const std::string& name = hubName) {
-  test::TestDirectory directory;
+  test::TemporaryBbs directory;
   directory.write(name, bytes);
   directory.write("SFMCONF.DAT",
                   test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat"));

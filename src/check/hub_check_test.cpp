@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 #include "files/file_system.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -132,7 +132,7 @@ class MatchingConferences : public ::testing::Test {
     matchConferences(reading, state, &file);
     return reading;
   }
-  test::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFinds) {

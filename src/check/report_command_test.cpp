@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -58,11 +58,11 @@ class ReportCommand : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
       std::string name = entry.path().filename().string();
-      files[name] = entry.is_regular_file() ? directory_.read(name) : "<not a file>";
+      files[name] = directory_.read(name).value_or("<not a file>");
     }
     return files;
   }
-  test::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
@@ -325,8 +325,8 @@ TEST_F(ReportCommand, ADirectoryThatCannotBeListedGivesNoReport) {
   directory_.write("SFMCONF.DAT", fiveRecords);
   const bool root = ::geteuid() == 0;
   if (root) {
-    for (const char* name : {"", "/RIVULET", "/SFMCONF.DAT"}) {
-      ASSERT_EQ(::chown((directory_.path() + name).c_str(), nobody, nobody), 0);
+    for (const char* name : {"", "RIVULET", "SFMCONF.DAT"}) {
+      ASSERT_EQ(::chown(directory_.pathOf(name).c_str(), nobody, nobody), 0);
     }
   }
   ASSERT_EQ(::chmod(directory_.path().c_str(), 0311), 0);

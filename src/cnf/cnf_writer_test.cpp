@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace quillset {
 namespace {
 
 using test::crlfLines;
-using test::TemporaryDirectory;
+using test::TemporaryBbs;
 
 // --- the name test -------------------------------------------------------------------------
 
@@ -140,7 +141,7 @@ class HeaderLines : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderLines, AreTheFourteenLinesInOrder) {
   const HeaderCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   HubListFile list(std::make_unique<StringByteSource>(c.hubHeader + "1,A,101,T\r\n"), "HUB");
   CnfFile file = openCnfFile(bbs, "HUB.cnf");
@@ -228,7 +229,7 @@ TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
       {-5, "9", "CONF=-5,9\r\n"},
       {INT32_MIN, "9", "CONF=-2147483648,9\r\n"},
   };
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   std::string expected;
   CnfFile file = openCnfFile(bbs, "x.cnf");
@@ -251,7 +252,7 @@ const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", '\0
 // The configuration phase after the questions, as the run drives it; a failure closes what
 // is open, as the error trap does.
 struct WriterRun {
-  explicit WriterRun(const TemporaryDirectory& dir) : bbs(dir.path()) {}
+  explicit WriterRun(const TemporaryBbs& dir) : bbs(dir.path()) {}
 
   std::string run(std::string_view hubName, const CnfAnswers& answers) {
     try {
@@ -297,7 +298,7 @@ std::string padded(std::string text) {
 class WorkedExample : public ::testing::TestWithParam<RecordPieces::Layout> {};
 
 TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   dir.write("SFMCONF.DAT", fiveRecords);
   dir.write("RIVULET", test::rivuletList());
   dir.write("rivulet.cnf", "OLD=1\r\n");
@@ -320,7 +321,7 @@ TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   EXPECT_EQ(writer.run("RIVULET", workedAnswers()), "");
 
   EXPECT_EQ(dir.read("RIVULET.cnf"), workedCnf);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
   EXPECT_EQ(dir.read("SFMCONF.DAT"), fiveRecords);
   EXPECT_EQ(writer.header.hostTag, "Riverbank BBS, hub node");
   EXPECT_FALSE(writer.file1 || writer.file3 || writer.file4);
@@ -375,7 +376,7 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, KeepsTheLinesWrittenBeforeTheFailure) {
   const BadInputCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   if (c.conferenceFile) dir.write("SFMCONF.DAT", *c.conferenceFile);
   dir.write("RIVULET", c.list);
   WriterRun writer(dir);
@@ -426,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CnfTrailer, WritesTheLastLinesAndClosesWhatIsOpen) {
   for (bool conferencesOpen : {false, true}) {
     SCOPED_TRACE(conferencesOpen ? "file 1 open" : "file 1 closed");
-    TemporaryDirectory dir;
+    TemporaryBbs dir;
     BbsDirectory bbs(dir.path());
     std::optional<CnfFile> file3 = openCnfFile(bbs, "x.cnf");
     std::optional<ConferenceFile> file1;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace quillset {
 namespace {
 
-using test::TemporaryDirectory;
+using test::TemporaryBbs;
 
 const std::vector<std::string> explanationRows = {
     "Please note that this may take up to 5 minutes depending on how many",
@@ -322,7 +323,7 @@ struct OpenCase {
   std::vector<std::pair<std::string, std::string>> files;  // contents; "/" makes a directory
   std::string hubName;
   std::string failure;  // empty: both files open
-  std::vector<std::string> entriesAfter;
+  std::set<std::string> entriesAfter;
   bool file3Open;
 };
 
@@ -335,7 +336,7 @@ class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   const OpenCase& c = GetParam();
   const std::string list = test::rivuletList();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   for (const auto& [name, bytes] : c.files) {
     if (bytes == "/") {
       std::filesystem::create_directory(dir.pathOf(name));
@@ -355,7 +356,7 @@ TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   }
 
   EXPECT_EQ(message, c.failure);
-  EXPECT_EQ(dir.entries(), c.entriesAfter);
+  EXPECT_EQ(dir.names(), c.entriesAfter);
   EXPECT_EQ(file3.has_value(), c.file3Open);
   EXPECT_EQ(file4.has_value(), c.failure.empty());
   if (file4) {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
 
-using test::TestDirectory;
+using test::TemporaryBbs;
 
 constexpr const char* fileName = "SFMCONF.DAT";
 
@@ -204,7 +204,7 @@ TEST(RecordPieces, CutByTheReadLayoutUntilARecordIsBuiltThenByTheWrittenOne) {
 // --- Reading ----------------------------------------------------------------------------------
 
 TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   const std::string whole = patternRecords(4);
   directory.write(fileName, whole);
@@ -233,7 +233,7 @@ TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
 }
 
 TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   ConferenceFile file = openConferenceFile(bbs, fileName, true);
   RecordPieces pieces;
@@ -245,7 +245,7 @@ TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
 }
 
 TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 276;
   std::string bytes(records * recordSize, 'x');
   for (std::size_t k = 0; k < records; ++k) {
@@ -268,7 +268,7 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
 // The pieces hold the block the file read ahead, so whichever pieces a read is given, and
 // however long they live, each holds the record it was last given.
 TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 76;
   const std::string whole = patternRecords(records);
   directory.write(fileName, whole);
@@ -302,7 +302,7 @@ TEST(ConferenceFile, EveryPiecesHoldTheirOwnRecordWhateverReadsInBetween) {
 // --- Appending --------------------------------------------------------------------------------
 
 TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
@@ -335,7 +335,7 @@ TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
 // the new end would give the record a number other than the one offered.
 struct OutsideChange {
   const char* what;
-  std::function<void(const TestDirectory&, const std::string& existing)> change;
+  std::function<void(const TemporaryBbs&, const std::string& existing)> change;
   std::optional<std::string> left;  // SFMCONF.DAT afterwards; nullopt: no such file
 };
 
@@ -343,7 +343,7 @@ class AppendAfterOutsideChange : public ::testing::TestWithParam<OutsideChange> 
 
 TEST_P(AppendAfterOutsideChange, WritesNothing) {
   const OutsideChange& c = GetParam();
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
@@ -370,7 +370,7 @@ TEST_P(AppendAfterOutsideChange, WritesNothing) {
   }
 }
 
-void truncateTo(const TestDirectory& directory, std::size_t size) {
+void truncateTo(const TemporaryBbs& directory, std::size_t size) {
   std::filesystem::resize_file(directory.pathOf(fileName), size);
 }
 
@@ -378,25 +378,25 @@ INSTANTIATE_TEST_SUITE_P(
     ConferenceFile, AppendAfterOutsideChange,
     ::testing::Values(
         OutsideChange{"truncated to nothing",
-                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 0); }, ""},
+                      [](const TemporaryBbs& d, const std::string&) { truncateTo(d, 0); }, ""},
         OutsideChange{"truncated to one record",
-                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 128); },
+                      [](const TemporaryBbs& d, const std::string&) { truncateTo(d, 128); },
                       patternRecords(1)},
         OutsideChange{"extended by a record",
-                      [](const TestDirectory& d, const std::string& now) {
+                      [](const TemporaryBbs& d, const std::string& now) {
                         d.write(fileName, now + patternRecords(1));
                       },
                       patternRecords(3) +
                           bytesOf(buildRecord(buildNameField("Fourth"), 200, "FOUR")) +
                           patternRecords(1)},
         OutsideChange{"replaced by another file",
-                      [](const TestDirectory& d, const std::string&) {
+                      [](const TemporaryBbs& d, const std::string&) {
                         d.write("REPLACEMENT", "other");
                         std::filesystem::rename(d.pathOf("REPLACEMENT"), d.pathOf(fileName));
                       },
                       "other"},
         OutsideChange{"removed",
-                      [](const TestDirectory& d, const std::string&) {
+                      [](const TemporaryBbs& d, const std::string&) {
                         std::filesystem::remove(d.pathOf(fileName));
                       },
                       std::nullopt}),
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PartialRecordRefusal : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PartialRecordRefusal, LeavesTheFileUntouched) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string bytes = patternRecords(3).substr(0, GetParam());
   directory.write(fileName, bytes);
   BbsDirectory bbs(directory.path());
@@ -444,7 +444,7 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 // The child gets a file size limit; writes beyond it store what fits, then fail with EFBIG.
 TEST_P(FullDisk, NeverLeavesATornRecord) {
   const FullDiskCase& c = GetParam();
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceRecord record = buildRecord(buildNameField("Overflowing"), 200, "OVER");
@@ -476,7 +476,7 @@ TEST_P(FullDisk, NeverLeavesATornRecord) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (10 setrlimit, 11 no failure, 12 message)";
 
-  std::string after = directory.read(fileName);
+  std::string after = directory.read(fileName).value();
   ASSERT_EQ(after.size(), c.sizeAfter) << c.what;
   EXPECT_EQ(after.substr(0, existing.size()), existing) << c.what;
   for (std::size_t at = existing.size(); at < after.size(); at += recordSize) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 
@@ -21,7 +21,7 @@ static void PrintTo(const HubEntry& e, std::ostream* out) {
 
 namespace {
 
-using test::TestDirectory;
+using test::TemporaryBbs;
 
 HubListFile listOf(std::string bytes) {
   return HubListFile(std::make_unique<StringByteSource>(std::move(bytes)), "HUB");
@@ -363,7 +363,7 @@ TEST(HubList, ArbitraryBytesEndInADefinedWay) {
 // --- Real files ---------------------------------------------------------------------------------
 
 TEST(HubList, OpensAndReadsAFileOfTheDirectory) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write("RIVULET", workedExample);
   HubListFile file = openHubList(BbsDirectory(directory.path()), "rivulet");
   Pass pass = readPass(file);
@@ -373,7 +373,7 @@ TEST(HubList, OpensAndReadsAFileOfTheDirectory) {
 }
 
 TEST(HubList, AMissingOrUnreadableListCannotBeOpened) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   try {
     openHubList(bbs, "NOSUCHHUB");
@@ -387,7 +387,7 @@ TEST(HubList, AMissingOrUnreadableListCannotBeOpened) {
 
 // Large enough to need several blocks, with a CR LF split across the first block boundary.
 TEST(HubList, ReadsAcrossBlockBoundaries) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t entries = 2000;
   std::string headerLine(60, 'H');
   std::string bytes = headerLine + "\r\nT\r\n";

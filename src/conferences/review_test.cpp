@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
 
-using test::TestDirectory;
+using test::TemporaryBbs;
 
 constexpr const char* conferencesName = "SFMCONF.DAT";
 constexpr const char* workCopyName = "TOLVANE.ADD";
@@ -96,7 +96,9 @@ class Import : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::string appended() const { return directory.read(conferencesName).substr(original.size()); }
+  std::string appended() const {
+    return directory.read(conferencesName).value().substr(original.size());
+  }
 
   std::string row(int number) const { return WatchedKeys::trimmed(screen.rowText(number)); }
 
@@ -107,7 +109,7 @@ class Import : public ::testing::Test {
     }
   }
 
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs{directory.path()};
   TextScreen screen;
   ScanState state;
@@ -141,7 +143,7 @@ TEST_F(Import, NumbersAndAppendsAsInTheWorkedExample) {
   EXPECT_EQ(keys.waits[1].rowNumber, keys.waits[0].rowNumber);
   EXPECT_EQ(state.conferenceCounter, 5);
 
-  std::string file = directory.read(conferencesName);
+  std::string file = directory.read(conferencesName).value();
   ASSERT_EQ(file.size(), 512u);
   EXPECT_EQ(file.substr(0, 384), original);
   EXPECT_EQ(file.substr(384), recordOf("GENERAL", 200, "GEN"));
@@ -410,7 +412,7 @@ TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
 // at; the screen must be exactly what printing the whole status line every time gives, across
 // every change of the counter's width and from one pass to the next.
 TEST(ScanStepScreen, ReprintingOnlyTheNumberLeavesTheSameScreen) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write(conferencesName, existingRecords(3) + std::string(1200 * recordSize, 'x'));
   BbsDirectory bbs(directory.path());
   TextScreen quick;
@@ -450,7 +452,7 @@ TEST(ScanStepScreen, ReprintingOnlyTheNumberLeavesTheSameScreen) {
 // The counter's range is checked on every step: at its top the step fails before it reads,
 // prints or wraps.
 TEST(ScanStepCounter, FailsWithOverflowPastTheTopOfItsRange) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write(conferencesName, existingRecords(2));
   BbsDirectory bbs(directory.path());
   TextScreen screen;

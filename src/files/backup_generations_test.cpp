@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -23,7 +23,7 @@ class BackupGenerations : public ::testing::Test {
   // Every file of the directory and its bytes.
   std::map<std::string, std::string> files() {
     std::map<std::string, std::string> all;
-    for (const std::string& name : directory_.entries()) all[name] = directory_.read(name);
+    for (const std::string& name : directory_.names()) all[name] = directory_.read(name).value();
     return all;
   }
   ino_t inodeOf(const std::string& name) {
@@ -31,7 +31,7 @@ class BackupGenerations : public ::testing::Test {
     EXPECT_EQ(::stat(directory_.pathOf(name).c_str(), &status), 0) << name;
     return status.st_ino;
   }
-  test::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(BackupGenerations, TheFirstBackupMovesNothing) {

@@ -23,7 +23,7 @@ struct BreakCase {
   std::function<void(TerminalSession&, KeyEncoder&)> reachInput;
   int row;  // where the cursor stands when Ctrl+C is pressed
   int column;
-  std::function<void(const BbsDirectory&)> checkFiles;
+  std::function<void(const TemporaryBbs&)> checkFiles;
   friend std::ostream& operator<<(std::ostream& out, const BreakCase& c) { return out << c.name; }
 };
 
@@ -43,7 +43,7 @@ const BreakCase breakCases[] = {
        waitAndType(session, 4, 1, hubPrompt, {"RIV"}, keys);
      },
      4, echoColumn + 3,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        // The old work copy went before the question; nothing but the lock was opened yet.
        EXPECT_EQ(directory.names(), std::set<std::string>{".quillset.lock"});
      }},
@@ -55,7 +55,7 @@ const BreakCase breakCases[] = {
        waitAndType(session, 3, 1, securityPrompt, {"12"}, keys);
      },
      3, securityColumn + 2,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        EXPECT_EQ(directory.read("SFMCONF.DAT"),
                  threeRecords + conferenceRecord("First", "FIRST", 200));
        EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
@@ -70,7 +70,7 @@ const BreakCase breakCases[] = {
        waitAndType(session, 2, 3, cnfQuestions()[0], {"C:\\W"}, keys);
      },
      2, answerColumn + 4,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords);
        EXPECT_EQ(directory.read("HUB.cnf"), "") << "created, nothing written yet";
      }},
@@ -79,7 +79,7 @@ const BreakCase breakCases[] = {
 class BreakKey : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakKey, EndsTheRunAfterAKey) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
   if (GetParam().withFiles) {
     directory.write("SFMCONF.DAT", threeRecords);

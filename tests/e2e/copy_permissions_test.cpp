@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
 
-mode_t modeOf(const BbsDirectory& directory, const std::string& name) {
+mode_t modeOf(const TemporaryBbs& directory, const std::string& name) {
   struct stat status {};
   if (::stat((directory.path() / name).c_str(), &status) != 0) return 07777;
   return status.st_mode & 07777;
 }
 
 TEST(CopyPermissions, PrivateFilesGivePrivateCopies) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", conferenceFile({"Main Board"}));
   directory.write("RIVULET", rivuletList);
   // An older backup that anyone could read is narrowed to what its source allows.

@@ -12,7 +12,7 @@ namespace {
 class ErrorScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ErrorScreen, RowsColoursAndBellOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
   TerminalOptions options;
   options.term = GetParam();

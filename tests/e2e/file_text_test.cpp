@@ -20,7 +20,7 @@ const std::string hostileList() {
 }
 
 TEST(FileText, ControlBytesShowAsGlyphsOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hostileList());
   TerminalSession session(directory);
   KeyEncoder keys;
@@ -32,7 +32,7 @@ TEST(FileText, ControlBytesShowAsGlyphsOnTheTerminal) {
 }
 
 TEST(FileText, ControlBytesShowAsGlyphsInTheDump) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hostileList());
   PipeResult result = runPiped(directory, "HUB\r");  // input ends at the y/n wait
   EXPECT_EQ(result.status, exitedWith(0));

@@ -23,7 +23,7 @@ class EditorKeys : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditorKeys, ReturnTheEditedText) {
   const EditCase& edit = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   if (!edit.returned.empty())
     directory.write(edit.returned, hubList("HUB", "Hub", {{"1", "EDITED", "1", "E"}}));
   TerminalSession session(directory);

@@ -23,7 +23,7 @@ constexpr int searchEntries = 3;
 constexpr int reviewOpening = 3;
 constexpr int searchOpening = 4;
 
-TerminalOptions heldAt(const ReadGate& gate, const BbsDirectory& directory) {
+TerminalOptions heldAt(const ReadGate& gate, const TemporaryBbs& directory) {
   TerminalOptions options;
   options.extraEnvironment = gate.environment(directory);
   return options;
@@ -41,7 +41,7 @@ void startLongSearch(TerminalSession& session) {
   session.send(burst);
 }
 
-void writeLongSearchFiles(const BbsDirectory& directory) {
+void writeLongSearchFiles(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", manyRecords(searchRecords));
   directory.write("TINY", hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
   directory.write("MANY", manyEntries(searchEntries));
@@ -86,7 +86,7 @@ std::string counterShown(const TerminalSession& session) {
 }
 
 TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeLongSearchFiles(directory);
   ReadGate gate("SFMCONF.DAT", searchOpening);
   TerminalSession session(directory, heldAt(gate, directory));
@@ -112,7 +112,7 @@ TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
 constexpr int reviewRecords = 9000;
 
 TEST(StatusBox, FrameLabelAndColoursWhileReviewing) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", manyRecords(reviewRecords));
   directory.write("TINY", hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
   ReadGate gate("SFMCONF.DAT", reviewOpening);
@@ -146,7 +146,7 @@ struct SignalCase {
 class Signals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, RestoreTheTerminalAndEndByTheSignal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeLongSearchFiles(directory);
   const auto records = directory.read("SFMCONF.DAT");
   ReadGate gate("SFMCONF.DAT", searchOpening);

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 #include "temporary_directory.h"
 
 namespace quillset::test {
@@ -30,7 +30,7 @@ std::string errorScreenDump() {
 }
 
 TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   const std::string other = conferenceFile({"Elsewhere", "Nothing Here"});
   directory.write("SFMCONF.DAT", records);
   directory.write("sfmconf.dat", other);
@@ -96,7 +96,7 @@ class UnlistableDirectory : public ::testing::Test {
   }
 
   static constexpr uid_t nobody = 65534;
-  BbsDirectory directory_;
+  TemporaryBbs directory_;
   bool dropped_ = false;
   std::filesystem::path programDirectory_;
   PipeOptions options_;

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "bbs_directory.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
 namespace quillset::test {
@@ -26,7 +26,7 @@ TEST(OutsideChange, BetweenTwoOffersEndsOnTheErrorScreenWithoutWriting) {
       {"appended to", records + generalChat + conferenceRecord("Added Elsewhere", "ELSE", 10)},
   };
   for (const auto& c : cases) {
-    BbsDirectory directory;
+    TemporaryBbs directory;
     directory.write("SFMCONF.DAT", records);
     directory.write("OAKSHADE", hubList("OAKSHADE", "Oak shade hub",
                                         {{"1", "General Chat", "101", "GENERAL"},

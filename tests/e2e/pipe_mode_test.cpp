@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 namespace {
@@ -42,7 +42,7 @@ struct UnknownHubCase {
 class UnknownHub : public ::testing::TestWithParam<UnknownHubCase> {};
 
 TEST_P(UnknownHub, EndsOnTheErrorScreenWithTheOldWorkCopyGone) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", oldWorkCopy);
   if (GetParam().conferenceFileExists) directory.write("SFMCONF.DAT", threeRecords);
 
@@ -82,7 +82,7 @@ struct ArgumentCase {
 class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandLine, AnswersWithoutTouchingTheDirectory) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", oldWorkCopy);
   directory.write("RIVULET", rivuletList);
   const auto before = directory.names();
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, VersionNamesTheRelease) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   PipeOptions options;
   options.arguments = {"--version"};
   EXPECT_NE(runPiped(directory, "", options).output.find("1.0"), std::string::npos);
@@ -132,7 +132,7 @@ struct ImportCase {
 class PipedImport : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(PipedImport, AppendsTheAcceptedRecords) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", threeRecords);
   directory.write("HUB", GetParam().list);
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <regex>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
 namespace quillset::test {
@@ -26,7 +26,7 @@ const std::string oakshade = hubList(
 const std::string liveTemporary = ".quillset-tmp-99999-SFMCONF.TLV";
 
 // Every entry with its bytes, so that any change to the directory shows.
-std::map<std::string, std::string> contents(const BbsDirectory& directory) {
+std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
   std::map<std::string, std::string> all;
   for (const std::string& name : directory.names()) {
     all[name] = directory.read(name).value_or("<not a regular file>");
@@ -34,21 +34,21 @@ std::map<std::string, std::string> contents(const BbsDirectory& directory) {
   return all;
 }
 
-void writeDirectory(const BbsDirectory& directory) {
+void writeDirectory(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
   directory.write("RIVULET", rivuletList);
 }
 
 // The first run waits at its first question, the lock held.
-std::unique_ptr<TerminalSession> firstRunWaiting(const BbsDirectory& directory) {
+std::unique_ptr<TerminalSession> firstRunWaiting(const TemporaryBbs& directory) {
   auto session = std::make_unique<TerminalSession>(directory);
   EXPECT_TRUE(session->waitForText(4, 1, hubPrompt)) << session->describe();
   return session;
 }
 
 // The first run accepts the second OAKSHADE entry at level 99 and declines the .cnf.
-void finishFirstRun(TerminalSession& session, const BbsDirectory& directory) {
+void finishFirstRun(TerminalSession& session, const TemporaryBbs& directory) {
   session.send("OAKSHADE\r");
   ASSERT_TRUE(session.waitForText(1, 1, offer("General Chat", 4))) << session.describe();
   session.send("n");
@@ -65,7 +65,7 @@ void finishFirstRun(TerminalSession& session, const BbsDirectory& directory) {
 }
 
 TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeDirectory(directory);
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
@@ -82,7 +82,7 @@ TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
 }
 
 TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeDirectory(directory);
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
@@ -100,12 +100,12 @@ TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
 }
 
 TEST(RunLock, OptionsThatOnlyReadTakeNoLock) {
-  BbsDirectory busy;
+  TemporaryBbs busy;
   writeDirectory(busy);
   auto first = firstRunWaiting(busy);
   if (HasFailure()) return;
-  BbsDirectory empty;
-  for (const BbsDirectory* directory : {&busy, &empty}) {
+  TemporaryBbs empty;
+  for (const TemporaryBbs* directory : {&busy, &empty}) {
     for (const char* option : {"--help", "--version"}) {
       PipeOptions options;
       options.arguments = {option};
@@ -127,7 +127,7 @@ TEST(RunLock, LockThatCannotBeTakenLetsTheRunGoOnAndKeepsTemporaries) {
     bool lockIsADirectory;
   } cases[] = {{"lock taken", false}, {"lock file unusable", true}};
   for (const auto& c : cases) {
-    BbsDirectory directory;
+    TemporaryBbs directory;
     directory.write("SFMCONF.DAT", records);
     directory.write("OAKSHADE", oakshade);
     directory.write(liveTemporary, "half a backup");

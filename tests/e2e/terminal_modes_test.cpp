@@ -7,12 +7,12 @@
 #include <functional>
 #include <regex>
 
-#include "bbs_directory.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
 #include "process_state.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
 namespace quillset::test {
@@ -98,7 +98,7 @@ const EndCase endCases[] = {
 class ModesAtEveryEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ModesAtEveryEnd, AreSetAtStartAndPutBack) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.asJob = GetParam().asJob;
   TerminalSession session(directory, options);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ModesAtEveryEnd, ::testing::ValuesIn(endCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeysBeforeABreak, AreShownBeforeItOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalSession session(directory);
   ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.send("ab\x03");  // one burst, as typed ahead
@@ -125,7 +125,7 @@ TEST(KeysBeforeABreak, AreShownBeforeItOnTheTerminal) {
 }
 
 TEST(KeysBeforeABreak, AreShownBeforeItFromAPipe) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   PipeResult result = runPiped(directory, "ab\x03");
   EXPECT_EQ(result.status, exitedWith(0));
   EXPECT_EQ(result.output, hubPrompt + "ab" + breakText + "\n");
@@ -134,7 +134,7 @@ TEST(KeysBeforeABreak, AreShownBeforeItFromAPipe) {
 // The shell left the whole screen blue and its cursor on the bottom row, so the program's
 // first lines scroll the print area.
 TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.rows = 43;
   options.columns = 132;

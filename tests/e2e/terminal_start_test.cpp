@@ -43,7 +43,7 @@ struct StartCase {
 class StartPosition : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartPosition, FirstPromptGoesWhereTheShellLeftTheCursor) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.shellOutput = GetParam().shellOutput;
   TerminalSession session(directory, options);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CursorQuery, WithoutAnAnswerTheBottomRowIsAssumed) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
   TerminalOptions options;
   options.answersQueries = false;
@@ -92,7 +92,7 @@ TEST(CursorQuery, WithoutAnAnswerTheBottomRowIsAssumed) {
 }
 
 TEST(Cursor, ShowsTheEditorsModeAndHidesWhileWaitingForAKey) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
   TerminalSession session(directory);
   KeyEncoder keys;
@@ -123,7 +123,7 @@ class TerminalSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(TerminalSize, ErrorScreenLandsInTheWindow) {
   const SizeCase& size = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.rows = size.rows;
   options.columns = size.columns;
@@ -174,7 +174,7 @@ struct SmallCase {
 class TooSmall : public ::testing::TestWithParam<SmallCase> {};
 
 TEST_P(TooSmall, RefusedBeforeAnythingIsTouched) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   const std::string oldCopy = hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}});
   directory.write("TOLVANE.ADD", oldCopy);
   TerminalOptions options;

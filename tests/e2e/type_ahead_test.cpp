@@ -14,7 +14,7 @@ namespace quillset::test {
 namespace {
 
 TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
   directory.write("SFMCONF.DAT", threeRecords);
   directory.write("RIVULET", rivuletList);
@@ -42,7 +42,7 @@ TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
 }
 
 TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("RIVULET", rivuletList);
   TerminalSession session(directory);
   KeyEncoder keys;
@@ -63,7 +63,7 @@ TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
 // A sysop who types the hub name while the program is still starting: the terminal is still in
 // the shell's settings then, which turn Enter into a line feed.
 TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("RIVULET", rivuletList);
   // The starter waits at a FIFO until the test lets it go on to the program.
   const std::string gate = (directory.path() / "start-gate").string();

@@ -46,7 +46,7 @@ std::string appendedRecord() {
   return r;
 }
 
-void expectFiles(const BbsDirectory& directory) {
+void expectFiles(const TemporaryBbs& directory) {
   const auto file = directory.read("SFMCONF.DAT");
   ASSERT_TRUE(file);
   ASSERT_EQ(file->size(), 512u);
@@ -61,7 +61,7 @@ void expectFiles(const BbsDirectory& directory) {
 }  // namespace import
 
 TEST(WholeRun, DeclineThenAcceptOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", import::records);
   directory.write("OAKSHADE", import::list);
   TerminalSession session(directory);
@@ -99,7 +99,7 @@ TEST(WholeRun, DeclineThenAcceptOnTheTerminal) {
 }
 
 TEST(WholeRun, DeclineThenAcceptThroughPipes) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", import::records);
   directory.write("OAKSHADE", import::list);
   PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
@@ -145,12 +145,12 @@ Environment dialUps() {
   return {{"QUILLSET_DIALUP1", dialUp1}, {"QUILLSET_DIALUP2", dialUp2}};
 }
 
-void writeFiles(const BbsDirectory& directory) {
+void writeFiles(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("RIVULET", rivuletList);
 }
 
-void expectFiles(const BbsDirectory& directory) {
+void expectFiles(const TemporaryBbs& directory) {
   EXPECT_EQ(directory.read("RIVULET.cnf"), expectedCnf);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
@@ -179,7 +179,7 @@ void expectFiles(const BbsDirectory& directory) {
 }  // namespace cnf
 
 TEST(WholeRun, ConfigurationFileOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   cnf::writeFiles(directory);
   TerminalOptions options;
   options.extraEnvironment = cnf::dialUps();
@@ -215,7 +215,7 @@ TEST(WholeRun, ConfigurationFileOnTheTerminal) {
 }
 
 TEST(WholeRun, ConfigurationFileThroughPipes) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   cnf::writeFiles(directory);
   std::string input = "RIVULET\rnnnYRIVULET\r";
   for (const auto& answer : cnf::answers) input += answer + "\r";

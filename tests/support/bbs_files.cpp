@@ -10,43 +10,6 @@
 
 namespace quillset::test {
 
-WorkDirectory::WorkDirectory() : path_(makeTemporaryDirectory("qs-faults").string()) {}
-
-WorkDirectory::~WorkDirectory() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void WorkDirectory::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + std::string(name));
-}
-
-std::optional<std::string> WorkDirectory::read(std::string_view name) const {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(pathOf(name), error)) return std::nullopt;
-  std::ifstream in(pathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> WorkDirectory::names() const {
-  std::set<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    found.insert(entry.path().filename().string());
-  }
-  return found;
-}
-
-void WorkDirectory::reset(const std::vector<std::pair<std::string, std::string>>& files) const {
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    std::filesystem::remove_all(entry.path());
-  }
-  for (const auto& [name, bytes] : files) write(name, bytes);
-}
-
 std::vector<std::string> errorScreenRows() {
   return errorScreen();
 }

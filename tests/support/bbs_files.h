@@ -1,7 +1,7 @@
 #pragma once
 
-// The BBS directory of one fault run and the bytes of the files in it, laid out by hand so
-// that the checks do not lean on the code under test.
+// The files of a fault run and what the program shows at its ends, laid out by hand so that
+// the checks do not lean on the code under test.
 
 #include <cstdint>
 #include <optional>
@@ -13,26 +13,6 @@
 #include "scenario_data.h"
 
 namespace quillset::test {
-
-class WorkDirectory {
- public:
-  WorkDirectory();
-  ~WorkDirectory();
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string pathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
-  void write(std::string_view name, std::string_view bytes) const;
-  // nullopt when there is no regular file of exactly that name.
-  std::optional<std::string> read(std::string_view name) const;
-  std::set<std::string> names() const;
-  // Empties the directory and fills it with the given files.
-  void reset(const std::vector<std::pair<std::string, std::string>>& files) const;
-
- private:
-  std::string path_;
-};
 
 // The records and hub lists are built by the one builder all tests share.
 

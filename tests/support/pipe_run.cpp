@@ -43,7 +43,7 @@ class ScratchFile {
 
 }  // namespace
 
-PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
+PipeResult runPiped(const TemporaryBbs& directory, std::string_view input,
                     const PipeOptions& options) {
   ScratchFile out;
   ScratchFile err;

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 
@@ -25,7 +25,7 @@ struct PipeResult {
 
 // Runs the program in `directory` with standard input fed from `input` through a pipe (as
 // `printf ... | quillset`) and no terminal anywhere: the child has no controlling terminal.
-PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
+PipeResult runPiped(const TemporaryBbs& directory, std::string_view input,
                     const PipeOptions& options = {});
 
 }  // namespace quillset::test

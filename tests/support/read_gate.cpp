@@ -31,7 +31,7 @@ ReadGate::~ReadGate() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-Environment ReadGate::environment(const BbsDirectory& directory) const {
+Environment ReadGate::environment(const TemporaryBbs& directory) const {
   return {
       {"LD_PRELOAD", QUILLSET_INTERPOSER},
       {"QUILLSET_FAULT_DIR", std::filesystem::canonical(directory.path()).string()},

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 
@@ -25,7 +25,7 @@ class ReadGate {
   ReadGate& operator=(const ReadGate&) = delete;
 
   // What the program's environment needs for the gate; `directory` is the BBS directory.
-  Environment environment(const BbsDirectory& directory) const;
+  Environment environment(const TemporaryBbs& directory) const;
 
   // How many times a read has come to the gate so far.
   int timesHeld() const;

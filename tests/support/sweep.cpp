@@ -11,8 +11,8 @@ namespace quillset::test {
 namespace {
 
 // The interposer's log lives beside the directory, never in it.
-std::string logPathFor(const WorkDirectory& directory) {
-  return directory.path() + ".log";
+std::string logPathFor(const TemporaryBbs& directory) {
+  return directory.path().string() + ".log";
 }
 
 std::string takeLog(const std::string& path) {
@@ -42,7 +42,7 @@ std::string injectedIn(const std::string& log) {
 
 }  // namespace
 
-CleanRun runClean(const Scenario& scenario, const WorkDirectory& directory) {
+CleanRun runClean(const Scenario& scenario, const TemporaryBbs& directory) {
   directory.reset(scenario.files);
   ChildOptions options = optionsFor(scenario, directory);
   std::string log = logPathFor(directory);
@@ -54,7 +54,7 @@ CleanRun runClean(const Scenario& scenario, const WorkDirectory& directory) {
   return clean;
 }
 
-FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, const Fault& fault,
+FaultRun runWithFault(const Scenario& scenario, const TemporaryBbs& directory, const Fault& fault,
                       const CleanRun& clean) {
   directory.reset(scenario.files);
   ChildOptions options = optionsFor(scenario, directory);
@@ -113,7 +113,7 @@ std::string describe(const Fault& fault) {
   return text;
 }
 
-std::string describe(const FaultRun& run, const WorkDirectory& directory) {
+std::string describe(const FaultRun& run, const TemporaryBbs& directory) {
   std::ostringstream out;
   out << "injected: " << (run.injected.empty() ? "nothing" : run.injected) << "\n"
       << "ending: " << nameOf(run.ending) << "\n";

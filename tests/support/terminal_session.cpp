@@ -53,7 +53,7 @@ constexpr std::string_view frameEnd = "\x1b[?2026l";
 
 }  // namespace
 
-TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions options)
+TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions options)
     : rows_(options.rows), columns_(options.columns), answersQueries_(options.answersQueries) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);

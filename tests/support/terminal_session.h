@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
 
@@ -50,7 +50,7 @@ struct CellLook {
 // everything it writes fed into a terminal emulator that answers its queries.
 class TerminalSession {
  public:
-  TerminalSession(const BbsDirectory& directory, TerminalOptions options = {});
+  TerminalSession(const TemporaryBbs& directory, TerminalOptions options = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

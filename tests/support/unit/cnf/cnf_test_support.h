@@ -17,11 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conferences/test_directory.h"
+#include "temporary_bbs.h"
 
 namespace quillset::test {
-
-using TemporaryDirectory = TestDirectory;
 
 // A test case's description as a test name.
 inline std::string caseName(std::string_view what) {
