@@ -13,8 +13,7 @@ namespace {
 std::string recordsNamed(std::initializer_list<const char*> names) {
   std::string file;
   for (const char* name : names) {
-    auto bytes = recordBytes({name, "TAG", 200});
-    file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    file += recordBytes({name, "TAG", 200});
   }
   return file;
 }

@@ -243,7 +243,7 @@ TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
 
 // --- the whole writer over real files ------------------------------------------------------
 
-const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", '\0') +
+const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", 200, '\0') +
                                 test::conferenceRecord("General Chat", "GENERAL") +
                                 test::conferenceRecord("Programmers Corner", "CODING") +
                                 test::conferenceRecord("General Chat Archive", "GENARC") +
@@ -300,7 +300,7 @@ class WorkedExample : public ::testing::TestWithParam<RecordPieces::Layout> {};
 TEST_P(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   TemporaryBbs dir;
   dir.write("SFMCONF.DAT", fiveRecords);
-  dir.write("RIVULET", test::rivuletList());
+  dir.write("RIVULET", test::rivuletList);
   dir.write("rivulet.cnf", "OLD=1\r\n");
   WriterRun writer(dir);
   if (GetParam() == RecordPieces::Layout::written) {
@@ -405,16 +405,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     "1,Programmers Corner,103"}),
                      fiveRecords, failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101"})},
-        BadInputCase{"an empty line after the last entry", test::rivuletList() + "\r\n",
-                     fiveRecords, failure::inputPastEnd,
+        BadInputCase{"an empty line after the last entry", test::rivuletList + "\r\n", fiveRecords,
+                     failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 3,103"})},
-        BadInputCase{"an end mark and junk after the list", test::rivuletList() + "\x1AJUNK",
+        BadInputCase{"an end mark and junk after the list", test::rivuletList + "\x1AJUNK",
                      fiveRecords, "", workedCnf},
         BadInputCase{"an empty name finds nothing",
                      rivuletHeader + crlfLines({"1,,105,EMPTY", "1,Main Board,106,MAIN"}),
                      fiveRecords, "",
                      workedHeaderLines + crlfLines({"CONF= 1,106"}) + trailerLines},
-        BadInputCase{"conference file vanished", test::rivuletList(), std::nullopt, "",
+        BadInputCase{"conference file vanished", test::rivuletList, std::nullopt, "",
                      workedHeaderLines + trailerLines},
         // The step that comes up short is tested too: it read the name of the partial record.
         BadInputCase{"a partial last record",

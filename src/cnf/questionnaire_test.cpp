@@ -335,7 +335,7 @@ class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   const OpenCase& c = GetParam();
-  const std::string list = test::rivuletList();
+  const std::string list = test::rivuletList;
   TemporaryBbs dir;
   for (const auto& [name, bytes] : c.files) {
     if (bytes == "/") {

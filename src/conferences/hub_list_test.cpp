@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "failure/run_failure.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset {
@@ -27,15 +28,7 @@ HubListFile listOf(std::string bytes) {
   return HubListFile(std::make_unique<StringByteSource>(std::move(bytes)), "HUB");
 }
 
-const std::string workedExample =
-    "RIVULET\r\n"
-    "Riverbank BBS, hub node\r\n"
-    "1,General Chat,101,GENERAL\r\n"
-    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n"
-    "1\r\n"
-    "Programmers Corner\r\n"
-    "103\r\n"
-    "CODING\r\n";
+const std::string& workedExample = test::rivuletList;
 
 const std::vector<HubEntry> workedEntries = {
     {"1", "General Chat", "101", "GENERAL"},

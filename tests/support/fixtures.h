@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,9 +32,9 @@ struct Conference {
 // records is streamed out without holding them.
 Conference conferenceAt(std::size_t index, std::uint64_t seed);
 
-// The 128 bytes of a record in the written layout, made independently of the program's own
-// record building so the fixture cannot inherit its faults.
-std::array<std::uint8_t, 128> recordBytes(const Conference& conference);
+// The conference's record, by the tests' own record builder, so the fixture cannot inherit
+// the faults of the program's.
+std::string recordBytes(const Conference& conference);
 
 struct HubEntryText {
   std::string securityChoice;
