@@ -17,27 +17,8 @@ namespace {
 
 using test::TemporaryBbs;
 
-const std::vector<std::string> explanationRows = {
-    "Please note that this may take up to 5 minutes depending on how many",
-    "Different message areas you have on your BBS",
-    "",
-    "This program also allows you, if you use JNet, to automatically create",
-    "a .CNF file for your specific hub with very little questions. This way",
-    "is much faster than manually doing it. Do you wish to make a .CNF file?",
-    "",
-};
-
-const std::vector<std::string> prompts = {
-    "Enter your JNet work directory (e.g. E:\\TMP): ",
-    "Enter your spitfire home directory (e.g. D:\\SF): ",
-    "Enter the Path where .QWK 's will be received: ",
-    "Enter the Path where .REP 's will be created: ",
-    "What is your name? (the sysops name): ",
-    "BBS Phone Number: ",
-    "BBS Name: ",
-    "BBS Node Number: ",
-    "BBS Location (City): ",
-};
+const std::vector<std::string>& explanationRows = test::cnfExplanation();
+const std::vector<std::string>& prompts = test::cnfQuestions();
 
 constexpr std::uint8_t whiteOnBlack = 0x0F;
 constexpr std::uint8_t whiteOnBlue = 0x1F;
@@ -149,7 +130,7 @@ TEST_F(QuestionnaireTest, HubNameIsAskedBelowTheExplanationAndTakenAsTyped) {
   EXPECT_EQ(askCnfHubName(screen, keyboard), "  rivulet x ");
 
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1], padded("Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): "));
+  EXPECT_EQ(seen[1], padded(test::cnfHubPrompt));
   for (int row = 1; row <= TextScreen::rows; ++row) {
     EXPECT_EQ(screen.rowText(row), padded("")) << row;
     EXPECT_EQ(screen.cell(row, 40).attribute, whiteOnBlack) << row;
@@ -258,7 +239,7 @@ TEST_F(QuestionnaireTest, EachQuestionStandsAloneInTheBoxAndTheClosingLineBlinks
     }
   }
 
-  const std::string closing = "             OK, That's all the questions for now! ";
+  const std::string& closing = test::allQuestionsDone;
   ASSERT_EQ(closing.size(), 51u);
   EXPECT_EQ(screen.rowText(2), boxRow(closing));
   for (int column = 3; column <= 53; ++column) {

@@ -8,6 +8,7 @@
 
 #include "console/scripted_key_source.h"
 #include "failure/run_failure.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset {
@@ -274,7 +275,7 @@ TEST_P(SecurityLevel, IsTwoHundredOrTheSysopsAnswer) {
   std::optional<std::string> failed = runImport();
   EXPECT_TRUE(keys.exhausted()) << c.what;
 
-  std::string asked = c.answer.empty() ? "" : "Conference Security? " + c.answer;
+  std::string asked = c.answer.empty() ? "" : test::securityPrompt + c.answer;
   EXPECT_EQ(row(2), asked) << c.what;
   if (c.level < 0) {
     EXPECT_EQ(failed, std::optional<std::string>(failure::illegalFunctionCall)) << c.what;

@@ -144,11 +144,11 @@ TEST_F(ProgramRun, BreakAtTheHubNameQuestion) {
     EXPECT_EQ(run(keys), 0);
     std::string first = screen_.rowText(1);
     first.erase(first.find_last_not_of(' ') + 1);
-    EXPECT_EQ(first, "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) RIV*Break*");
+    EXPECT_EQ(first, test::hubPrompt + "RIV" + test::breakText);
     std::string second = screen_.rowText(2);
     second.erase(second.find_last_not_of(' ') + 1);
     if (interactive) {
-      EXPECT_EQ(second, "Hit any key to return to system");
+      EXPECT_EQ(second, test::hitAnyKey);
       EXPECT_TRUE(keys.exhausted());
       EXPECT_EQ(screen_.row(), 3);
     } else {
@@ -171,8 +171,7 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
     screen_ = TextScreen(c.startRow, c.startColumn);
     run(keys);
     std::string row = screen_.rowText(c.promptRow);
-    EXPECT_EQ(row.substr(c.startColumn - 1, 63),
-              "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) RIV*Break*")
+    EXPECT_EQ(row.substr(c.startColumn - 1, 63), test::hubPrompt + "RIV" + test::breakText)
         << c.startRow;
     EXPECT_EQ(screen_.scrollCount(), c.scrolls) << c.startRow;
     EXPECT_FALSE(screen_.known(1, 80)) << "nothing was cleared";
@@ -188,21 +187,8 @@ TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
   keys.type("RIVULET\rnnnYRIVULET\r");
   for (int answer = 0; answer < 9; ++answer) keys.type("\r");
   EXPECT_EQ(run(keys), 0);
-  std::vector<std::string> expected = {
-      "         QuillSet v1.0 was made specifically to be  used with Tolvane",
-      "         and the  Spitfire BBS Package  to speed up the setup of this",
-      "         net on Spitfire BBS'.  If you do  not  like the changes this",
-      "         program  has  made to  your Spitfire 3.5 message base,  copy",
-      "         SFMCONF.TLV  to  SFMCONF.DAT.   Please  note  that  for this",
-      "         program to work properly, it must be placed in your spitfire",
-      "         home directory and  Test Files Upon Boot  must be set to yes",
-      "         in Spitfire for the first time you use this program.",
-      "",
-      "               Contact Lantern BBS for any questions/comments",
-      "                        (555) 123-4567 \xFE 14.4 \xFE Node 1",
-      "                        (555) 765-4321 \xFE 14.4 \xFE Node 2",
-      "",
-      ""};
+  std::vector<std::string> expected = test::closingScreen("(555) 123-4567", "(555) 765-4321");
+  expected.push_back("");  // the row the cursor is left on
   EXPECT_EQ(rows(14), expected);
   for (int row = 1; row <= 7; ++row) EXPECT_EQ(expected[row - 1].size(), 69u) << row;
   EXPECT_EQ(expected[7].size(), 61u);
@@ -221,15 +207,7 @@ TEST_F(ProgramRun, DecliningTheConfigurationQuestionLeavesTheExplanation) {
   test::ScriptedKeySource keys;
   keys.type("RIVULET\rnnyn");
   EXPECT_EQ(run(keys), 0);
-  std::vector<std::string> explanation = {
-      "Please note that this may take up to 5 minutes depending on how many",
-      "Different message areas you have on your BBS",
-      "",
-      "This program also allows you, if you use JNet, to automatically create",
-      "a .CNF file for your specific hub with very little questions. This way",
-      "is much faster than manually doing it. Do you wish to make a .CNF file?",
-      ""};
-  EXPECT_EQ(rows(7), explanation);
+  EXPECT_EQ(rows(7), test::cnfExplanation());
   EXPECT_EQ(read("rivulet.CNF"), "an older file that must not be touched");
   EXPECT_EQ(read("SFMCONF.DAT").size(), 128u);  // the one accepted conference stays
   EXPECT_TRUE(keys.exhausted());
