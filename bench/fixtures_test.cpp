@@ -9,40 +9,8 @@
 
 #include "conferences/hub_list.h"
 
-namespace quillset::bench {
+namespace quillset::test {
 namespace {
-
-std::string bytesOf(const std::array<std::uint8_t, 128>& record) {
-  return std::string(reinterpret_cast<const char*>(record.data()), record.size());
-}
-
-TEST(BenchFixture, RecordHasTheWrittenLayout) {
-  std::string expected;
-  expected += std::string("\xC8\x00\x01\x0C", 4);
-  expected += "General Chat";
-  expected += std::string(27, '.');
-  expected += std::string(
-      ">\x00\x00\x01\x01<\x00\x00"
-      "c",
-      9);
-  expected += std::string(12, '\0');
-  expected += std::string("\xC8\x00", 2);
-  expected += std::string(44, ' ');
-  expected += std::string("\x00\x00\x07", 3);
-  expected += "GENCHAT";
-  expected += std::string(8, ' ');
-  ASSERT_EQ(expected.size(), 128u);
-  EXPECT_EQ(bytesOf(recordBytes({"General Chat", "GENCHAT", 200})), expected);
-}
-
-TEST(BenchFixture, FullFieldsLeaveNoFill) {
-  std::string name(39, 'N');
-  std::string tag(15, 'T');
-  std::string record = bytesOf(recordBytes({name, tag, 0}));
-  EXPECT_EQ(record.substr(3, 40), "\x27" + name);
-  EXPECT_EQ(record[43], '>');
-  EXPECT_EQ(record.substr(112, 16), "\x0F" + tag);
-}
 
 TEST(BenchFixture, GeneratedRecordsFitTheirFields) {
   for (std::size_t i = 0; i < 5000; ++i) {
@@ -85,7 +53,7 @@ TEST(BenchFixture, OneHubEntryInTenFindsRecords) {
   constexpr std::size_t entries = 300;
   std::vector<std::string> fields;
   for (std::size_t i = 0; i < records; ++i) {
-    fields.push_back(bytesOf(recordBytes(conferenceAt(i, 11))).substr(3, 40));
+    fields.push_back(recordBytes(conferenceAt(i, 11)).substr(3, 40));
   }
   HubListShape shape = makeHubList(records, entries, 11);
   std::size_t finding = 0;
@@ -108,4 +76,4 @@ TEST(BenchFixture, RunKeysAnswerEveryQuestion) {
 }
 
 }  // namespace
-}  // namespace quillset::bench
+}  // namespace quillset::test

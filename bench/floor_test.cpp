@@ -4,19 +4,16 @@
 
 #include <string>
 
-#include "conferences/test_directory.h"
 #include "fixtures.h"
+#include "temporary_bbs.h"
 
-namespace quillset::bench {
+namespace quillset::test {
 namespace {
-
-using testsupport::TestDirectory;
 
 std::string recordsNamed(std::initializer_list<const char*> names) {
   std::string file;
   for (const char* name : names) {
-    auto bytes = recordBytes({name, "TAG", 200});
-    file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    file += recordBytes({name, "TAG", 200});
   }
   return file;
 }
@@ -24,7 +21,7 @@ std::string recordsNamed(std::initializer_list<const char*> names) {
 // The floor is the reference every QuillSet search is checked against, so it must get the
 // known answer itself: order by hub entry, then by record; partial and case-different names.
 TEST(BenchFloor, SearchFindsEachEntrysRecordsInOrder) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", recordsNamed({"Main Board", "General Chat", "Programmers Corner",
                                                "General Chat Archive", "SYSOPS ONLY"}));
   directory.write("RIVULET",
@@ -36,7 +33,7 @@ TEST(BenchFloor, SearchFindsEachEntrysRecordsInOrder) {
 }
 
 TEST(BenchFloor, SearchOfAnEmptyFileFindsNothing) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", "");
   directory.write("RIVULET", "R\r\nT\r\n1,General Chat,101,GENERAL\r\n");
   EXPECT_EQ(floorSearch(directory.path(), "RIVULET", directory.pathOf("out")), 0u);
@@ -44,7 +41,7 @@ TEST(BenchFloor, SearchOfAnEmptyFileFindsNothing) {
 }
 
 TEST(BenchFloor, ReviewBacksUpByteForByteAndCountsRecords) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   // More than one block, and not a whole number of blocks.
   std::string file;
   for (int i = 0; i < 9000; ++i) file += recordsNamed({i % 2 ? "Odd" : "Even"});
@@ -61,4 +58,4 @@ TEST(BenchFloor, ConfLinesKeepOnlyConfLines) {
 }
 
 }  // namespace
-}  // namespace quillset::bench
+}  // namespace quillset::test

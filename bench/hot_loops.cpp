@@ -18,12 +18,12 @@
 #include "console/text_screen.h"
 #include "files/file_system.h"
 #include "fixtures.h"
-#include "temporary_directory.h"
+#include "temporary_bbs.h"
 #include "terminal/renderer.h"
 
 namespace fs = std::filesystem;
 using namespace quillset;
-using namespace quillset::bench;
+using namespace quillset::test;
 
 namespace {
 
@@ -32,27 +32,22 @@ constexpr std::size_t hubEntries = 1000;
 constexpr std::uint64_t seed = 20240611;
 
 // One generated BBS directory for the whole program, removed at exit.
-class Directory {
+class GeneratedBbs {
  public:
-  Directory() {
-    path_ = quillset::testsupport::makeTemporaryDirectory("quillset-hot-loops");
-    writeFixture(path_, {records, hubEntries}, seed);
+  GeneratedBbs() {
+    writeFixture(bbs_.path(), {records, hubEntries}, seed);
     hubList_ = makeHubList(records, hubEntries, seed);
   }
-  ~Directory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return bbs_.path(); }
   const HubListShape& hubList() const { return hubList_; }
 
  private:
-  fs::path path_;
+  TemporaryBbs bbs_;
   HubListShape hubList_;
 };
 
-const Directory& directory() {
-  static Directory instance;
+const GeneratedBbs& directory() {
+  static GeneratedBbs instance;
   return instance;
 }
 

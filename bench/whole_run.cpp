@@ -25,7 +25,7 @@
 #include "floor.h"
 
 namespace fs = std::filesystem;
-using namespace quillset::bench;
+using namespace quillset::test;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -38,10 +38,10 @@ constexpr std::string_view declinedExplanation = "Do you wish to make a .CNF fil
 constexpr std::uint64_t seed = 20240611;
 // How long a screen or an end may take before the run counts as broken: generous, since the
 // smoke run goes with the tests on loaded and sanitized builds too.
-constexpr auto failAfter = e2e::defaultBound;
+constexpr auto failAfter = defaultBound;
 
 struct Options {
-  std::string quillset = e2e::quillsetBinary;
+  std::string quillset = quillsetBinary;
   fs::path work = "bench-work";
   int runs = 7;
   bool smoke = false;
@@ -114,7 +114,7 @@ std::string tailOf(const fs::path& path) {
 }
 
 void expectExit0(const Finished& finished, const std::string& what, const fs::path& errors) {
-  if (finished.status == e2e::exitedWith(0)) return;
+  if (finished.status == exitedWith(0)) return;
   std::ostringstream message;
   message << what << " ended with " << finished.status << ": " << tailOf(errors);
   throw std::runtime_error(message.str());

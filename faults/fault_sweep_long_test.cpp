@@ -8,8 +8,9 @@
 #include <map>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct SweepCase {
@@ -21,7 +22,7 @@ struct SweepCase {
 class FullSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FullSweep, EveryOperationFailingInTurnKeepsTheFilesWhole) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = GetParam().scenario();
   CleanRun clean = runClean(scenario, directory);
   ASSERT_FALSE(clean.operations.empty());
@@ -60,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Sweep, FullSweep, ::testing::ValuesIn(sweeps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -7,12 +7,13 @@
 #include <set>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 TEST(CleanRun, FinishesWithEveryKindOfOperationOnTheDirectory) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = importAndConfigure();
   CleanRun clean = runClean(scenario, directory);
   ASSERT_TRUE(clean.result.exited);
@@ -39,7 +40,7 @@ class SingleFault : public ::testing::TestWithParam<HandfulCase> {};
 
 TEST_P(SingleFault, EndsAsItMustWithTheFilesWhole) {
   const HandfulCase& c = GetParam();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = importAndConfigure();
   CleanRun clean = runClean(scenario, directory);
   FaultRun run = runWithFault(scenario, directory, c.fault, clean);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Handful, SingleFault, ::testing::ValuesIn(handful),
 // A failure while the error screen closes the files is not trapped again: the plain report
 // follows the error screen, and the records appended before both failures stay.
 TEST(DoubleFault, SecondFailureEndsOnThePlainReport) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = importAndConfigure();
   CleanRun clean = runClean(scenario, directory);
   Fault fault{"write", 2, "SFMCONF.DAT", ENOSPC, false, "fsync", 1};
@@ -92,7 +93,7 @@ TEST(DoubleFault, SecondFailureEndsOnThePlainReport) {
 // the fragment stays; the next run must then refuse to append after it rather than shift
 // every later record.
 TEST(DoubleFault, ATornRecordThatCannotBeUndoneIsRefusedByTheNextRun) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   Scenario scenario = importAndConfigure();
   CleanRun clean = runClean(scenario, directory);
   Fault fault{"write", 1, "SFMCONF.DAT", ENOSPC, true, "ftruncate", 1};
@@ -109,4 +110,4 @@ TEST(DoubleFault, ATornRecordThatCannotBeUndoneIsRefusedByTheNextRun) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 Scenario bigConferenceFile() {
@@ -43,7 +44,7 @@ class FullDisk : public ::testing::TestWithParam<DiskCase> {};
 TEST_P(FullDisk, EndsOnTheErrorScreenWithWholeRecordsOnly) {
   const DiskCase& c = GetParam();
   Scenario scenario = c.scenario();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   CleanRun clean = runClean(scenario, directory);
   ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
 
@@ -77,4 +78,4 @@ INSTANTIATE_TEST_SUITE_P(Limit, FullDisk, ::testing::ValuesIn(diskCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -11,13 +11,14 @@
 #include <filesystem>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 using namespace std::string_literals;
 
-bool isDirectory(const WorkDirectory& directory, const std::string& name) {
+bool isDirectory(const TemporaryBbs& directory, const std::string& name) {
   std::error_code ignored;
   return std::filesystem::is_directory(directory.pathOf(name), ignored);
 }
@@ -36,7 +37,7 @@ class DirectoryInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
 TEST_P(DirectoryInTheWay, EndsOnTheErrorScreenAndLeavesItAlone) {
   const InTheWayCase& c = GetParam();
   Scenario scenario = importAndConfigure();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   std::filesystem::remove(directory.pathOf(c.name));
   std::filesystem::create_directory(directory.pathOf(c.name));
@@ -82,7 +83,7 @@ class PipeInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
 TEST_P(PipeInTheWay, EndsOnTheErrorScreenInsteadOfWaiting) {
   const InTheWayCase& c = GetParam();
   Scenario scenario = importAndConfigure();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   std::filesystem::remove(directory.pathOf(c.name));
   ASSERT_EQ(::mkfifo(directory.pathOf(c.name).c_str(), 0600), 0);
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Fifo, PipeInTheWay, ::testing::ValuesIn(pipeInTheWay),
 
 TEST(VanishedHubList, EndsOnTheErrorScreenWithTheImportKept) {
   Scenario scenario = importAndConfigure();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   ChildOptions options = optionsFor(scenario, directory);
   options.input.clear();
@@ -146,7 +147,7 @@ TEST(VanishedHubList, EndsOnTheErrorScreenWithTheImportKept) {
 // made read-only by its mode when not root.
 class ReadOnlyView {
  public:
-  explicit ReadOnlyView(const WorkDirectory& directory) : source_(directory.path()) {
+  explicit ReadOnlyView(const TemporaryBbs& directory) : source_(directory.path()) {
     if (::geteuid() != 0) {
       if (::chmod(source_.c_str(), 0555) == 0) path_ = source_;
       return;
@@ -194,7 +195,7 @@ class ReadOnlyDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
 TEST_P(ReadOnlyDirectory, ChangesNothing) {
   const ReadOnlyCase& c = GetParam();
   Scenario scenario = importAndConfigure();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   // An old work copy that cannot be removed must never be read.
   std::string oldList = hubList("OLD", "old", {{"1", "Stale Entry", "9", "STALE"}});
@@ -324,7 +325,7 @@ TEST_P(HostileText, EndsAsTheReadingRulesSayWithNoControlByteShown) {
   scenario.hubBytes = c.hub;
   scenario.files = {{"SFMCONF.DAT", *scenario.original}, {"RIVULET", c.hub}};
   scenario.keys = "RIVULET\r" + c.keys;
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   ChildResult result = runChild(optionsFor(scenario, directory));
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
@@ -354,7 +355,7 @@ TEST(HostileText, HundredThousandEntriesAreAllOffered) {
   scenario.hubBytes = hubList("BIG", "big hub", entries);
   scenario.files = {{"SFMCONF.DAT", ""}, {"RIVULET", scenario.hubBytes}};
   scenario.keys = "RIVULET\r" + keys + "N";
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   ChildResult result = runChild(optionsFor(scenario, directory));
   EXPECT_EQ(result.code, 0);
@@ -365,4 +366,4 @@ TEST(HostileText, HundredThousandEntriesAreAllOffered) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -11,8 +11,9 @@
 #include <random>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 // Enough work that kills land in the backup, the review, the appends and the .cnf alike.
@@ -44,7 +45,7 @@ Scenario killScenario() {
 
 using Backups = std::vector<std::optional<std::string>>;
 
-Backups backupsIn(const WorkDirectory& directory) {
+Backups backupsIn(const TemporaryBbs& directory) {
   Backups found;
   for (const char* name : {"SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"}) {
     found.push_back(directory.read(name));
@@ -69,7 +70,7 @@ Backups inOrderAfterARun(const Backups& backups, const std::string& conferences)
 
 TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
   Scenario scenario = killScenario();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   CleanRun clean = runClean(scenario, directory);
   ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
   const auto span = clean.result.duration;
@@ -123,4 +124,4 @@ TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -12,12 +12,12 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 const char* const backupNames[] = {"SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02", "SFMCONF.T03"};
 
-std::vector<std::optional<std::string>> backupsIn(const WorkDirectory& directory) {
+std::vector<std::optional<std::string>> backupsIn(const TemporaryBbs& directory) {
   std::vector<std::optional<std::string>> found;
   for (const char* name : backupNames) found.push_back(directory.read(name));
   return found;
@@ -26,7 +26,7 @@ std::vector<std::optional<std::string>> backupsIn(const WorkDirectory& directory
 TEST(KilledDuringTheMoves, TheNextRunLeavesTheBackupsInOrder) {
   Scenario scenario = importAndConfigure();
   ASSERT_EQ(scenario.generations.size(), 3u);
-  WorkDirectory directory;
+  TemporaryBbs directory;
   CleanRun clean = runClean(scenario, directory);
   ASSERT_EQ(endingOf(scenario, clean.result.output), Ending::closingScreen);
   // What a run leaves when nothing kills it: each backup moved up one place.
@@ -42,10 +42,10 @@ TEST(KilledDuringTheMoves, TheNextRunLeavesTheBackupsInOrder) {
     directory.reset(scenario.files);
     ChildOptions options = optionsFor(scenario, directory);
     options.environment.merge(
-        faultEnvironment(directory.path(), op.call, op.nth, directory.path() + ".log"));
+        faultEnvironment(directory.path(), op.call, op.nth, directory.path().string() + ".log"));
     options.environment["QUILLSET_FAULT_KILL"] = "1";
     ChildResult killed = runChild(options);
-    std::remove((directory.path() + ".log").c_str());
+    std::remove((directory.path().string() + ".log").c_str());
     ASSERT_EQ(killed.signal, SIGKILL) << moment << ": the kill never struck";
     for (const std::string& problem :
          fileProblems(scenario, directory, Ending::unknown, clean.cnf, true)) {
@@ -63,4 +63,4 @@ TEST(KilledDuringTheMoves, TheNextRunLeavesTheBackupsInOrder) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

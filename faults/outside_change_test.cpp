@@ -14,14 +14,15 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct OutsideChange {
   const char* what;
   // Gets the directory and the file's bytes at that moment; returns what it leaves there.
-  std::function<std::string(const WorkDirectory&, const std::string&)> change;
+  std::function<std::string(const TemporaryBbs&, const std::string&)> change;
   const char* cause;
   friend void PrintTo(const OutsideChange& c, std::ostream* out) { *out << c.what; }
 };
@@ -33,26 +34,26 @@ std::string existing() {
 
 const OutsideChange changes[] = {
     {"truncated_to_nothing",
-     [](const WorkDirectory& d, const std::string&) {
+     [](const TemporaryBbs& d, const std::string&) {
        std::filesystem::resize_file(d.pathOf("SFMCONF.DAT"), 0);
        return std::string();
      },
      "changed its length"},
     {"truncated_to_one_record",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        std::filesystem::resize_file(d.pathOf("SFMCONF.DAT"), 128);
        return now.substr(0, 128);
      },
      "changed its length"},
     {"appended_to",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        std::string longer = now + conferenceRecord("Added Elsewhere", "ELSE", 10);
        d.write("SFMCONF.DAT", longer);
        return longer;
      },
      "changed its length"},
     {"replaced",
-     [](const WorkDirectory& d, const std::string& now) {
+     [](const TemporaryBbs& d, const std::string& now) {
        d.write("REPLACEMENT", now);
        std::filesystem::rename(d.pathOf("REPLACEMENT"), d.pathOf("SFMCONF.DAT"));
        return now;
@@ -64,7 +65,7 @@ class OutsideChangeBetweenOffers : public ::testing::TestWithParam<OutsideChange
 
 TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
   const OutsideChange& c = GetParam();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   const std::string original = existing();
   directory.write("SFMCONF.DAT", original);
   directory.write("RIVULET", hubList("RIVULET", "Riverbank BBS",
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Change, OutsideChangeBetweenOffers, ::testing::ValuesIn
 // The interposer appends another program's record just before the run's write of its first
 // accepted one: after every check the run makes, where no check can see it coming.
 TEST(OutsideAppendAtTheWrite, KeepsTheOtherRecordAndTellsWhereTheRunsLanded) {
-  WorkDirectory directory;
+  TemporaryBbs directory;
   const std::string original = existing();
   directory.write("SFMCONF.DAT", original);
   directory.write("RIVULET", hubList("RIVULET", "Riverbank BBS",
@@ -133,4 +134,4 @@ TEST(OutsideAppendAtTheWrite, KeepsTheOtherRecordAndTellsWhereTheRunsLanded) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -10,8 +10,9 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct Racer {
@@ -45,7 +46,7 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
   int oneAfterTheOther = 0;
 
   for (int trial = 0; trial < 100; ++trial) {
-    WorkDirectory directory;
+    TemporaryBbs directory;
     directory.reset({{"SFMCONF.DAT", original},
                      {racers[0].hubName, racers[0].hub},
                      {racers[1].hubName, racers[1].hub}});
@@ -80,6 +81,8 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     const std::string dat = directory.read("SFMCONF.DAT").value_or("");
     std::string expected;
     std::string backup;
+    std::set<std::string> names = {".quillset.lock", "OAKSHADE",    "RIVULET",
+                                   "SFMCONF.DAT",    "SFMCONF.TLV", "TOLVANE.ADD"};
     if (ran.size() == 2) {
       ++oneAfterTheOther;
       int first =
@@ -87,6 +90,9 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
       int second = 1 - first;
       expected = original + racers[first].records + racers[second].records;
       backup = original + racers[first].records;
+      // The second run's backup differs from the first's, which moves up a generation.
+      names.insert("SFMCONF.T01");
+      EXPECT_TRUE(directory.read("SFMCONF.T01") == original) << "trial " << trial;
       EXPECT_TRUE(directory.read("TOLVANE.ADD") == racers[second].hub) << "trial " << trial;
     } else {
       expected = original + racers[ran[0]].records;
@@ -96,13 +102,6 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
     EXPECT_TRUE(dat == expected) << "trial " << trial << ": SFMCONF.DAT has " << dat.size()
                                  << " bytes, expected " << expected.size();
     EXPECT_TRUE(directory.read("SFMCONF.TLV") == backup) << "trial " << trial;
-    std::set<std::string> names = {".quillset.lock", "OAKSHADE",    "RIVULET",
-                                   "SFMCONF.DAT",    "SFMCONF.TLV", "TOLVANE.ADD"};
-    // The second run's backup replaces the first's, which moves up.
-    if (ran.size() == 2) {
-      names.insert("SFMCONF.T01");
-      EXPECT_TRUE(directory.read("SFMCONF.T01") == original) << "trial " << trial;
-    }
     EXPECT_EQ(directory.names(), names) << "trial " << trial;
     if (HasFailure()) return;
   }
@@ -111,4 +110,4 @@ TEST(RunLockRace, TwoPipeRunsNeverInterleave) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

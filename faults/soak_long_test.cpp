@@ -8,8 +8,9 @@
 #include <iostream>
 
 #include "sweep.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 TEST(Soak, FiveHundredRunsInARow) {
@@ -21,7 +22,7 @@ TEST(Soak, FiveHundredRunsInARow) {
     records.push_back(conferenceRecord(name, "S" + std::to_string(i), 200));
   }
   std::string hub = hubList("SOAK", "Soak hub", entries);
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset({{"SOAK", hub}});
 
   std::string expected;  // no SFMCONF.DAT yet: the first run creates it
@@ -69,4 +70,4 @@ TEST(Soak, FiveHundredRunsInARow) {
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

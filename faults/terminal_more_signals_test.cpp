@@ -14,14 +14,13 @@
 #include "child_run.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
-using e2e::TerminalSession;
-
-const std::string records = e2e::files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
 
 std::string rivulet() {
   return hubList("RIVULET", "Riverbank BBS",
@@ -59,21 +58,21 @@ class MoreSignals : public ::testing::TestWithParam<int> {
 // At the yes/no question, one record appended.
 TEST_P(MoreSignals, RestoreTheTerminalThenEndTheProgramBySignal) {
   const int signal = GetParam();
-  e2e::BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
   directory.write("RIVULET", rivulet());
   TerminalSession session(directory);
-  ASSERT_TRUE(session.waitForText(4, 1, e2e::texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.send("RIVULET\ry");
   ASSERT_TRUE(session.waitFor([&] {
     return anyRowShows(session, "Do you wish to add Games Room");
   })) << session.describe();
 
   session.signal(signal);
-  std::optional<e2e::ExitStatus> status = session.waitForExit();
+  std::optional<ExitStatus> status = session.waitForExit();
   ASSERT_TRUE(status.has_value()) << "still running\n" << session.describe();
-  EXPECT_EQ(*status, e2e::killedBy(signal));
-  EXPECT_TRUE(e2e::leftTerminalSane(session));
+  EXPECT_EQ(*status, killedBy(signal));
+  EXPECT_TRUE(leftTerminalSane(session));
   EXPECT_TRUE(directory.read("SFMCONF.DAT") ==
               records + conferenceRecord("General Chat", "GENERAL", 200));
 }
@@ -89,28 +88,28 @@ INSTANTIATE_TEST_SUITE_P(Signal, MoreSignals, ::testing::ValuesIn(endingSignals)
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(IgnoredSignals, StayIgnoredAndTheRunGoesOn) {
-  e2e::BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
   directory.write("RIVULET", rivulet());
-  e2e::TerminalOptions options;
+  TerminalOptions options;
   options.program = "/usr/bin/env";
-  options.arguments = {"--ignore-signal=HUP", "--ignore-signal=INT", e2e::quillsetBinary};
+  options.arguments = {"--ignore-signal=HUP", "--ignore-signal=INT", quillsetBinary};
   TerminalSession session(directory, options);
-  ASSERT_TRUE(session.waitForText(4, 1, e2e::texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   for (int signal : {SIGHUP, SIGINT}) {
     EXPECT_TRUE(inMask(session.pid(), "SigIgn", signal)) << sigabbrev_np(signal);
     session.signal(signal);
   }
   // A handled signal would end the run before these keys are read.
   session.send("RIVULET\ryyN");
-  std::optional<e2e::ExitStatus> status = session.waitForExit();
+  std::optional<ExitStatus> status = session.waitForExit();
   ASSERT_TRUE(status.has_value()) << session.describe();
-  EXPECT_EQ(*status, e2e::exitedWith(0)) << session.describe();
+  EXPECT_EQ(*status, exitedWith(0)) << session.describe();
   EXPECT_TRUE(directory.read("SFMCONF.DAT") ==
               records + conferenceRecord("General Chat", "GENERAL", 200) +
                   conferenceRecord("Games Room", "GAMES", 200));
-  EXPECT_TRUE(e2e::leftTerminalSane(session));
+  EXPECT_TRUE(leftTerminalSane(session));
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

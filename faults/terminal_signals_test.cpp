@@ -13,15 +13,15 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "process_state.h"
 #include "read_gate.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
-
-using e2e::TerminalSession;
 
 constexpr int reviewRecords = 5000;
 // The reads of SFMCONF.DAT are held at the interposer's gate, so that a review or a search is
@@ -81,14 +81,6 @@ std::string screenText(const TerminalSession& session, int firstRow = 1) {
   return text;
 }
 
-bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
-
 class TerminalFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -100,33 +92,22 @@ class TerminalFixture : public ::testing::Test {
   // With `jobShell` the program runs as a job of the shell stand-in, which is then the
   // session's process; jobPid() is the program's.
   void start(const Moment& moment, bool jobShell = false) {
-    records_ = e2e::files::manyRecords(reviewRecords);
+    records_ = manyRecords(reviewRecords);
     directory_.write("SFMCONF.DAT", records_);
     directory_.write("RIVULET", rivulet());
-    e2e::TerminalOptions options;
+    TerminalOptions options;
     options.extraEnvironment = {{"QUILLSET_DIALUP1", dialUp1}, {"QUILLSET_DIALUP2", dialUp2}};
     if (moment.heldOpening > 0) {
-      gate_ = std::make_unique<e2e::ReadGate>("SFMCONF.DAT", moment.heldOpening);
+      gate_ = std::make_unique<ReadGate>("SFMCONF.DAT", moment.heldOpening);
       options.extraEnvironment.merge(gate_->environment(directory_));
     }
-    std::string pidFile = directory_.path().string() + ".pid";
-    if (jobShell) {
-      options.program = QUILLSET_JOB_SHELL;
-      options.arguments = {programPath()};
-      options.extraEnvironment["QUILLSET_JOB_PID_FILE"] = pidFile;
-    }
+    options.asJob = jobShell;
     session_ = std::make_unique<TerminalSession>(directory_, options);
-    jobPid_ = session_->pid();
-    if (jobShell) {
-      ASSERT_TRUE(session_->waitFor([&] { return std::filesystem::exists(pidFile); }));
-      std::ifstream(pidFile) >> jobPid_;
-      std::filesystem::remove(pidFile);
-      session_->keysReadBy(jobPid_);
-    }
-    ASSERT_TRUE(session_->waitForText(4, 1, e2e::texts::hubPrompt)) << session_->describe();
+    jobPid_ = session_->programPid();
+    ASSERT_TRUE(session_->waitForText(4, 1, hubPrompt)) << session_->describe();
     session_->send(moment.keys);
     auto shown = [&] { return anyRowShows(*session_, moment.shown); };
-    ASSERT_TRUE(gate_ ? e2e::passUntil(*session_, *gate_, shown) : session_->waitFor(shown))
+    ASSERT_TRUE(gate_ ? passUntil(*session_, *gate_, shown) : session_->waitFor(shown))
         << session_->describe();
   }
 
@@ -150,9 +131,9 @@ class TerminalFixture : public ::testing::Test {
     }
   }
 
-  e2e::BbsDirectory directory_;
+  TemporaryBbs directory_;
   std::string records_;
-  std::unique_ptr<e2e::ReadGate> gate_;
+  std::unique_ptr<ReadGate> gate_;
   std::unique_ptr<TerminalSession> session_;
   pid_t jobPid_ = -1;
 };
@@ -174,16 +155,16 @@ TEST_P(EndingSignal, RestoresTheTerminalAndKeepsTheFilesWhole) {
   start(c.moment);
   if (HasFatalFailure()) return;
   session_->signal(c.signal);
-  std::optional<e2e::ExitStatus> status = session_->waitForExit();
+  std::optional<ExitStatus> status = session_->waitForExit();
   ASSERT_TRUE(status.has_value()) << "still running\n" << session_->describe();
   if (c.signal == SIGHUP) {
     // The terminal is gone after a hangup: nothing more is written to it, but the settings
     // go back and the files are closed.
-    EXPECT_TRUE(*status == e2e::killedBy(SIGHUP) || status->exited) << *status;
-    EXPECT_TRUE(e2e::sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
+    EXPECT_TRUE(*status == killedBy(SIGHUP) || status->exited) << *status;
+    EXPECT_TRUE(sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
   } else {
-    EXPECT_EQ(*status, e2e::killedBy(c.signal));
-    EXPECT_TRUE(e2e::leftTerminalSane(*session_));
+    EXPECT_EQ(*status, killedBy(c.signal));
+    EXPECT_TRUE(leftTerminalSane(*session_));
   }
   expectFilesWhole(c.moment.accepted);
 }
@@ -227,7 +208,7 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
     ASSERT_TRUE(session_->waitFor([&] { return stopped(jobPid_); })) << "never stopped\n"
                                                                      << session_->describe();
     // While it is stopped the shell has the terminal, with its own settings.
-    EXPECT_TRUE(e2e::sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
+    EXPECT_TRUE(sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
   }
   // The shell (or the resize) leaves the screen wiped.
   session_->shellWrites("\x1b[H\x1b[2J");
@@ -242,7 +223,7 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
   ASSERT_TRUE(session_->waitForExit(std::chrono::seconds(20)).has_value()) << session_->describe();
   EXPECT_TRUE(anyRowShows(*session_, "Contact Lantern BBS for any questions/comments"))
       << session_->describe();
-  EXPECT_TRUE(e2e::leftTerminalSane(*session_));
+  EXPECT_TRUE(leftTerminalSane(*session_));
   expectFilesWhole(3);
 }
 
@@ -258,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Signal, Repaint, ::testing::ValuesIn(repaintCases),
 // ---- Hostile text in a terminal -----------------------------------------------------------
 
 TEST(TerminalHostileText, NoControlByteOfTheFileReachesTheTerminal) {
-  e2e::BbsDirectory directory;
+  TemporaryBbs directory;
   // Sequences that would clear the screen, switch screens, set the title, ring, move the
   // cursor, and an 8-bit CSI: each must arrive as glyphs only.
   const std::string hostile =
@@ -270,7 +251,7 @@ TEST(TerminalHostileText, NoControlByteOfTheFileReachesTheTerminal) {
   directory.write("SFMCONF.DAT", "");
   directory.write("HOSTILE", hubList("HOST\x1b[5n", "TAG", {{"1", hostile, "1", "T"}}));
   TerminalSession session(directory);
-  ASSERT_TRUE(session.waitForText(4, 1, e2e::texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   const std::size_t before = session.output().size();
   session.send("HOSTILE\r");
   ASSERT_TRUE(session.waitFor([&] { return anyRowShows(session, "? (y/n)"); }))
@@ -293,8 +274,8 @@ TEST(TerminalHostileText, NoControlByteOfTheFileReachesTheTerminal) {
   EXPECT_TRUE(anyRowShows(session, hostile)) << session.describe();
   session.send("nN");
   ASSERT_TRUE(session.waitForExit().has_value());
-  EXPECT_TRUE(e2e::leftTerminalSane(session));
+  EXPECT_TRUE(leftTerminalSane(session));
 }
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

@@ -10,7 +10,7 @@
 
 #include "sweep.h"
 
-namespace faults {
+namespace quillset::test {
 namespace {
 
 struct ModeCase {
@@ -27,11 +27,11 @@ class UnsettableMode : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(UnsettableMode, KeepsOnlyACopyNoWiderThanItsSource) {
   const ModeCase& c = GetParam();
   Scenario scenario = importAndConfigure();
-  WorkDirectory directory;
+  TemporaryBbs directory;
   directory.reset(scenario.files);
   ASSERT_EQ(::chmod(directory.pathOf(scenario.hubName).c_str(), c.hubListMode), 0);
   ChildOptions options = optionsFor(scenario, directory);
-  const std::string log = directory.path() + ".log";
+  const std::string log = directory.path().string() + ".log";
   options.environment.merge(
       faultEnvironment(directory.path(), "fchmod", 1, log, "TOLVANE.ADD", c.error));
   ChildResult result = runChild(options);
@@ -61,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Fchmod, UnsettableMode, ::testing::ValuesIn(modeCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace faults
+}  // namespace quillset::test

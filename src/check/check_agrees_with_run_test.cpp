@@ -14,10 +14,10 @@
 
 #include "check/hub_check.h"
 #include "check/report_command.h"
-#include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "run/program.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* hubName = "HUB";
-const std::string errorScreenTop = e2e::texts::errorScreen()[0];
-const std::string closingScreenTop = e2e::texts::closingScreen("", "")[0];
+const std::string errorScreenTop = test::errorScreen()[0];
+const std::string closingScreenTop = test::closingScreen("", "")[0];
 
 std::string trimmed(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
@@ -36,8 +36,9 @@ std::string trimmed(std::string row) {
 enum class Ending { closingScreen, errorScreen, other };
 
 // Keys for a run that accepts every entry the list holds, answering 200 where it is asked.
-ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::string& name) {
-  ScriptedKeySource keys;
+test::ScriptedKeySource acceptingEverything(const HubListReading& reading,
+                                            const std::string& name) {
+  test::ScriptedKeySource keys;
   keys.type(name + "\r");
   for (const CheckedEntry& entry : reading.entries) {
     keys.type("y");
@@ -49,7 +50,7 @@ ScriptedKeySource acceptingEverything(const HubListReading& reading, const std::
   return keys;
 }
 
-Ending runProgramOn(const testsupport::TestDirectory& directory, ScriptedKeySource& keys,
+Ending runProgramOn(const test::TemporaryBbs& directory, test::ScriptedKeySource& keys,
                     RunOptions options = {}) {
   TextScreen screen(1, 1);
   AfterScreenLines afterScreen;
@@ -69,16 +70,16 @@ std::vector<fs::path> corpus() {
   return files;
 }
 
-using Setup = void (*)(const testsupport::TestDirectory& directory);
+using Setup = void (*)(const test::TemporaryBbs& directory);
 
 // Runs the check and the run on one list, in a directory `setup` may change after the list
 // and SFMCONF.DAT are written; true when the run ended on the error screen.
 bool agreeOn(const std::string& bytes, const std::string& label, const std::string& name = hubName,
              Setup setup = nullptr) {
-  testsupport::TestDirectory directory;
+  test::TemporaryBbs directory;
   directory.write(name, bytes);
-  directory.write("SFMCONF.DAT", e2e::files::nameOnlyRecord("Main Board") +
-                                     e2e::files::nameOnlyRecord("General Chat"));
+  directory.write("SFMCONF.DAT",
+                  test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat"));
   if (setup != nullptr) setup(directory);
 
   std::ostringstream out;
@@ -87,7 +88,7 @@ bool agreeOn(const std::string& bytes, const std::string& label, const std::stri
                           GlyphMode::utf8, out, errors);
   EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
 
-  ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
+  test::ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
   Ending ending = runProgramOn(directory, keys);
   EXPECT_NE(ending, Ending::other) << label;
   EXPECT_EQ(verdict == 1, ending == Ending::errorScreen) << label << "\n" << out.str();
@@ -147,11 +148,11 @@ void PrintTo(const NewOnlyList& c, std::ostream* out) {
 class CheckAgreesWithNewOnlyRun : public ::testing::TestWithParam<NewOnlyList> {};
 
 TEST_P(CheckAgreesWithNewOnlyRun, OnWhatIsOfferedAndItsNumbers) {
-  const std::string records = e2e::files::nameOnlyRecord("Main Board") +
-                              e2e::files::nameOnlyRecord("General Chat") +
-                              e2e::files::nameOnlyRecord("SYSOPS, ONLY");
+  const std::string records = test::nameOnlyRecord("Main Board") +
+                              test::nameOnlyRecord("General Chat") +
+                              test::nameOnlyRecord("SYSOPS, ONLY");
   const std::string bytes = "H\r\nT\r\n" + GetParam().entries;
-  testsupport::TestDirectory directory;
+  test::TemporaryBbs directory;
   directory.write(hubName, bytes);
   directory.write("SFMCONF.DAT", records);
 
@@ -165,7 +166,7 @@ TEST_P(CheckAgreesWithNewOnlyRun, OnWhatIsOfferedAndItsNumbers) {
   std::istringstream rows(out.str());
   std::string row;
   std::getline(rows, row);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type(std::string(hubName) + "\r");
   HubListReading reading = readHubListForCheck(bytes);
   for (std::size_t i = 0; std::getline(rows, row); ++i) {
@@ -180,7 +181,7 @@ TEST_P(CheckAgreesWithNewOnlyRun, OnWhatIsOfferedAndItsNumbers) {
   ASSERT_EQ(runProgramOn(directory, keys, RunOptions{true}), Ending::other);
 
   // The run appended a record for every offer it made; each record's number is its place.
-  std::string file = directory.read("SFMCONF.DAT");
+  std::string file = directory.read("SFMCONF.DAT").value();
   ASSERT_EQ(file.substr(0, records.size()), records);
   std::vector<std::string> appended;
   for (std::size_t at = records.size(); at + recordSize <= file.size(); at += recordSize) {
@@ -210,30 +211,26 @@ struct DirectoryCase {
   friend void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.what; }
 };
 
-void linkToADirectory(const testsupport::TestDirectory& directory, const char* name) {
+void linkToADirectory(const test::TemporaryBbs& directory, const char* name) {
   fs::create_directory(fs::path(directory.path()) / "elsewhere");
   fs::create_symlink("elsewhere", fs::path(directory.path()) / name);
 }
 
 const DirectoryCase directoryCases[] = {
     {"work copy a link to a directory",
-     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "TOLVANE.ADD"); }, 0, false},
+     [](const test::TemporaryBbs& d) { linkToADirectory(d, "TOLVANE.ADD"); }, 0, false},
     {"work copy a directory",
-     [](const testsupport::TestDirectory& d) {
-       fs::create_directory(fs::path(d.path()) / "TOLVANE.ADD");
-     },
+     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "TOLVANE.ADD"); },
      0, true},
     {"cnf a link to a directory",
-     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "HUB.cnf"); }, 0, false},
+     [](const test::TemporaryBbs& d) { linkToADirectory(d, "HUB.cnf"); }, 0, false},
     {"cnf a directory",
-     [](const testsupport::TestDirectory& d) {
-       fs::create_directory(fs::path(d.path()) / "HUB.cnf");
-     },
-     0, true},
+     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "HUB.cnf"); }, 0,
+     true},
     {"backup a link to a directory",
-     [](const testsupport::TestDirectory& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, true},
+     [](const test::TemporaryBbs& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, true},
     {"conference file a link to nothing",
-     [](const testsupport::TestDirectory& d) {
+     [](const test::TemporaryBbs& d) {
        fs::remove(fs::path(d.path()) / "SFMCONF.DAT");
        fs::create_symlink("nowhere", fs::path(d.path()) / "SFMCONF.DAT");
      },

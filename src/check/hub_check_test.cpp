@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
 #include "files/file_system.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -133,15 +133,14 @@ class MatchingConferences : public ::testing::Test {
     matchConferences(reading, state, &file, newOnly);
     return reading;
   }
-  testsupport::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFinds) {
-  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") +
-                                   e2e::files::nameOnlyRecord("General Chat") +
-                                   e2e::files::nameOnlyRecord("Programmers Corner") +
-                                   e2e::files::nameOnlyRecord("General Chat Archive") +
-                                   e2e::files::nameOnlyRecord("SYSOPS, ONLY"));
+  HubListReading reading =
+      matched(test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat") +
+              test::nameOnlyRecord("Programmers Corner") +
+              test::nameOnlyRecord("General Chat Archive") + test::nameOnlyRecord("SYSOPS, ONLY"));
   ASSERT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.entries[0].offeredAs, 6);
   EXPECT_EQ(reading.entries[2].offeredAs, 8);
@@ -151,7 +150,7 @@ TEST_F(MatchingConferences, NumbersOffersAfterTheRecordsAndFindsWhatTheSearchFin
 }
 
 TEST_F(MatchingConferences, FindsForTheWarningsWhatTheSearchWillNotMatch) {
-  using e2e::files::nameOnlyRecord;
+  using test::nameOnlyRecord;
   const std::string cut(39, 'x');
   HubListReading reading =
       matched(nameOnlyRecord("SYSOPS, ONLY") + nameOnlyRecord("General Chat") +
@@ -187,7 +186,7 @@ class NewOnlyMatching : public MatchingConferences,
 TEST_P(NewOnlyMatching, NumbersOnlyWhatTheRunOffers) {
   const NewOnlyMatch& c = GetParam();
   std::string records;
-  for (const std::string& name : c.records) records += e2e::files::nameOnlyRecord(name);
+  for (const std::string& name : c.records) records += test::nameOnlyRecord(name);
   HubListReading reading = matched(records, "H\r\nT\r\n" + c.entries, true);
   ASSERT_EQ(reading.entries.size(), c.offeredAs.size());
   for (std::size_t i = 0; i < c.offeredAs.size(); ++i) {
@@ -217,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
             "letter case is offered", {"SYSOPS, ONLY"}, "1,\"Sysops, Only\",1,S\r\n", {2}, {{}}}));
 
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
-  std::string tail = e2e::files::nameOnlyRecord("General Chat").substr(0, 100);
-  HubListReading reading = matched(e2e::files::nameOnlyRecord("Main Board") + tail);
+  std::string tail = test::nameOnlyRecord("General Chat").substr(0, 100);
+  HubListReading reading = matched(test::nameOnlyRecord("Main Board") + tail);
   EXPECT_EQ(reading.entries[0].alreadyAs, std::vector<std::int32_t>{});
   EXPECT_EQ(reading.entries[0].offeredAs, 2);
 }

@@ -13,33 +13,18 @@
 #include <vector>
 
 #include "command_line/command_line.h"
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
 
-const std::string rivulet =
-    "RIVULET\r\nRiverbank BBS, hub node\r\n1,General Chat,101,GENERAL\r\n"
-    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n1\r\nProgrammers Corner\r\n103\r\nCODING\r\n";
-
-std::string record(const std::string& name, const std::string& tag, int level) {
-  std::string bytes(128, '\0');
-  bytes[0] = static_cast<char>(level);
-  bytes[64] = static_cast<char>(level);
-  bytes[3] = static_cast<char>(name.size());
-  bytes.replace(4, name.size(), name);
-  for (std::size_t i = 4 + name.size(); i < 43; ++i) bytes[i] = '.';
-  bytes[112] = static_cast<char>(tag.size());
-  bytes.replace(113, tag.size(), tag);
-  for (std::size_t i = 113 + tag.size(); i < 128; ++i) bytes[i] = ' ';
-  return bytes;
-}
-
-const std::string fiveRecords =
-    record("Main Board", "MAIN", 10) + record("General Chat", "CHAT", 20) +
-    record("Programmers Corner", "CODING", 30) + record("General Chat Archive", "CHATARC", 50) +
-    record("SYSOPS, ONLY", "SYSOPS", 250);
+const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", 10) +
+                                test::conferenceRecord("General Chat", "CHAT", 20) +
+                                test::conferenceRecord("Programmers Corner", "CODING", 30) +
+                                test::conferenceRecord("General Chat Archive", "CHATARC", 50) +
+                                test::conferenceRecord("SYSOPS, ONLY", "SYSOPS", 250);
 
 struct Outcome {
   int status;
@@ -63,15 +48,15 @@ class ReportCommand : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
       std::string name = entry.path().filename().string();
-      files[name] = entry.is_regular_file() ? directory_.read(name) : "<not a file>";
+      files[name] = directory_.read(name).value_or("<not a file>");
     }
     return files;
   }
-  testsupport::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
-  directory_.write("RIVULET", rivulet);
+  directory_.write("RIVULET", test::rivuletList);
   directory_.write("SFMCONF.DAT", fiveRecords);
   Outcome text = run({"--check", "rivulet"});
   EXPECT_EQ(text.status, 0) << text.errors;
@@ -131,7 +116,7 @@ std::string lfOnlyList() {
 
 const ReportCase verdicts[] = {
     {"no_conference_file_is_a_note",
-     {{"RIVULET", rivulet}},
+     {{"RIVULET", test::rivuletList}},
      {"--check", "RIVULET"},
      0,
      "Note: there is no SFMCONF.DAT: a run creates it empty"},
@@ -147,12 +132,12 @@ const ReportCase verdicts[] = {
      "RIVULET is a directory, not a hub list"},
     {"hub_names_no_file", {}, {"--check", "a/b"}, 1, "\"a/b\" names no file"},
     {"hub_is_the_work_copy",
-     {{"TOLVANE.ADD", rivulet}},
+     {{"TOLVANE.ADD", test::rivuletList}},
      {"--check", "tolvane.add"},
      1,
      "tolvane.add is the work copy, which a run removes before it copies the hub list"},
     {"broken_list",
-     {{"RIVULET", rivulet + "\r\n"}},
+     {{"RIVULET", test::rivuletList + "\r\n"}},
      {"--check", "RIVULET"},
      1,
      "entry 4, item 2 (name), line 10, byte offset 137: \"Input past end\": blank lines"},
@@ -168,28 +153,28 @@ const ReportCase verdicts[] = {
      1,
      "Host system name: RIVULET\nSFMCONF.DAT:"},
     {"partial_records",
-     {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords + "abc"}},
+     {{"RIVULET", test::rivuletList}, {"SFMCONF.DAT", fiveRecords + "abc"}},
      {"--check", "RIVULET"},
      1,
      "SFMCONF.DAT has 643 bytes, not a whole number of 128-byte records (5 records and 3 bytes "
      "more)"},
     {"conference_file_is_a_directory",
-     {{"RIVULET", rivulet}, {"SFMCONF.DAT", "<dir>"}},
+     {{"RIVULET", test::rivuletList}, {"SFMCONF.DAT", "<dir>"}},
      {"--check", "RIVULET"},
      1,
      "SFMCONF.DAT is a directory, not a conference file"},
     {"backup_is_a_directory",
-     {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}, {"sfmconf.tlv", "<dir>"}},
+     {{"RIVULET", test::rivuletList}, {"SFMCONF.DAT", fiveRecords}, {"sfmconf.tlv", "<dir>"}},
      {"--check", "RIVULET"},
      1,
      "sfmconf.tlv is a directory, which the run cannot replace or remove"},
     {"cnf_is_a_directory",
-     {{"RIVULET", rivulet}, {"RIVULET.cnf", "<dir>"}},
+     {{"RIVULET", test::rivuletList}, {"RIVULET.cnf", "<dir>"}},
      {"--check", "RIVULET"},
      1,
      "RIVULET.cnf is a directory"},
     {"tsv_problems_on_standard_error",
-     {{"RIVULET", rivulet + "\r\n"}},
+     {{"RIVULET", test::rivuletList + "\r\n"}},
      {"--check", "RIVULET", "--format=tsv"},
      1,
      "quillset: entry 4, item 2 (name)"},
@@ -221,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verdicts, ::testing::ValuesIn(verdicts),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ReportCommand, ListsTheStoredTagAndMarksALengthByteClaimingMore) {
-  std::string tsvRecord = record("Chat", "CHAT", 20);
+  std::string tsvRecord = test::conferenceRecord("Chat", "CHAT", 20);
   tsvRecord[3] = 60;  // claims more than the field holds
   tsvRecord[65] = 1;  // the copy's high byte
   directory_.write("SFMCONF.DAT", tsvRecord);
@@ -239,7 +224,7 @@ TEST_F(ReportCommand, NoByteOfAFileReachesTheTerminalAsAControlByte) {
   std::string hostile = "\x1B[2J\x07\tbell";
   directory_.write("HUB",
                    hostile + "\r\n" + hostile + "\r\n1," + hostile + ",1," + hostile + "\r\n");
-  directory_.write("SFMCONF.DAT", record(hostile, "\x1B]0;x\x07", 10) + "\x1B");
+  directory_.write("SFMCONF.DAT", test::conferenceRecord(hostile, "\x1B]0;x\x07", 10) + "\x1B");
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"--check", "HUB"},
                                              {"--check", "HUB", "--format=tsv"},
@@ -257,7 +242,7 @@ TEST_F(ReportCommand, NoByteOfAFileReachesTheTerminalAsAControlByte) {
 }
 
 TEST_F(ReportCommand, WritesNothingAnywhere) {
-  directory_.write("RIVULET", rivulet);
+  directory_.write("RIVULET", test::rivuletList);
   directory_.write("SFMCONF.DAT", fiveRecords + "ab");
   directory_.write("TOLVANE.ADD", "old work copy");
   auto before = snapshot();
@@ -304,7 +289,7 @@ class ReadOnlyView {
 // A sparse SFMCONF.DAT too long for the run's counter: both reports decide from its length,
 // without reading it, as the run ends with "Overflow".
 TEST_F(ReportCommand, ReportsOverflowForMoreRecordsThanTheRunCounts) {
-  directory_.write("RIVULET", rivulet);
+  directory_.write("RIVULET", test::rivuletList);
   directory_.write("SFMCONF.DAT", "");
   for (std::uint64_t records : {std::uint64_t{2147483647}, std::uint64_t{1} << 31}) {
     std::error_code error;
@@ -355,7 +340,7 @@ TEST_F(ReportCommand, CheckTellsWhenARunIsRefusedAtTheLock) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(std::filesystem::path(directory_.path()) / ".quillset.lock");
-    directory_.write("RIVULET", rivulet);
+    directory_.write("RIVULET", test::rivuletList);
     directory_.write("SFMCONF.DAT", fiveRecords);
     c.make(std::filesystem::path(directory_.path()) / ".quillset.lock");
     const auto before = snapshot();
@@ -381,7 +366,7 @@ TEST_F(ReportCommand, CheckTellsWhenARunIsRefusedAtTheLock) {
 
 // Every run must write its work copy, so the check cannot pass in such a directory.
 TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
-  directory_.write("RIVULET", rivulet);
+  directory_.write("RIVULET", test::rivuletList);
   directory_.write("SFMCONF.DAT", fiveRecords);
   ReadOnlyView view(directory_.path());
   if (view.path().empty()) GTEST_SKIP() << "cannot make a read-only directory here";
@@ -405,12 +390,12 @@ TEST_F(ReportCommand, ADirectoryTheRunCannotWriteEndsOnTheErrorScreen) {
 // matched, so neither the run nor the check can tell which file it means.
 TEST_F(ReportCommand, ADirectoryThatCannotBeListedGivesNoReport) {
   constexpr uid_t nobody = 65534;
-  directory_.write("RIVULET", rivulet);
+  directory_.write("RIVULET", test::rivuletList);
   directory_.write("SFMCONF.DAT", fiveRecords);
   const bool root = ::geteuid() == 0;
   if (root) {
-    for (const char* name : {"", "/RIVULET", "/SFMCONF.DAT"}) {
-      ASSERT_EQ(::chown((directory_.path() + name).c_str(), nobody, nobody), 0);
+    for (const char* name : {"", "RIVULET", "SFMCONF.DAT"}) {
+      ASSERT_EQ(::chown(directory_.pathOf(name).c_str(), nobody, nobody), 0);
     }
   }
   ASSERT_EQ(::chmod(directory_.path().c_str(), 0311), 0);

@@ -14,8 +14,8 @@
 namespace quillset {
 namespace {
 
-using cnftest::crlfLines;
-using cnftest::TemporaryDirectory;
+using test::crlfLines;
+using test::TemporaryBbs;
 
 struct AppendCase {
   const char* what;
@@ -36,7 +36,7 @@ class AppendRule : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(AppendRule, NewLinesStartWhereTheRuleSays) {
   const AppendCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   if (!c.older.empty()) dir.write("RIVULET.cnf", c.older);
   BbsDirectory bbs(dir.path());
 
@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                    withFiller("X\x1A", 128)},
         AppendCase{"a long file with a mark near its end", withFiller("", 5000, "\x1Atail"),
                    withFiller("", 5000)}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(CnfFileTest, WritesEveryByteAsGivenAndOnlyCrLfAfterIt) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   std::string allBytes;
   for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
@@ -86,7 +86,7 @@ TEST(CnfFileTest, WritesEveryByteAsGivenAndOnlyCrLfAfterIt) {
 }
 
 TEST(CnfFileTest, ManyLinesAndOneHugeLineArriveWholeAndInOrder) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   std::string expected;
   CnfFile file = openCnfFile(bbs, "big.cnf");
@@ -104,7 +104,7 @@ TEST(CnfFileTest, ManyLinesAndOneHugeLineArriveWholeAndInOrder) {
 }
 
 TEST(CnfFileTest, ClosingTwiceDoesNothingAndWritingAfterCloseFails) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   CnfFile file = openCnfFile(bbs, "x.cnf");
   file.writeLine("A");
@@ -115,7 +115,7 @@ TEST(CnfFileTest, ClosingTwiceDoesNothingAndWritingAfterCloseFails) {
 }
 
 TEST(CnfFileTest, AFileLeftWithoutCloseStillGetsItsLines) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   {
     CnfFile file = openCnfFile(bbs, "x.cnf");
@@ -161,7 +161,7 @@ class CnfFileDiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 // one, and the failure says "Disk full".
 TEST_P(CnfFileDiskFull, KeepsTheWholeLinesWrittenBeforeIt) {
   const DiskFullCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   std::string allLines;
   for (int i = 0; i < c.lines; ++i) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, CnfFileDiskFull,
     ::testing::Values(DiskFullCase{"at close", 100, 10}, DiskFullCase{"at the first byte", 0, 3},
                       DiskFullCase{"while lines are written", 3 * CnfFile::bufferLimit + 7, 20000}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

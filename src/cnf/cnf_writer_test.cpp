@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace quillset {
 
 namespace {
 
-using cnftest::crlfLines;
-using cnftest::TemporaryDirectory;
+using test::crlfLines;
+using test::TemporaryBbs;
 
 // --- the lines -----------------------------------------------------------------------------
 
@@ -73,7 +74,7 @@ class HeaderLines : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderLines, AreTheFourteenLinesInOrder) {
   const HeaderCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   HubListFile list(std::make_unique<StringByteSource>(c.hubHeader + "1,A,101,T\r\n"), "HUB");
   CnfFile file = openCnfFile(bbs, "HUB.cnf");
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "; Please note that QUILLSET does not make sure that the information you",
                        "; entered is correct. It just presumes that everything is correct.",
                    })}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
   struct {
@@ -159,7 +160,7 @@ TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
       {-5, "9", "CONF=-5,9\r\n"},
       {INT32_MIN, "9", "CONF=-2147483648,9\r\n"},
   };
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   BbsDirectory bbs(dir.path());
   std::string expected;
   CnfFile file = openCnfFile(bbs, "x.cnf");
@@ -173,16 +174,16 @@ TEST(ConfLine, NumberWithItsSignPlaceThenCommaAndId) {
 
 // --- the whole writer over real files ------------------------------------------------------
 
-const std::string fiveRecords = cnftest::conferenceRecord("Main Board", "MAIN", '\0') +
-                                cnftest::conferenceRecord("General Chat", "GENERAL") +
-                                cnftest::conferenceRecord("Programmers Corner", "CODING") +
-                                cnftest::conferenceRecord("General Chat Archive", "GENARC") +
-                                cnftest::conferenceRecord("SYSOPS, ONLY", "SYSOPS");
+const std::string fiveRecords = test::conferenceRecord("Main Board", "MAIN", 200, '\0') +
+                                test::conferenceRecord("General Chat", "GENERAL") +
+                                test::conferenceRecord("Programmers Corner", "CODING") +
+                                test::conferenceRecord("General Chat Archive", "GENARC") +
+                                test::conferenceRecord("SYSOPS, ONLY", "SYSOPS");
 
 // The configuration phase after the questions, as the run drives it; a failure closes what
 // is open, as the error trap does.
 struct WriterRun {
-  explicit WriterRun(const TemporaryDirectory& dir) : bbs(dir.path()) {}
+  explicit WriterRun(const TemporaryBbs& dir) : bbs(dir.path()) {}
 
   std::string run(std::string_view hubName, const CnfAnswers& answers) {
     try {
@@ -225,9 +226,9 @@ std::string padded(std::string text) {
 }
 
 TEST(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   dir.write("SFMCONF.DAT", fiveRecords);
-  dir.write("RIVULET", cnftest::rivuletList());
+  dir.write("RIVULET", test::rivuletList);
   dir.write("rivulet.cnf", "OLD=1\r\n");
   WriterRun writer(dir);
   // The questionnaire's last screen, as the search finds it.
@@ -244,7 +245,7 @@ TEST(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   EXPECT_EQ(writer.run("RIVULET", workedAnswers()), "");
 
   EXPECT_EQ(dir.read("RIVULET.cnf"), workedCnf);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
   EXPECT_EQ(dir.read("SFMCONF.DAT"), fiveRecords);
   EXPECT_FALSE(writer.file1 || writer.file3 || writer.file4);
 
@@ -294,7 +295,7 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, KeepsTheLinesWrittenBeforeTheFailure) {
   const BadInputCase& c = GetParam();
-  TemporaryDirectory dir;
+  TemporaryBbs dir;
   if (c.conferenceFile) dir.write("SFMCONF.DAT", *c.conferenceFile);
   dir.write("RIVULET", c.list);
   WriterRun writer(dir);
@@ -323,29 +324,29 @@ INSTANTIATE_TEST_SUITE_P(
                                     "1,Programmers Corner,103"}),
                      fiveRecords, failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101"})},
-        BadInputCase{"an empty line after the last entry", cnftest::rivuletList() + "\r\n",
-                     fiveRecords, failure::inputPastEnd,
+        BadInputCase{"an empty line after the last entry", test::rivuletList + "\r\n", fiveRecords,
+                     failure::inputPastEnd,
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 3,103"})},
-        BadInputCase{"an end mark and junk after the list", cnftest::rivuletList() + "\x1AJUNK",
+        BadInputCase{"an end mark and junk after the list", test::rivuletList + "\x1AJUNK",
                      fiveRecords, "", workedCnf},
         BadInputCase{"an empty name finds nothing",
                      rivuletHeader + crlfLines({"1,,105,EMPTY", "1,Main Board,106,MAIN"}),
                      fiveRecords, "",
                      workedHeaderLines + crlfLines({"CONF= 1,106"}) + trailerLines},
-        BadInputCase{"conference file vanished", cnftest::rivuletList(), std::nullopt, "",
+        BadInputCase{"conference file vanished", test::rivuletList, std::nullopt, "",
                      workedHeaderLines + trailerLines},
         // The step that comes up short is tested too: it read the name of the partial record.
         BadInputCase{"a partial last record",
                      rivuletHeader + crlfLines({"1,General Chat,101,GENERAL"}),
-                     fiveRecords + cnftest::conferenceRecord("General Chat", "G").substr(0, 50), "",
+                     fiveRecords + test::conferenceRecord("General Chat", "G").substr(0, 50), "",
                      workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 6,101"}) +
                          trailerLines}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(CnfTrailer, WritesTheLastLinesAndClosesWhatIsOpen) {
   for (bool conferencesOpen : {false, true}) {
     SCOPED_TRACE(conferencesOpen ? "file 1 open" : "file 1 closed");
-    TemporaryDirectory dir;
+    TemporaryBbs dir;
     BbsDirectory bbs(dir.path());
     std::optional<CnfFile> file3 = openCnfFile(bbs, "x.cnf");
     std::optional<ConferenceFile> file1;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,29 +15,10 @@
 namespace quillset {
 namespace {
 
-using cnftest::TemporaryDirectory;
+using test::TemporaryBbs;
 
-const std::vector<std::string> explanationRows = {
-    "Please note that this may take up to 5 minutes depending on how many",
-    "Different message areas you have on your BBS",
-    "",
-    "This program also allows you, if you use JNet, to automatically create",
-    "a .CNF file for your specific hub with very little questions. This way",
-    "is much faster than manually doing it. Do you wish to make a .CNF file?",
-    "",
-};
-
-const std::vector<std::string> prompts = {
-    "Enter your JNet work directory (e.g. E:\\TMP): ",
-    "Enter your spitfire home directory (e.g. D:\\SF): ",
-    "Enter the Path where .QWK 's will be received: ",
-    "Enter the Path where .REP 's will be created: ",
-    "What is your name? (the sysops name): ",
-    "BBS Phone Number: ",
-    "BBS Name: ",
-    "BBS Node Number: ",
-    "BBS Location (City): ",
-};
+const std::vector<std::string>& explanationRows = test::cnfExplanation();
+const std::vector<std::string>& prompts = test::cnfQuestions();
 
 constexpr std::uint8_t whiteOnBlack = 0x0F;
 constexpr std::uint8_t whiteOnBlue = 0x1F;
@@ -51,12 +33,12 @@ std::string padded(std::string text) {
 
 // Scripted keys that tell the test each time the program has to wait for the next burst:
 // the moments the sysop sees the screen.
-class WatchedKeys : public ScriptedKeySource {
+class WatchedKeys : public test::ScriptedKeySource {
  public:
   std::function<void()> onWait = [] {};
   Key awaitKey() override {
     onWait();
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
 };
 
@@ -123,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"byte 0xA4 then Y", {"\xA4", "Y"}, true, 2},
                       // Shift+F6 reports the code of Y after its 0 byte: still no letter.
                       OfferCase{"extended code 89", {extendedKey('Y'), "N"}, false, 2}),
-    [](const auto& info) { return cnftest::caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST_F(QuestionnaireTest, RepeatedExplanationsScrollTheScreen) {
   for (int i = 0; i < 4; ++i) keys.press("?");
@@ -148,7 +130,7 @@ TEST_F(QuestionnaireTest, HubNameIsAskedBelowTheExplanationAndTakenAsTyped) {
   EXPECT_EQ(askCnfHubName(screen, keyboard), "  rivulet x ");
 
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1], padded("Please enter your Hubs name (LANTERN, OAKSHADE, RIVULET): "));
+  EXPECT_EQ(seen[1], padded(test::cnfHubPrompt));
   for (int row = 1; row <= TextScreen::rows; ++row) {
     EXPECT_EQ(screen.rowText(row), padded("")) << row;
     EXPECT_EQ(screen.cell(row, 40).attribute, whiteOnBlack) << row;
@@ -257,7 +239,7 @@ TEST_F(QuestionnaireTest, EachQuestionStandsAloneInTheBoxAndTheClosingLineBlinks
     }
   }
 
-  const std::string closing = "             OK, That's all the questions for now! ";
+  const std::string& closing = test::allQuestionsDone;
   ASSERT_EQ(closing.size(), 51u);
   EXPECT_EQ(screen.rowText(2), boxRow(closing));
   for (int column = 3; column <= 53; ++column) {
@@ -322,7 +304,7 @@ struct OpenCase {
   std::vector<std::pair<std::string, std::string>> files;  // contents; "/" makes a directory
   std::string hubName;
   std::string failure;  // empty: both files open
-  std::vector<std::string> entriesAfter;
+  std::set<std::string> entriesAfter;
   bool file3Open;
 };
 
@@ -334,8 +316,8 @@ class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   const OpenCase& c = GetParam();
-  const std::string list = cnftest::rivuletList();
-  TemporaryDirectory dir;
+  const std::string list = test::rivuletList;
+  TemporaryBbs dir;
   for (const auto& [name, bytes] : c.files) {
     if (bytes == "/") {
       std::filesystem::create_directory(dir.pathOf(name));
@@ -355,7 +337,7 @@ TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   }
 
   EXPECT_EQ(message, c.failure);
-  EXPECT_EQ(dir.entries(), c.entriesAfter);
+  EXPECT_EQ(dir.names(), c.entriesAfter);
   EXPECT_EQ(file3.has_value(), c.file3Open);
   EXPECT_EQ(file4.has_value(), c.failure.empty());
   if (file4) {
@@ -405,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
                                                     failure::pathFileAccessError,
                                                     {"RIVULET", "RIVULET.cnf"},
                                                     false}),
-                         [](const auto& info) { return cnftest::caseName(info.param.what); });
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "case_name.h"
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
 
-using testsupport::TestDirectory;
+using test::TemporaryBbs;
 
 constexpr const char* fileName = "SFMCONF.DAT";
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Reading ----------------------------------------------------------------------------------
 
 TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   const std::string whole = patternRecords(4);
   directory.write(fileName, whole);
@@ -201,7 +201,7 @@ TEST(ConferenceFile, ReadsAFileCutShortAtEverySize) {
 }
 
 TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   ConferenceFile file = openConferenceFile(bbs, fileName, true);
   RecordBuffer buffer;
@@ -213,7 +213,7 @@ TEST(ConferenceFile, AMissingFileIsCreatedEmptyAndEndsAtTheFirstRead) {
 }
 
 TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 276;
   std::string bytes(records * recordSize, 'x');
   for (std::size_t k = 0; k < records; ++k) {
@@ -236,7 +236,7 @@ TEST(ConferenceFile, ReadsRecordsAcrossBlockBoundaries) {
 // The buffers hold the block the file read ahead, so whichever buffer a read is given, and
 // however long it lives, each holds the record it was last given.
 TEST(ConferenceFile, EveryBufferHoldsItsOwnRecordWhateverReadsInBetween) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t records = 2 * ConferenceFile::recordsPerBlock + 76;
   const std::string whole = patternRecords(records);
   directory.write(fileName, whole);
@@ -270,7 +270,7 @@ TEST(ConferenceFile, EveryBufferHoldsItsOwnRecordWhateverReadsInBetween) {
 // --- Appending --------------------------------------------------------------------------------
 
 TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
@@ -303,7 +303,7 @@ TEST(ConferenceFile, AppendsAfterTheScanAtTheEndOfTheFile) {
 // the new end would give the record a number other than the one offered.
 struct OutsideChange {
   const char* what;
-  std::function<void(const TestDirectory&, const std::string& existing)> change;
+  std::function<void(const TemporaryBbs&, const std::string& existing)> change;
   std::optional<std::string> left;  // SFMCONF.DAT afterwards; nullopt: no such file
 };
 
@@ -315,7 +315,7 @@ class AppendAfterOutsideChange : public ::testing::TestWithParam<OutsideChange> 
 
 TEST_P(AppendAfterOutsideChange, WritesNothing) {
   const OutsideChange& c = GetParam();
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceFile file = openConferenceFile(BbsDirectory(directory.path()), fileName, true);
@@ -342,7 +342,7 @@ TEST_P(AppendAfterOutsideChange, WritesNothing) {
   }
 }
 
-void truncateTo(const TestDirectory& directory, std::size_t size) {
+void truncateTo(const TemporaryBbs& directory, std::size_t size) {
   std::filesystem::resize_file(directory.pathOf(fileName), size);
 }
 
@@ -350,25 +350,25 @@ INSTANTIATE_TEST_SUITE_P(
     ConferenceFile, AppendAfterOutsideChange,
     ::testing::Values(
         OutsideChange{"truncated to nothing",
-                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 0); }, ""},
+                      [](const TemporaryBbs& d, const std::string&) { truncateTo(d, 0); }, ""},
         OutsideChange{"truncated to one record",
-                      [](const TestDirectory& d, const std::string&) { truncateTo(d, 128); },
+                      [](const TemporaryBbs& d, const std::string&) { truncateTo(d, 128); },
                       patternRecords(1)},
         OutsideChange{"extended by a record",
-                      [](const TestDirectory& d, const std::string& now) {
+                      [](const TemporaryBbs& d, const std::string& now) {
                         d.write(fileName, now + patternRecords(1));
                       },
                       patternRecords(3) +
                           bytesOf(buildRecord(buildNameField("Fourth"), 200, "FOUR")) +
                           patternRecords(1)},
         OutsideChange{"replaced by another file",
-                      [](const TestDirectory& d, const std::string&) {
+                      [](const TemporaryBbs& d, const std::string&) {
                         d.write("REPLACEMENT", "other");
                         std::filesystem::rename(d.pathOf("REPLACEMENT"), d.pathOf(fileName));
                       },
                       "other"},
         OutsideChange{"removed",
-                      [](const TestDirectory& d, const std::string&) {
+                      [](const TemporaryBbs& d, const std::string&) {
                         std::filesystem::remove(d.pathOf(fileName));
                       },
                       std::nullopt}),
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PartialRecordRefusal : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PartialRecordRefusal, LeavesTheFileUntouched) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string bytes = patternRecords(3).substr(0, GetParam());
   directory.write(fileName, bytes);
   BbsDirectory bbs(directory.path());
@@ -421,7 +421,7 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 // The child gets a file size limit; writes beyond it store what fits, then fail with EFBIG.
 TEST_P(FullDisk, NeverLeavesATornRecord) {
   const FullDiskCase& c = GetParam();
-  TestDirectory directory;
+  TemporaryBbs directory;
   const std::string existing = patternRecords(3);
   directory.write(fileName, existing);
   ConferenceRecord record = buildRecord(buildNameField("Overflowing"), 200, "OVER");
@@ -453,7 +453,7 @@ TEST_P(FullDisk, NeverLeavesATornRecord) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (10 setrlimit, 11 no failure, 12 message)";
 
-  std::string after = directory.read(fileName);
+  std::string after = directory.read(fileName).value();
   ASSERT_EQ(after.size(), c.sizeAfter) << c.what;
   EXPECT_EQ(after.substr(0, existing.size()), existing) << c.what;
   for (std::size_t at = existing.size(); at < after.size(); at += recordSize) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "case_name.h"
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 
@@ -22,21 +23,13 @@ static void PrintTo(const HubEntry& e, std::ostream* out) {
 
 namespace {
 
-using testsupport::TestDirectory;
+using test::TemporaryBbs;
 
 HubListFile listOf(std::string bytes) {
   return HubListFile(std::make_unique<StringByteSource>(std::move(bytes)), "HUB");
 }
 
-const std::string workedExample =
-    "RIVULET\r\n"
-    "Riverbank BBS, hub node\r\n"
-    "1,General Chat,101,GENERAL\r\n"
-    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n"
-    "1\r\n"
-    "Programmers Corner\r\n"
-    "103\r\n"
-    "CODING\r\n";
+const std::string& workedExample = test::rivuletList;
 
 const std::vector<HubEntry> workedEntries = {
     {"1", "General Chat", "101", "GENERAL"},
@@ -384,7 +377,7 @@ TEST(HubList, ArbitraryBytesEndInADefinedWay) {
 // --- Real files ---------------------------------------------------------------------------------
 
 TEST(HubList, OpensAndReadsAFileOfTheDirectory) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write("RIVULET", workedExample);
   HubListFile file = openHubList(BbsDirectory(directory.path()), "rivulet");
   Pass pass = readPass(file);
@@ -394,7 +387,7 @@ TEST(HubList, OpensAndReadsAFileOfTheDirectory) {
 }
 
 TEST(HubList, AMissingOrUnreadableListCannotBeOpened) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs(directory.path());
   try {
     openHubList(bbs, "NOSUCHHUB");
@@ -408,7 +401,7 @@ TEST(HubList, AMissingOrUnreadableListCannotBeOpened) {
 
 // Large enough to need several blocks, with a CR LF split across the first block boundary.
 TEST(HubList, ReadsAcrossBlockBoundaries) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   constexpr std::size_t entries = 2000;
   std::string headerLine(60, 'H');
   std::string bytes = headerLine + "\r\nT\r\n";

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "case_name.h"
-#include "conferences/test_directory.h"
 #include "console/scripted_key_source.h"
 #include "failure/run_failure.h"
+#include "scenario_data.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
 
-using testsupport::TestDirectory;
+using test::TemporaryBbs;
 
 constexpr const char* conferencesName = "SFMCONF.DAT";
 constexpr const char* workCopyName = "TOLVANE.ADD";
@@ -44,7 +45,7 @@ struct Wait {
   std::int32_t counter;
 };
 
-class WatchedKeys : public ScriptedKeySource {
+class WatchedKeys : public test::ScriptedKeySource {
  public:
   WatchedKeys(const TextScreen& screen, const ScanState& state) : screen_(screen), state_(state) {}
   Key awaitKey() override {
@@ -52,7 +53,7 @@ class WatchedKeys : public ScriptedKeySource {
     if (row.find("? (y/n)") != std::string::npos) {
       waits.push_back({trimmed(row), screen_.row(), state_.conferenceCounter});
     }
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
   static std::string trimmed(std::string row) {
     row.erase(row.find_last_not_of(' ') + 1);
@@ -103,7 +104,9 @@ class Import : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::string appended() const { return directory.read(conferencesName).substr(original.size()); }
+  std::string appended() const {
+    return directory.read(conferencesName).value().substr(original.size());
+  }
 
   std::string row(int number) const { return WatchedKeys::trimmed(screen.rowText(number)); }
 
@@ -114,7 +117,7 @@ class Import : public ::testing::Test {
     }
   }
 
-  TestDirectory directory;
+  TemporaryBbs directory;
   BbsDirectory bbs{directory.path()};
   TextScreen screen;
   ScanState state;
@@ -148,7 +151,7 @@ TEST_F(Import, NumbersAndAppendsAsInTheWorkedExample) {
   EXPECT_EQ(keys.waits[1].rowNumber, keys.waits[0].rowNumber);
   EXPECT_EQ(state.conferenceCounter, 5);
 
-  std::string file = directory.read(conferencesName);
+  std::string file = directory.read(conferencesName).value();
   ASSERT_EQ(file.size(), 512u);
   EXPECT_EQ(file.substr(0, 384), original);
   EXPECT_EQ(file.substr(384), recordOf("GENERAL", 200, "GEN"));
@@ -406,7 +409,7 @@ TEST_P(SecurityLevel, IsTwoHundredOrTheSysopsAnswer) {
   std::optional<std::string> failed = runImport();
   EXPECT_TRUE(keys.exhausted()) << c.what;
 
-  std::string asked = c.answer.empty() ? "" : "Conference Security? " + c.answer;
+  std::string asked = c.answer.empty() ? "" : test::securityPrompt + c.answer;
   EXPECT_EQ(row(2), asked) << c.what;
   if (c.level < 0) {
     EXPECT_EQ(failed, std::optional<std::string>(failure::illegalFunctionCall)) << c.what;
@@ -538,7 +541,7 @@ TEST_F(Import, ALongQuestionWrapsAndADeclineBlanksOnlyItsLastRow) {
 TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
   TextScreen screen;
   screen.clearScreen();
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("42\r");
   Keyboard keyboard(screen, keys);
   EXPECT_EQ(askSecurityLevel(7, keyboard, screen), 200);
@@ -555,7 +558,7 @@ TEST(AskSecurityLevel, AsksOnlyForAChoiceOfZero) {
 // at; the screen must be exactly what printing the whole status line every time gives, across
 // every change of the counter's width and from one pass to the next.
 TEST(ScanStepScreen, ReprintingOnlyTheNumberLeavesTheSameScreen) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write(conferencesName, existingRecords(3) + std::string(1200 * recordSize, 'x'));
   BbsDirectory bbs(directory.path());
   TextScreen quick;
@@ -595,7 +598,7 @@ TEST(ScanStepScreen, ReprintingOnlyTheNumberLeavesTheSameScreen) {
 // The counter's range is checked on every step: at its top the step fails before it reads,
 // prints or wraps.
 TEST(ScanStepCounter, FailsWithOverflowPastTheTopOfItsRange) {
-  TestDirectory directory;
+  TemporaryBbs directory;
   directory.write(conferencesName, existingRecords(2));
   BbsDirectory bbs(directory.path());
   TextScreen screen;

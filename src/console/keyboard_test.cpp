@@ -25,7 +25,7 @@ class KeyboardFixture : public testing::Test {
   void SetUp() override { screen.clearScreen(); }
 
   TextScreen screen;
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   Keyboard keyboard{screen, keys};
 };
 
@@ -58,7 +58,7 @@ TEST_F(KeyboardFixture, InputRunningOutInAnInputIsReadPastEnd) {
   };
   const std::vector<RunOut> cases = {{"", false}, {"abc", false}, {"", true}, {"12", true}};
   for (const RunOut& c : cases) {
-    ScriptedKeySource source;
+    test::ScriptedKeySource source;
     if (!c.typed.empty()) source.type(c.typed);
     Keyboard reader(screen, source);
     try {
@@ -148,15 +148,15 @@ TEST_F(KeyboardFixture, PollKeyGivesKeysInOrderThenNothingThenEnds) {
 }
 
 // Counts the calls, and refuses to be polled without end.
-class CountingSource : public ScriptedKeySource {
+class CountingSource : public test::ScriptedKeySource {
  public:
   std::optional<Key> nextKey() override {
     if (++polls > 100) throw std::logic_error("polled without end");
-    return ScriptedKeySource::nextKey();
+    return test::ScriptedKeySource::nextKey();
   }
   Key awaitKey() override {
     ++waits;
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
   int polls = 0;
   int waits = 0;
@@ -190,7 +190,7 @@ TEST(KeyPoll, ReportsExactlyTheExtendedKeysOfThePcKeyboard) {
   addRange(135, 140);
 
   TextScreen screen;
-  ScriptedKeySource source;
+  test::ScriptedKeySource source;
   std::vector<Key> all = {characterKey('a')};
   for (int code = 0; code < 256; ++code)
     all.push_back(extendedKey(static_cast<std::uint8_t>(code)));

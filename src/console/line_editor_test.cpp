@@ -63,8 +63,8 @@ std::vector<std::vector<Key>> parseKeys(const std::string& notation) {
   return bursts;
 }
 
-ScriptedKeySource scriptOf(const std::string& notation) {
-  ScriptedKeySource source;
+test::ScriptedKeySource scriptOf(const std::string& notation) {
+  test::ScriptedKeySource source;
   for (const auto& burst : parseKeys(notation)) source.burst(burst);
   return source;
 }
@@ -74,7 +74,7 @@ class EditorFixture : public testing::Test {
   void SetUp() override { screen.clearScreen(); }
 
   std::string edit(const std::string& notation) {
-    ScriptedKeySource source = scriptOf(notation);
+    test::ScriptedKeySource source = scriptOf(notation);
     LineEditor editor(screen, source);
     std::string text = editor.run();
     EXPECT_TRUE(source.exhausted()) << "keys left after Enter in " << notation;
@@ -105,7 +105,7 @@ TEST_P(EditingKeys, GiveTextCursorAndMode) {
   EXPECT_EQ(edit(c.keys + "<Enter>"), c.text);
 
   TextScreen otherScreen;
-  ScriptedKeySource source = scriptOf(c.keys + "<F1>");
+  test::ScriptedKeySource source = scriptOf(c.keys + "<F1>");
   LineEditor editor(otherScreen, source);
   EXPECT_THROW(editor.run(), KeySourceExhausted);
   EXPECT_EQ(editor.text(), c.text);
@@ -198,7 +198,7 @@ TEST_F(EditorFixture, BeepKeysAndSilentKeysChangeNothing) {
   };
   for (const QuietKey& k : keys) {
     TextScreen fresh;
-    ScriptedKeySource source = scriptOf("ab<Left><Ins>" + k.key + "<F1>");
+    test::ScriptedKeySource source = scriptOf("ab<Left><Ins>" + k.key + "<F1>");
     LineEditor editor(fresh, source);
     EXPECT_THROW(editor.run(), KeySourceExhausted);
     EXPECT_EQ(editor.text(), "ab") << k.key;
@@ -229,7 +229,7 @@ TEST_F(EditorFixture, FullTextRefusesGrowthOnly) {
   };
   for (const AtLimit& c : cases) {
     TextScreen fresh;
-    ScriptedKeySource source = scriptOf(full + c.keys + "<Enter>");
+    test::ScriptedKeySource source = scriptOf(full + c.keys + "<Enter>");
     LineEditor editor(fresh, source);
     EXPECT_EQ(editor.run(), c.text) << c.keys;
     EXPECT_EQ(fresh.bellCount(), c.beeps) << c.keys;
@@ -263,7 +263,7 @@ TEST_F(EditorFixture, LimitRefusesAGroupWholeButSingleKeysOneByOne) {
   };
   for (const Typing& c : cases) {
     TextScreen fresh;
-    ScriptedKeySource source = scriptOf(c.keys + "<Enter>");
+    test::ScriptedKeySource source = scriptOf(c.keys + "<Enter>");
     EXPECT_EQ(LineEditor(fresh, source).run().size(), c.length);
     EXPECT_EQ(fresh.bellCount(), c.beeps);
   }
@@ -347,7 +347,7 @@ TEST_F(EditorFixture, EchoScrollsAtTheBottomAndKeepsTrackOfItsRows) {
   bottom.clearScreen();
   bottom.moveCursor(24, 1);
   printFlowing(bottom, "? ");
-  ScriptedKeySource source = scriptOf(digits + "<Enter>");
+  test::ScriptedKeySource source = scriptOf(digits + "<Enter>");
   LineEditor(bottom, source).run();
   EXPECT_EQ(bottom.scrollCount(), 2u);  // one for the echo, one for Enter on row 24
   EXPECT_EQ(bottom.rowText(23), digits.substr(78) + std::string(58, ' '));
@@ -381,7 +381,7 @@ TEST_F(EditorFixture, EchoStartingAfterColumnEighty) {
 }
 
 // Records what the screen shows each time the editor asks for a key.
-class WatchingSource : public ScriptedKeySource {
+class WatchingSource : public test::ScriptedKeySource {
  public:
   struct Look {
     bool visible;
@@ -394,12 +394,12 @@ class WatchingSource : public ScriptedKeySource {
   }
   std::optional<Key> nextKey() override {
     hiddenWhileWorking = hiddenWhileWorking && !screen_.cursorVisible();
-    return ScriptedKeySource::nextKey();
+    return test::ScriptedKeySource::nextKey();
   }
   Key awaitKey() override {
     looks.push_back(
         {screen_.cursorVisible(), screen_.cursorShape(), screen_.row(), screen_.column()});
-    return ScriptedKeySource::awaitKey();
+    return test::ScriptedKeySource::awaitKey();
   }
   std::vector<Look> looks;
   bool hiddenWhileWorking = true;
@@ -430,7 +430,7 @@ TEST_F(EditorFixture, CursorShownOnlyWhileWaitingInTheModesShape) {
 TEST_F(EditorFixture, CtrlCBreaksWithThePrintPositionAtTheCursor) {
   for (std::string keys : {"abc<Left><^C>", "[abc<Left><^C>]"}) {
     screen.moveCursor(2, 5);
-    ScriptedKeySource source = scriptOf(keys + "<Enter>");
+    test::ScriptedKeySource source = scriptOf(keys + "<Enter>");
     LineEditor editor(screen, source);
     EXPECT_THROW(editor.run(), BreakKey);
     EXPECT_EQ(screen.row(), 2);
@@ -449,7 +449,7 @@ TEST_F(EditorFixture, KeysTypedBeforeABreakAreShownBeforeIt) {
   for (const auto& c : cases) {
     screen.clearScreen();
     screen.moveCursor(2, 5);
-    ScriptedKeySource source = scriptOf(c.keys);
+    test::ScriptedKeySource source = scriptOf(c.keys);
     LineEditor editor(screen, source);
     EXPECT_THROW(editor.run(), BreakKey) << c.keys;
     std::string shown = screen.rowText(2).substr(4);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "conferences/test_directory.h"
 #include "failure/run_failure.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -25,7 +25,7 @@ class BackupGenerations : public ::testing::Test {
   // Every file of the directory and its bytes.
   std::map<std::string, std::string> files() {
     std::map<std::string, std::string> all;
-    for (const std::string& name : directory_.entries()) all[name] = directory_.read(name);
+    for (const std::string& name : directory_.names()) all[name] = directory_.read(name).value();
     return all;
   }
   ino_t inodeOf(const std::string& name) {
@@ -33,7 +33,7 @@ class BackupGenerations : public ::testing::Test {
     EXPECT_EQ(::stat(directory_.pathOf(name).c_str(), &status), 0) << name;
     return status.st_ino;
   }
-  testsupport::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_F(BackupGenerations, TheFirstBackupMovesNothing) {
@@ -112,7 +112,7 @@ struct LinkedCase {
 
 class LinkedBackups : public ::testing::TestWithParam<LinkedCase> {
  protected:
-  testsupport::TestDirectory directory_;
+  test::TemporaryBbs directory_;
 };
 
 TEST_P(LinkedBackups, EveryNameHoldsAStateOfItsOwnInOrder) {
@@ -129,14 +129,14 @@ TEST_P(LinkedBackups, EveryNameHoldsAStateOfItsOwnInOrder) {
 
   std::map<std::string, std::string> found;
   std::vector<ino_t> inodes;
-  for (const std::string& name : directory_.entries()) {
+  for (const std::string& name : directory_.names()) {
     struct stat status {};
     ASSERT_EQ(::lstat(directory_.pathOf(name).c_str(), &status), 0) << name;
     EXPECT_TRUE(S_ISREG(status.st_mode)) << name << " is still a link";
     EXPECT_EQ(std::count(inodes.begin(), inodes.end(), status.st_ino), 0)
         << name << " shares a file";
     inodes.push_back(status.st_ino);
-    found[name] = directory_.read(name);
+    found[name] = directory_.read(name).value();
   }
   std::map<std::string, std::string> after = c.after;
   after["SFMCONF.DAT"] = "now";

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 class BbsDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = testsupport::makeTemporaryDirectory("quillset-fs"); }
+  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-fs"); }
   void TearDown() override {
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(root_);

@@ -20,13 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string>& errorScreen = e2e::texts::errorScreen();
+const std::vector<std::string>& errorScreen = test::errorScreen();
 
-const std::string& rivulet = e2e::files::rivuletList;
+const std::string& rivulet = test::rivuletList;
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = testsupport::makeTemporaryDirectory("quillset-run"); }
+  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-run"); }
   void TearDown() override { fs::remove_all(root_); }
 
   void write(const std::string& name, const std::string& bytes) {
@@ -38,7 +38,7 @@ class ProgramRun : public ::testing::Test {
   }
   bool exists(const std::string& name) { return fs::exists(root_ / name); }
 
-  int run(ScriptedKeySource& keys) {
+  int run(test::ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
     return runProgram(screen_, keys, directory, settings_, options_, afterScreen_);
   }
@@ -61,7 +61,7 @@ class ProgramRun : public ::testing::Test {
 
 TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
   write("TOLVANE.ADD", rivulet);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -79,7 +79,7 @@ TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
 }
 
 TEST_F(ProgramRun, ErrorScreenColours) {
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   run(keys);
   struct {
@@ -94,11 +94,10 @@ TEST_F(ProgramRun, ErrorScreenColours) {
 }
 
 TEST_F(ProgramRun, BackupIsMadeFirstAndReplacesAnOlderOne) {
-  std::string records =
-      e2e::files::nameOnlyRecord("Main Board") + e2e::files::nameOnlyRecord("General Chat");
+  std::string records = test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat");
   write("SFMCONF.DAT", records);
   write("sfmconf.tlv", "an older backup");
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("NOSUCHHUB\r");
   run(keys);
   EXPECT_EQ(read("sfmconf.tlv"), records);
@@ -110,7 +109,7 @@ TEST_F(ProgramRun, NamesThatNameNoFileFailLikeAMissingList) {
   for (std::string name : {std::string(""), std::string("../RIVULET"), std::string(255, 'A'),
                            std::string("RIV\x01\x1b[2J")}) {
     write("RIVULET", rivulet);
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.type(name + "\r");
     screen_ = TextScreen(1, 1);
     EXPECT_EQ(run(keys), 0);
@@ -122,7 +121,7 @@ TEST_F(ProgramRun, NamesThatNameNoFileFailLikeAMissingList) {
 TEST_F(ProgramRun, ConferenceFileThatIsADirectoryEndsOnTheErrorScreen) {
   fs::create_directory(root_ / "SFMCONF.DAT");
   write("RIVULET", rivulet);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("rivulet\r");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -130,7 +129,7 @@ TEST_F(ProgramRun, ConferenceFileThatIsADirectoryEndsOnTheErrorScreen) {
 }
 
 TEST_F(ProgramRun, RedirectedInputRunningOutAtTheHubNameIsAFailure) {
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVU");
   EXPECT_EQ(run(keys), 0);
   EXPECT_EQ(rows(10), errorScreen);
@@ -138,7 +137,7 @@ TEST_F(ProgramRun, RedirectedInputRunningOutAtTheHubNameIsAFailure) {
 
 TEST_F(ProgramRun, BreakAtTheHubNameQuestion) {
   for (bool interactive : {false, true}) {
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.interactiveSource = interactive;
     keys.type("RIV");
     keys.type("\x03");
@@ -147,11 +146,11 @@ TEST_F(ProgramRun, BreakAtTheHubNameQuestion) {
     EXPECT_EQ(run(keys), 0);
     std::string first = screen_.rowText(1);
     first.erase(first.find_last_not_of(' ') + 1);
-    EXPECT_EQ(first, "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) RIV*Break*");
+    EXPECT_EQ(first, test::hubPrompt + "RIV" + test::breakText);
     std::string second = screen_.rowText(2);
     second.erase(second.find_last_not_of(' ') + 1);
     if (interactive) {
-      EXPECT_EQ(second, "Hit any key to return to system");
+      EXPECT_EQ(second, test::hitAnyKey);
       EXPECT_TRUE(keys.exhausted());
       EXPECT_EQ(screen_.row(), 3);
     } else {
@@ -168,14 +167,13 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
     std::uint64_t scrolls;
   } cases[] = {{10, 5, 10, 0}, {25, 1, 23, 2}, {24, 1, 23, 1}};
   for (const auto& c : cases) {
-    ScriptedKeySource keys;
+    test::ScriptedKeySource keys;
     keys.type("RIV");
     keys.type("\x03");
     screen_ = TextScreen(c.startRow, c.startColumn);
     run(keys);
     std::string row = screen_.rowText(c.promptRow);
-    EXPECT_EQ(row.substr(c.startColumn - 1, 63),
-              "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) RIV*Break*")
+    EXPECT_EQ(row.substr(c.startColumn - 1, 63), test::hubPrompt + "RIV" + test::breakText)
         << c.startRow;
     EXPECT_EQ(screen_.scrollCount(), c.scrolls) << c.startRow;
     EXPECT_FALSE(screen_.known(1, 80)) << "nothing was cleared";
@@ -184,28 +182,15 @@ TEST_F(ProgramRun, PromptStartsWhereTheShellLeftTheCursorWithoutClearing) {
 
 TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
   write("RIVULET", rivulet);
-  write("SFMCONF.DAT", e2e::files::nameOnlyRecord("General Chat"));
+  write("SFMCONF.DAT", test::nameOnlyRecord("General Chat"));
   settings_.supportDialUp1 = "(555) 123-4567";
   settings_.supportDialUp2 = "(555) 765-4321";
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVULET\rnnnYRIVULET\r");
   for (int answer = 0; answer < 9; ++answer) keys.type("\r");
   EXPECT_EQ(run(keys), 0);
-  std::vector<std::string> expected = {
-      "         QuillSet v1.0 was made specifically to be  used with Tolvane",
-      "         and the  Spitfire BBS Package  to speed up the setup of this",
-      "         net on Spitfire BBS'.  If you do  not  like the changes this",
-      "         program  has  made to  your Spitfire 3.5 message base,  copy",
-      "         SFMCONF.TLV  to  SFMCONF.DAT.   Please  note  that  for this",
-      "         program to work properly, it must be placed in your spitfire",
-      "         home directory and  Test Files Upon Boot  must be set to yes",
-      "         in Spitfire for the first time you use this program.",
-      "",
-      "               Contact Lantern BBS for any questions/comments",
-      "                        (555) 123-4567 \xFE 14.4 \xFE Node 1",
-      "                        (555) 765-4321 \xFE 14.4 \xFE Node 2",
-      "",
-      ""};
+  std::vector<std::string> expected = test::closingScreen("(555) 123-4567", "(555) 765-4321");
+  expected.push_back("");  // the row the cursor is left on
   EXPECT_EQ(rows(14), expected);
   for (int row = 1; row <= 7; ++row) EXPECT_EQ(expected[row - 1].size(), 69u) << row;
   EXPECT_EQ(expected[7].size(), 61u);
@@ -221,18 +206,10 @@ TEST_F(ProgramRun, FinishedRunEndsOnTheClosingScreen) {
 TEST_F(ProgramRun, DecliningTheConfigurationQuestionLeavesTheExplanation) {
   write("RIVULET", rivulet);
   write("rivulet.CNF", "an older file that must not be touched");
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type("RIVULET\rnnyn");
   EXPECT_EQ(run(keys), 0);
-  std::vector<std::string> explanation = {
-      "Please note that this may take up to 5 minutes depending on how many",
-      "Different message areas you have on your BBS",
-      "",
-      "This program also allows you, if you use JNet, to automatically create",
-      "a .CNF file for your specific hub with very little questions. This way",
-      "is much faster than manually doing it. Do you wish to make a .CNF file?",
-      ""};
-  EXPECT_EQ(rows(7), explanation);
+  EXPECT_EQ(rows(7), test::cnfExplanation());
   EXPECT_EQ(read("rivulet.CNF"), "an older file that must not be touched");
   EXPECT_EQ(read("SFMCONF.DAT").size(), 128u);  // the one accepted conference stays
   EXPECT_TRUE(keys.exhausted());
@@ -257,7 +234,7 @@ class Endings : public ProgramRun, public ::testing::WithParamInterface<EndingCa
 TEST_P(Endings, SumUpOnlyARunThatEndedWithoutAFailure) {
   const EndingCase& c = GetParam();
   for (const auto& [name, bytes] : c.files) write(name, bytes);
-  ScriptedKeySource keys;
+  test::ScriptedKeySource keys;
   keys.type(c.keys);
   options_ = c.options;
   EXPECT_EQ(run(keys), 0);
@@ -282,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                    AfterScreenLines::Kind::summary},
         EndingCase{"NewOnlyWithTheEarlierCnfKept",
                    {{"RIVULET", rivulet},
-                    {"SFMCONF.DAT", e2e::files::nameOnlyRecord("General Chat")},
+                    {"SFMCONF.DAT", test::nameOnlyRecord("General Chat")},
                     {"sfmconf.tlv", "an older backup"},
                     {"rivulet.cnf.BAK", "kept by the run"}},
                    "RIVULET\ry50\ry" + cnfKeys,

@@ -8,7 +8,7 @@ namespace quillset {
 namespace {
 
 TEST(TerminalQuery, AnswerIsCutOutAndTypedKeysKept) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("x\x1b[7;3Ry\x1b[?62;22c");
   KeyDecoder decoder;
@@ -23,7 +23,7 @@ TEST(TerminalQuery, AnswerIsCutOutAndTypedKeysKept) {
 }
 
 TEST(TerminalQuery, NoAnswerWithinTheWait) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("k");
   KeyDecoder decoder;

@@ -32,7 +32,7 @@ class OpenFrontEnd : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenFrontEnd, PicksThePiecesForWhatIsATerminal) {
   const OpenCase& c = GetParam();
-  PseudoTerminal pty(c.rows, c.columns);
+  test::PseudoTerminal pty(c.rows, c.columns);
   pty.makeRaw();
   if (c.input == Side::terminal && c.output == Side::terminal)
     pty.typeAndWait("\x1b[5;1R\x1b[?62c");

@@ -11,7 +11,8 @@
 namespace quillset {
 namespace {
 
-TerminalFrontEnd::Setup onTerminal(const PseudoTerminal& pty, int rows = 25, int columns = 80) {
+TerminalFrontEnd::Setup onTerminal(const test::PseudoTerminal& pty, int rows = 25,
+                                   int columns = 80) {
   TerminalFrontEnd::Setup setup;
   setup.input = setup.output = setup.modes = setup.replies = pty.slave();
   setup.size = {rows, columns};
@@ -50,7 +51,7 @@ void PrintTo(const StartCase& c, std::ostream* out) {
 class FrontEndStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(FrontEndStart, PrintPositionFromTheShellsCursor) {
-  PseudoTerminal pty(GetParam().terminalRows);
+  test::PseudoTerminal pty(GetParam().terminalRows);
   pty.makeRaw();
   pty.typeAndWait("ab");
   if (GetParam().answer != nullptr) pty.type(GetParam().answer);
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FrontEndStart,
                          [](const auto& info) { return startCaseName(info.param); });
 
 TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[3;1R\x1b[?62c");
   TerminalFrontEnd console(onTerminal(pty));
@@ -106,7 +107,7 @@ TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
 }
 
 TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
-  PseudoTerminal pty;  // as the shell left it: line editing and echo on
+  test::PseudoTerminal pty;  // as the shell left it: line editing and echo on
   TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.replies = -1;
   {
@@ -133,7 +134,7 @@ TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
 }
 
 TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[2;1R\x1b[?62c");
   TerminalFrontEnd console(onTerminal(pty));
@@ -168,7 +169,7 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
 }
 
 TEST(FrontEndLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[?1036;1$y\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?62c");
   TerminalFrontEnd console(onTerminal(pty));
@@ -190,7 +191,7 @@ TEST(FrontEndLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
 }
 
 TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("q\x1b[1;1R\x1b[?62c");
   int keys[2];
@@ -214,7 +215,7 @@ TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
 }
 
 TEST(FrontEndPipes, KeysFromTheTerminalWithTheScreenAsText) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   int output[2];
   ASSERT_EQ(::pipe(output), 0);
   TerminalFrontEnd::Setup setup = onTerminal(pty);

@@ -34,7 +34,7 @@ std::string readSome(int descriptor, std::size_t wanted) {
 }
 
 TEST(TerminalModes, RawModeKeepsKeysTypedAheadAndRestoreGivesTheShellsModesBack) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   ASSERT_GE(pty.slave(), 0);
   pty.type("abc");
   pty.received("abc");  // echoed: the line discipline holds the keys now
@@ -59,7 +59,7 @@ TEST(TerminalModes, RawModeKeepsKeysTypedAheadAndRestoreGivesTheShellsModesBack)
 }
 
 TEST(TerminalModes, LeavingWithoutRestoreStillRestores) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   {
     Terminal terminal(pty.slave(), pty.slave());
     terminal.enterRawMode();
@@ -73,7 +73,7 @@ TEST(TerminalModes, LeavingWithoutRestoreStillRestores) {
 }
 
 // Runs `body` in a child that owns the terminal, and reports how it ended.
-int inChild(PseudoTerminal& pty, void (*body)(int), bool stopped = false) {
+int inChild(test::PseudoTerminal& pty, void (*body)(int), bool stopped = false) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);  // a group of its own, so a stop is not discarded
@@ -107,7 +107,7 @@ class TerminalSignals : public ::testing::TestWithParam<FatalCase> {};
 int fatalSignal = 0;
 
 TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   fatalSignal = GetParam().signal;
   int status = inChild(pty, [](int slave) {
     Terminal terminal(slave, slave);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                          });
 
 TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   int status = inChild(pty, [](int slave) {
     Terminal terminal(slave, slave);
     terminal.enterRawMode();
@@ -141,7 +141,7 @@ TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
   EXPECT_TRUE(pty.restored());
   EXPECT_NE(pty.received("BYE").find("BYE"), std::string::npos);
 
-  PseudoTerminal second;
+  test::PseudoTerminal second;
   status = inChild(second, [](int slave) {
     static Terminal* terminal = new Terminal(slave, slave);  // never destroyed: exit() skips it
     terminal->enterRawMode();
@@ -154,7 +154,7 @@ TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
 }
 
 TEST(TerminalExits, StopRestoresAndContinueAsksForRawModeAgain) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   int status = inChild(
       pty,
       [](int slave) {
@@ -175,7 +175,7 @@ TEST(TerminalExits, StopRestoresAndContinueAsksForRawModeAgain) {
 }
 
 TEST(TerminalEventsTest, ResizeIsReportedOnce) {
-  PseudoTerminal pty;
+  test::PseudoTerminal pty;
   Terminal terminal(pty.slave(), pty.slave());
   ::raise(SIGWINCH);
   pollfd wake{terminal.wakeDescriptor(), POLLIN, 0};

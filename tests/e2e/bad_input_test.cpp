@@ -6,11 +6,11 @@
 #include <functional>
 #include <optional>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string dump(const std::vector<std::string>& rows) {
@@ -30,12 +30,12 @@ std::string binaryNoise(std::size_t size) {
   return bytes;
 }
 
-const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oneEntry = files::hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
+const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oneEntry = hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
 
 struct BadInputCase {
   const char* name;
-  std::function<void(const BbsDirectory&)> prepare;
+  std::function<void(const TemporaryBbs&)> prepare;
   std::string keys;
   bool errorScreen;                           // the run must end on the error screen
   std::optional<std::string> conferenceFile;  // SFMCONF.DAT afterwards; nullopt: no file
@@ -48,13 +48,13 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, EndsCleanlyWithTheConferenceFileWhole) {
   const BadInputCase& c = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   c.prepare(directory);
   PipeResult result = runPiped(directory, c.keys);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.status, exitedWith(0));
   if (c.errorScreen) {
-    EXPECT_EQ(result.output, dump(texts::errorScreen()));
+    EXPECT_EQ(result.output, dump(errorScreen()));
   }
   EXPECT_EQ(directory.read("SFMCONF.DAT"), c.conferenceFile);
 }
@@ -62,44 +62,43 @@ TEST_P(BadInput, EndsCleanlyWithTheConferenceFileWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
     ::testing::Values(BadInputCase{"HubListIsADirectory",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", threeRecords);
                                      std::filesystem::create_directory(d.path() / "HUB");
                                    },
                                    "HUB\r", true, threeRecords},
                       BadInputCase{"BinaryHubList",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", threeRecords);
                                      d.write("HUB", binaryNoise(4096));
                                    },
                                    "HUB\r" + std::string(200, 'n') + "N", false, threeRecords},
                       BadInputCase{"TenMegabyteOneLineHubList",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", threeRecords);
                                      d.write("HUB", std::string(10 << 20, 'x') + "\r\n");
                                    },
                                    "HUB\r", true, threeRecords},
                       BadInputCase{"OneByteConferenceFileIsRefusedUnchanged",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", "x");
                                      d.write("HUB", oneEntry);
                                    },
                                    "HUB\ry", true, "x"},
                       BadInputCase{"PartialLastRecordIsRefusedUnchanged",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", threeRecords + "half");
                                      d.write("HUB", oneEntry);
                                    },
                                    "HUB\ry", true, threeRecords + "half"},
                       BadInputCase{"EmptyConferenceFileGetsConferenceOne",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      d.write("SFMCONF.DAT", "");
                                      d.write("HUB", oneEntry);
                                    },
-                                   "HUB\ryN", false,
-                                   files::conferenceRecord("Files", "FILES", 200)},
+                                   "HUB\ryN", false, conferenceRecord("Files", "FILES", 200)},
                       BadInputCase{"ConferenceFileIsADirectory",
-                                   [](const BbsDirectory& d) {
+                                   [](const TemporaryBbs& d) {
                                      std::filesystem::create_directory(d.path() / "SFMCONF.DAT");
                                      d.write("HUB", oneEntry);
                                    },
@@ -109,16 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A torn last record (a disk that filled while the fragment could not be taken back) must not
 // replace the last good backup: the run that refuses the file leaves the backup alone.
 TEST(BadInput, RefusedConferenceFileKeepsTheOlderBackup) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", threeRecords + "torn");
   directory.write("SFMCONF.TLV", threeRecords);
   directory.write("HUB", oneEntry);
   PipeResult result = runPiped(directory, "HUB\ry");
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, dump(texts::errorScreen()));
+  EXPECT_EQ(result.output, dump(errorScreen()));
   EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords + "torn");
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -9,12 +9,12 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
-const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 const std::string twoEntries =
-    files::hubList("HUB", "Hub", {{"1", "First", "1", "FIRST"}, {"0", "Second", "2", "SECOND"}});
+    hubList("HUB", "Hub", {{"1", "First", "1", "FIRST"}, {"0", "Second", "2", "SECOND"}});
 
 struct BreakCase {
   const char* name;
@@ -23,7 +23,7 @@ struct BreakCase {
   std::function<void(TerminalSession&, KeyEncoder&)> reachInput;
   int row;  // where the cursor stands when Ctrl+C is pressed
   int column;
-  std::function<void(const BbsDirectory&)> checkFiles;
+  std::function<void(const TemporaryBbs&)> checkFiles;
   friend std::ostream& operator<<(std::ostream& out, const BreakCase& c) { return out << c.name; }
 };
 
@@ -33,44 +33,44 @@ void waitAndType(TerminalSession& session, int row, int column, const std::strin
   session.press(encoder.script(keys));
 }
 
-const int echoColumn = static_cast<int>(texts::hubPrompt.size()) + 1;
-const int securityColumn = static_cast<int>(texts::securityPrompt.size()) + 1;
-const int answerColumn = 3 + static_cast<int>(texts::cnfQuestions()[0].size());
+const int echoColumn = static_cast<int>(hubPrompt.size()) + 1;
+const int securityColumn = static_cast<int>(securityPrompt.size()) + 1;
+const int answerColumn = 3 + static_cast<int>(cnfQuestions()[0].size());
 
 const BreakCase breakCases[] = {
     {"AtTheFirstHubName", false,
      [](TerminalSession& session, KeyEncoder& keys) {
-       waitAndType(session, 4, 1, texts::hubPrompt, {"RIV"}, keys);
+       waitAndType(session, 4, 1, hubPrompt, {"RIV"}, keys);
      },
      4, echoColumn + 3,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        // The old work copy went before the question; nothing but the lock was opened yet.
        EXPECT_EQ(directory.names(), std::set<std::string>{".quillset.lock"});
      }},
     {"AtTheSecurityQuestion", true,
      [](TerminalSession& session, KeyEncoder& keys) {
-       waitAndType(session, 4, 1, texts::hubPrompt, {"HUB", "<Enter>"}, keys);
-       waitAndType(session, 1, 1, texts::offer("First", 4), {"y"}, keys);
-       waitAndType(session, 2, 1, texts::offer("Second", 5), {"y"}, keys);
-       waitAndType(session, 3, 1, texts::securityPrompt, {"12"}, keys);
+       waitAndType(session, 4, 1, hubPrompt, {"HUB", "<Enter>"}, keys);
+       waitAndType(session, 1, 1, offer("First", 4), {"y"}, keys);
+       waitAndType(session, 2, 1, offer("Second", 5), {"y"}, keys);
+       waitAndType(session, 3, 1, securityPrompt, {"12"}, keys);
      },
      3, securityColumn + 2,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        EXPECT_EQ(directory.read("SFMCONF.DAT"),
-                 threeRecords + files::conferenceRecord("First", "FIRST", 200));
+                 threeRecords + conferenceRecord("First", "FIRST", 200));
        EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
      }},
     {"AtAQuestionnaireAnswer", true,
      [](TerminalSession& session, KeyEncoder& keys) {
-       waitAndType(session, 4, 1, texts::hubPrompt, {"HUB", "<Enter>"}, keys);
-       waitAndType(session, 1, 1, texts::offer("First", 4), {"n"}, keys);
-       waitAndType(session, 1, 1, texts::offer("Second", 4), {"n"}, keys);
-       waitAndType(session, 1, 1, texts::cnfExplanation()[0], {"Y"}, keys);
-       waitAndType(session, 8, 1, texts::cnfHubPrompt, {"HUB", "<Enter>"}, keys);
-       waitAndType(session, 2, 3, texts::cnfQuestions()[0], {"C:\\W"}, keys);
+       waitAndType(session, 4, 1, hubPrompt, {"HUB", "<Enter>"}, keys);
+       waitAndType(session, 1, 1, offer("First", 4), {"n"}, keys);
+       waitAndType(session, 1, 1, offer("Second", 4), {"n"}, keys);
+       waitAndType(session, 1, 1, cnfExplanation()[0], {"Y"}, keys);
+       waitAndType(session, 8, 1, cnfHubPrompt, {"HUB", "<Enter>"}, keys);
+       waitAndType(session, 2, 3, cnfQuestions()[0], {"C:\\W"}, keys);
      },
      2, answerColumn + 4,
-     [](const BbsDirectory& directory) {
+     [](const TemporaryBbs& directory) {
        EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords);
        EXPECT_EQ(directory.read("HUB.cnf"), "") << "created, nothing written yet";
      }},
@@ -79,8 +79,8 @@ const BreakCase breakCases[] = {
 class BreakKey : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakKey, EndsTheRunAfterAKey) {
-  BbsDirectory directory;
-  directory.write("TOLVANE.ADD", files::hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
+  TemporaryBbs directory;
+  directory.write("TOLVANE.ADD", hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
   if (GetParam().withFiles) {
     directory.write("SFMCONF.DAT", threeRecords);
     directory.write("HUB", twoEntries);
@@ -94,9 +94,9 @@ TEST_P(BreakKey, EndsTheRunAfterAKey) {
   })) << session.describe();
 
   session.press({keys.character('c', VTERM_MOD_CTRL)});
-  ASSERT_TRUE(session.waitForText(GetParam().row, GetParam().column, texts::breakText))
+  ASSERT_TRUE(session.waitForText(GetParam().row, GetParam().column, breakText))
       << session.describe();
-  ASSERT_TRUE(session.waitForText(GetParam().row + 1, 1, texts::hitAnyKey)) << session.describe();
+  ASSERT_TRUE(session.waitForText(GetParam().row + 1, 1, hitAnyKey)) << session.describe();
   // Keys pressed during the pause before the wait are thrown away: the key goes in once the
   // pause is over and the program waits for it.
   ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
@@ -112,4 +112,4 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BreakKey, ::testing::ValuesIn(breakCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -3,23 +3,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
-mode_t modeOf(const BbsDirectory& directory, const std::string& name) {
+mode_t modeOf(const TemporaryBbs& directory, const std::string& name) {
   struct stat status {};
   if (::stat((directory.path() / name).c_str(), &status) != 0) return 07777;
   return status.st_mode & 07777;
 }
 
 TEST(CopyPermissions, PrivateFilesGivePrivateCopies) {
-  BbsDirectory directory;
-  directory.write("SFMCONF.DAT", files::conferenceFile({"Main Board"}));
-  directory.write("RIVULET", files::rivuletList);
+  TemporaryBbs directory;
+  directory.write("SFMCONF.DAT", conferenceFile({"Main Board"}));
+  directory.write("RIVULET", rivuletList);
   // An older backup that anyone could read is narrowed to what its source allows.
   directory.write("SFMCONF.TLV", "older backup");
   ::chmod((directory.path() / "SFMCONF.DAT").c_str(), 0600);
@@ -29,8 +29,8 @@ TEST(CopyPermissions, PrivateFilesGivePrivateCopies) {
   ASSERT_EQ(result.status, exitedWith(0)) << result.errors;
   EXPECT_EQ(modeOf(directory, "TOLVANE.ADD"), 0600u);
   EXPECT_EQ(modeOf(directory, "SFMCONF.TLV"), 0600u);
-  EXPECT_EQ(directory.read("TOLVANE.ADD"), files::rivuletList);
+  EXPECT_EQ(directory.read("TOLVANE.ADD"), rivuletList);
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -6,23 +6,23 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 class ErrorScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ErrorScreen, RowsColoursAndBellOnTheTerminal) {
-  BbsDirectory directory;
-  directory.write("TOLVANE.ADD", files::hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
+  TemporaryBbs directory;
+  directory.write("TOLVANE.ADD", hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}}));
   TerminalOptions options;
   options.term = GetParam();
   TerminalSession session(directory, options);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"NOSUCHHUB", "<Enter>"}));
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
 
-  const auto& rows = texts::errorScreen();
+  const auto& rows = errorScreen();
   const Colours title{31, 0};  // blinking bright white
   const Colours white{15, 0};
   const Colours causes{13, 0};   // light magenta
@@ -53,4 +53,4 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ErrorScreen,
                          });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -9,36 +9,36 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 // Clear the screen and ring the bell, if it ever got through as bytes.
 const std::string hostileName = "Evil\x1b[2J\x07Name";
 
 const std::string hostileList() {
-  return files::hubList("HUB", "Hub", {{"1", hostileName, "1", "EVIL"}});
+  return hubList("HUB", "Hub", {{"1", hostileName, "1", "EVIL"}});
 }
 
 TEST(FileText, ControlBytesShowAsGlyphsOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hostileList());
   TerminalSession session(directory);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"HUB", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer(hostileName, 1))) << session.describe();
-  EXPECT_TRUE(shows(session, 1, 1, texts::offer(hostileName, 1), {15, 0}));
+  ASSERT_TRUE(session.waitForText(1, 1, offer(hostileName, 1))) << session.describe();
+  EXPECT_TRUE(shows(session, 1, 1, offer(hostileName, 1), {15, 0}));
   EXPECT_EQ(session.bells(), 0);
 }
 
 TEST(FileText, ControlBytesShowAsGlyphsInTheDump) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("HUB", hostileList());
   PipeResult result = runPiped(directory, "HUB\r");  // input ends at the y/n wait
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, utf8FromCp437(texts::offer(hostileName, 1)) + "\n");
+  EXPECT_EQ(result.output, utf8FromCp437(offer(hostileName, 1)) + "\n");
   EXPECT_EQ(result.output.find_first_of("\x1b\x07"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -6,7 +6,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 TerminalOptions shellRunning(const std::string& command) {
@@ -17,7 +17,7 @@ TerminalOptions shellRunning(const std::string& command) {
 }
 
 TEST(Harness, ReadsGlyphsColoursAndBlinkBackInPcTerms) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   // Blinking bright white on black, blue on red, light magenta, then the square.
   TerminalSession session(
       directory,
@@ -30,7 +30,7 @@ TEST(Harness, ReadsGlyphsColoursAndBlinkBackInPcTerms) {
 }
 
 TEST(Harness, SeesEveryFrameEvenWhenSeveralArriveTogether) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   // Three frames in one write: the middle one is on the screen for no time at all.
   TerminalSession session(directory,
                           shellRunning(R"(printf '\033[?2026hA\033[?2026l\033[?2026h\rB\033[?2026l)"
@@ -41,7 +41,7 @@ TEST(Harness, SeesEveryFrameEvenWhenSeveralArriveTogether) {
 }
 
 TEST(Harness, AnswersTheCursorQueryWhereTheShellLeftTheCursor) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalSession session(directory,
                           shellRunning("stty raw -echo; printf '\\033[6n'; "
                                        "dd bs=1 count=6 2>/dev/null > reply; stty sane"));
@@ -60,7 +60,7 @@ struct SettingsCase {
 class HarnessSettings : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(HarnessSettings, NoticesATerminalLeftRaw) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalSession session(directory, shellRunning(GetParam().command));
   ASSERT_TRUE(session.waitForExit());
   auto sane = leftTerminalSane(session);
@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, HarnessSettings,
                          [](const auto& info) { return caseName(info.param.command); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

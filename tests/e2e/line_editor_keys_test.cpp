@@ -8,7 +8,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 struct EditCase {
@@ -23,14 +23,14 @@ class EditorKeys : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditorKeys, ReturnTheEditedText) {
   const EditCase& edit = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   if (!edit.returned.empty())
-    directory.write(edit.returned, files::hubList("HUB", "Hub", {{"1", "EDITED", "1", "E"}}));
+    directory.write(edit.returned, hubList("HUB", "Hub", {{"1", "EDITED", "1", "E"}}));
   TerminalSession session(directory);
   KeyEncoder keys;
-  const int echoColumn = static_cast<int>(texts::hubPrompt.size()) + 1;
-  const std::string promptAlone = texts::hubPrompt.substr(0, texts::hubPrompt.size() - 1);
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  const int echoColumn = static_cast<int>(hubPrompt.size()) + 1;
+  const std::string promptAlone = hubPrompt.substr(0, hubPrompt.size() - 1);
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
 
   for (const auto& key : keys.script(edit.keys)) {
     session.press({key});
@@ -44,16 +44,16 @@ TEST_P(EditorKeys, ReturnTheEditedText) {
   const std::string echo = session.text(4, echoColumn, 80 - echoColumn + 1);
   session.press(keys.script({"<Enter>"}));
 
-  const std::string offer = texts::offer("EDITED", 1);
-  const std::string errorTitle = texts::errorScreen()[0];
+  const std::string offered = offer("EDITED", 1);
+  const std::string errorTitle = errorScreen()[0];
   ASSERT_TRUE(session.waitFor([&] {
-    return session.showsText(1, 1, offer) || session.showsText(1, 1, errorTitle);
+    return session.showsText(1, 1, offered) || session.showsText(1, 1, errorTitle);
   })) << session.describe();
   if (edit.returned.empty()) {
     EXPECT_TRUE(session.showsText(1, 1, errorTitle)) << session.describe();
     return;
   }
-  ASSERT_TRUE(session.showsText(1, 1, offer))
+  ASSERT_TRUE(session.showsText(1, 1, offered))
       << "no file named \"" << utf8FromCp437(edit.returned) << "\"; the echo before Enter was \""
       << utf8FromCp437(echo) << "\"";
   if (edit.beeps) {
@@ -107,4 +107,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -11,7 +11,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 // Below 10,000 records the counter keeps to four digits and leaves the right edge alone.
@@ -23,7 +23,7 @@ constexpr int searchEntries = 3;
 constexpr int reviewOpening = 3;
 constexpr int searchOpening = 4;
 
-TerminalOptions heldAt(const ReadGate& gate, const BbsDirectory& directory) {
+TerminalOptions heldAt(const ReadGate& gate, const TemporaryBbs& directory) {
   TerminalOptions options;
   options.extraEnvironment = gate.environment(directory);
   return options;
@@ -33,7 +33,7 @@ TerminalOptions heldAt(const ReadGate& gate, const BbsDirectory& directory) {
 // makes one pass over the records per entry.
 void startLongSearch(TerminalSession& session) {
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   std::string burst;
   for (const auto& key : keys.script({"TINY", "<Enter>", "n", "Y", "MANY", "<Enter>"}))
     burst += key;
@@ -41,10 +41,10 @@ void startLongSearch(TerminalSession& session) {
   session.send(burst);
 }
 
-void writeLongSearchFiles(const BbsDirectory& directory) {
-  directory.write("SFMCONF.DAT", files::manyRecords(searchRecords));
-  directory.write("TINY", files::hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
-  directory.write("MANY", files::manyEntries(searchEntries));
+void writeLongSearchFiles(const TemporaryBbs& directory) {
+  directory.write("SFMCONF.DAT", manyRecords(searchRecords));
+  directory.write("TINY", hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
+  directory.write("MANY", manyEntries(searchEntries));
 }
 
 bool statusBoxShown(const TerminalSession& session, const std::string& label) {
@@ -86,7 +86,7 @@ std::string counterShown(const TerminalSession& session) {
 }
 
 TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeLongSearchFiles(directory);
   ReadGate gate("SFMCONF.DAT", searchOpening);
   TerminalSession session(directory, heldAt(gate, directory));
@@ -112,13 +112,13 @@ TEST(StatusBox, FrameLabelAndColoursWhileSearching) {
 constexpr int reviewRecords = 9000;
 
 TEST(StatusBox, FrameLabelAndColoursWhileReviewing) {
-  BbsDirectory directory;
-  directory.write("SFMCONF.DAT", files::manyRecords(reviewRecords));
-  directory.write("TINY", files::hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
+  TemporaryBbs directory;
+  directory.write("SFMCONF.DAT", manyRecords(reviewRecords));
+  directory.write("TINY", hubList("TINY", "Tiny", {{"1", "Lone", "1", "LONE"}}));
   ReadGate gate("SFMCONF.DAT", reviewOpening);
   TerminalSession session(directory, heldAt(gate, directory));
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"TINY", "<Enter>"}));
 
   ASSERT_TRUE(passUntil(session, gate, [&] { return statusBoxShown(session, "Reviewing"); }))
@@ -132,8 +132,8 @@ TEST(StatusBox, FrameLabelAndColoursWhileReviewing) {
   })) << session.describe();
   EXPECT_TRUE(statusBoxLooksRight(session, "Reviewing"));
   gate.openForGood();
-  const std::string offer = texts::offer("Lone", reviewRecords + 1);
-  ASSERT_TRUE(session.waitForText(1, 1, offer)) << session.describe();
+  const std::string offered = offer("Lone", reviewRecords + 1);
+  ASSERT_TRUE(session.waitForText(1, 1, offered)) << session.describe();
 }
 
 struct SignalCase {
@@ -146,7 +146,7 @@ struct SignalCase {
 class Signals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, RestoreTheTerminalAndEndByTheSignal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeLongSearchFiles(directory);
   const auto records = directory.read("SFMCONF.DAT");
   ReadGate gate("SFMCONF.DAT", searchOpening);
@@ -157,7 +157,7 @@ TEST_P(Signals, RestoreTheTerminalAndEndByTheSignal) {
     ASSERT_TRUE(passUntil(session, gate, [&] { return statusBoxShown(session, "Searching"); }))
         << session.describe();
   } else {
-    ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+    ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   }
   session.signal(GetParam().signal);
   ASSERT_EQ(session.waitForExit(), killedBy(GetParam().signal)) << session.describe();
@@ -172,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, Signals,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

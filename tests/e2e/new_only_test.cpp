@@ -11,14 +11,14 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 // The BBS carries General Chat (#2, #4) and Programmers Corner (#3); "SYSOPS, ONLY" differs
 // from the hub's Sysops, Only in letter case only.
-const std::string records = files::conferenceFile(
+const std::string records = conferenceFile(
     {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive", "SYSOPS, ONLY"});
-const std::string sysopsRecord = files::conferenceRecord("Sysops, Only", "SYSOPS", 50);
+const std::string sysopsRecord = conferenceRecord("Sysops, Only", "SYSOPS", 50);
 
 std::string dump(std::vector<std::string> rows) {
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
@@ -51,14 +51,14 @@ class NewOnlyThroughPipes : public ::testing::TestWithParam<PipedCase> {};
 // asked for, since standard error is no terminal here.
 TEST_P(NewOnlyThroughPipes, AddsTheNewConferenceAndSumsUpOnlyWhenAsked) {
   const PipedCase& c = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   PipeOptions options;
   options.arguments = c.arguments;
   PipeResult result = runPiped(directory, c.input, options);
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, dump(texts::cnfExplanation()));
+  EXPECT_EQ(result.output, dump(cnfExplanation()));
   EXPECT_EQ(result.errors, c.errors);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records + sysopsRecord);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
@@ -81,21 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
 // On the terminal the one offer left is the plain run's question and the summary follows the
 // last screen, once the terminal is given back.
 TEST(NewOnly, OnTheTerminalOffersOnlyWhatIsNewAndSumsUpBelowTheScreen) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   TerminalOptions options;
   options.arguments = {"--new-only"};
   TerminalSession session(directory, options);
   KeyEncoder keys;
 
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"RIVULET", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("Sysops, Only", 6))) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("Sysops, Only", 6))) << session.describe();
   session.press(keys.script({"y"}));
-  ASSERT_TRUE(session.waitForText(2, 1, texts::securityPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(2, 1, securityPrompt)) << session.describe();
   session.press(keys.script({"50", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(1, 1, texts::cnfExplanation()[0])) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, cnfExplanation()[0])) << session.describe();
   session.press(keys.script({"N"}));
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
 
@@ -112,4 +112,4 @@ TEST(NewOnly, OnTheTerminalOffersOnlyWhatIsNewAndSumsUpBelowTheScreen) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

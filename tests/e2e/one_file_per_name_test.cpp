@@ -9,32 +9,32 @@
 #include <utility>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 #include "temporary_directory.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string generalChat = files::conferenceRecord("General Chat", "GENERAL", 200);
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string generalChat = conferenceRecord("General Chat", "GENERAL", 200);
 // General Chat accepted as conference 4, the other two declined, then the .cnf with every
 // answer left empty.
 const std::string keys = "RIVULET\rynnYRIVULET\r\r\r\r\r\r\r\r\r\r";
 
 std::string errorScreenDump() {
   std::string text;
-  for (const auto& row : texts::errorScreen()) text += row + "\n";
+  for (const auto& row : errorScreen()) text += row + "\n";
   return text;
 }
 
 TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
-  BbsDirectory directory;
-  const std::string other = files::conferenceFile({"Elsewhere", "Nothing Here"});
+  TemporaryBbs directory;
+  const std::string other = conferenceFile({"Elsewhere", "Nothing Here"});
   directory.write("SFMCONF.DAT", records);
   directory.write("sfmconf.dat", other);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   PipeResult result = runPiped(directory, keys);
   ASSERT_EQ(result.status, exitedWith(0)) << result.errors;
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records + generalChat);
@@ -52,7 +52,7 @@ class UnlistableDirectory : public ::testing::Test {
   // the program runs from a copy that every user can reach.
   void SetUp() override {
     if (::geteuid() != 0) return;
-    programDirectory_ = quillset::testsupport::makeTemporaryDirectory("quillset-program");
+    programDirectory_ = makeTemporaryDirectory("quillset-program");
     std::filesystem::permissions(programDirectory_, std::filesystem::perms::owner_all |
                                                         std::filesystem::perms::group_read |
                                                         std::filesystem::perms::group_exec |
@@ -96,7 +96,7 @@ class UnlistableDirectory : public ::testing::Test {
   }
 
   static constexpr uid_t nobody = 65534;
-  BbsDirectory directory_;
+  TemporaryBbs directory_;
   bool dropped_ = false;
   std::filesystem::path programDirectory_;
   PipeOptions options_;
@@ -113,14 +113,14 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     const char* unresolved;  // the first name the run cannot look up
   } cases[] = {
       {"no old work copy",
-       {{"RIVULET", files::rivuletList}, {"SFMCONF.DAT", records}},
+       {{"RIVULET", rivuletList}, {"SFMCONF.DAT", records}},
        {".quillset.lock", "RIVULET", "SFMCONF.DAT"},
        "TOLVANE.ADD"},
       // The exact spellings are found: the old work copy goes, as in every run. The backup it
       // replaces would become SFMCONF.T01, and whether the older ones sit under another
       // spelling (in order, from T01) only the listing can tell: the backups stay as they were.
       {"every file spelled exactly",
-       {{"RIVULET", files::rivuletList},
+       {{"RIVULET", rivuletList},
         {"SFMCONF.DAT", records},
         {"SFMCONF.TLV", "older backup"},
         {"TOLVANE.ADD", "older work copy"}},
@@ -149,4 +149,4 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -6,16 +6,16 @@
 
 #include <filesystem>
 
-#include "bbs_directory.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string generalChat = files::conferenceRecord("General Chat", "GENERAL", 200);
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string generalChat = conferenceRecord("General Chat", "GENERAL", 200);
 
 TEST(OutsideChange, BetweenTwoOffersEndsOnTheErrorScreenWithoutWriting) {
   struct {
@@ -23,24 +23,23 @@ TEST(OutsideChange, BetweenTwoOffersEndsOnTheErrorScreenWithoutWriting) {
     std::string left;  // SFMCONF.DAT as the other program leaves it
   } cases[] = {
       {"truncated", records.substr(0, 128)},
-      {"appended to",
-       records + generalChat + files::conferenceRecord("Added Elsewhere", "ELSE", 10)},
+      {"appended to", records + generalChat + conferenceRecord("Added Elsewhere", "ELSE", 10)},
   };
   for (const auto& c : cases) {
-    BbsDirectory directory;
+    TemporaryBbs directory;
     directory.write("SFMCONF.DAT", records);
-    directory.write("OAKSHADE", files::hubList("OAKSHADE", "Oak shade hub",
-                                               {{"1", "General Chat", "101", "GENERAL"},
-                                                {"1", "Games Room", "104", "GAMES"}}));
+    directory.write("OAKSHADE", hubList("OAKSHADE", "Oak shade hub",
+                                        {{"1", "General Chat", "101", "GENERAL"},
+                                         {"1", "Games Room", "104", "GAMES"}}));
     TerminalSession session(directory);
-    ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+    ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
     session.send("OAKSHADE\ry");
-    ASSERT_TRUE(session.waitForText(2, 1, texts::offer("Games Room", 5))) << session.describe();
+    ASSERT_TRUE(session.waitForText(2, 1, offer("Games Room", 5))) << session.describe();
     ASSERT_EQ(directory.read("SFMCONF.DAT"), records + generalChat) << c.what;
 
     directory.write("SFMCONF.DAT", c.left);
     session.send("y");
-    ASSERT_TRUE(session.waitForText(1, 1, texts::errorScreen()[0])) << session.describe();
+    ASSERT_TRUE(session.waitForText(1, 1, errorScreen()[0])) << session.describe();
     ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
     EXPECT_TRUE(directory.read("SFMCONF.DAT") == c.left)
         << c.what << ": SFMCONF.DAT has " << directory.read("SFMCONF.DAT").value_or("").size()
@@ -50,4 +49,4 @@ TEST(OutsideChange, BetweenTwoOffersEndsOnTheErrorScreenWithoutWriting) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -4,11 +4,11 @@
 
 #include <regex>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string dump(const std::vector<std::string>& rows) {
@@ -18,18 +18,18 @@ std::string dump(const std::vector<std::string>& rows) {
 }
 
 std::string errorScreenDump() {
-  return dump(texts::errorScreen());
+  return dump(errorScreen());
 }
 
 // The explanation before the configuration question, as left when N declines it.
 std::string declinedDump() {
-  auto rows = texts::cnfExplanation();
+  auto rows = cnfExplanation();
   rows.pop_back();  // its last line is empty: trailing empty rows are left out
   return dump(rows);
 }
 
-const std::string oldWorkCopy = files::hubList("OLDHUB", "Old", {{"1", "Stale", "1", "OLD"}});
-const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oldWorkCopy = hubList("OLDHUB", "Old", {{"1", "Stale", "1", "OLD"}});
+const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 
 struct UnknownHubCase {
   const char* name;
@@ -42,7 +42,7 @@ struct UnknownHubCase {
 class UnknownHub : public ::testing::TestWithParam<UnknownHubCase> {};
 
 TEST_P(UnknownHub, EndsOnTheErrorScreenWithTheOldWorkCopyGone) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", oldWorkCopy);
   if (GetParam().conferenceFileExists) directory.write("SFMCONF.DAT", threeRecords);
 
@@ -82,9 +82,9 @@ struct ArgumentCase {
 class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandLine, AnswersWithoutTouchingTheDirectory) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("TOLVANE.ADD", oldWorkCopy);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   const auto before = directory.names();
 
   PipeOptions options;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, VersionNamesTheRelease) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   PipeOptions options;
   options.arguments = {"--version"};
   EXPECT_NE(runPiped(directory, "", options).output.find("1.0"), std::string::npos);
@@ -132,7 +132,7 @@ struct ImportCase {
 class PipedImport : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(PipedImport, AppendsTheAcceptedRecords) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", threeRecords);
   directory.write("HUB", GetParam().list);
 
@@ -144,30 +144,30 @@ TEST_P(PipedImport, AppendsTheAcceptedRecords) {
   EXPECT_EQ(directory.read("SFMCONF.TLV"), threeRecords);
 }
 
-const std::string askingList = files::hubList("HUB", "Hub", {{"0", "Asked", "7", "ASK"}});
+const std::string askingList = hubList("HUB", "Hub", {{"0", "Asked", "7", "ASK"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PipedImport,
     ::testing::Values(
         ImportCase{"SecurityAnswer255", askingList, "HUB\ry255\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 255)},
+                   conferenceRecord("Asked", "ASK", 255)},
         ImportCase{"SecurityAnswer256", askingList, "HUB\ry256\r", true, ""},
         ImportCase{"SecurityAnswerRedone", askingList, "HUB\ryabc\r12.5\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 12)},
+                   conferenceRecord("Asked", "ASK", 12)},
         ImportCase{"OtherKeysAskAgain", askingList, "HUB\rxQy0\rN", false,
-                   files::conferenceRecord("Asked", "ASK", 0)},
+                   conferenceRecord("Asked", "ASK", 0)},
         // Only &H and &O start a number after an ampersand: a bare one asks for the level.
         ImportCase{"AmpersandChoiceAsked", "H\r\nT\r\n&7,N,1,T\r\n", "HUB\ry150\rN", false,
-                   files::conferenceRecord("N", "T", 150)},
+                   conferenceRecord("N", "T", 150)},
         ImportCase{"OctalChoiceNotAsked", "H\r\nT\r\n&O7,N,1,T\r\n", "HUB\ryN", false,
-                   files::conferenceRecord("N", "T", 200)},
+                   conferenceRecord("N", "T", 200)},
         // The empty line after the last entry starts a fourth entry that cannot be read.
-        ImportCase{"ListEndingInAnEmptyLine", files::rivuletList + "\r\n", "HUB\rYy7\rn", true,
-                   files::conferenceRecord("General Chat", "GENERAL", 200) +
-                       files::conferenceRecord("Sysops, Only", "SYSOPS", 7)},
-        ImportCase{"ListWithAnEndOfFileByte", files::rivuletList + "\x1A" + "junk", "HUB\rnnyN",
-                   false, files::conferenceRecord("Programmers Corner", "CODING", 200)}),
+        ImportCase{"ListEndingInAnEmptyLine", rivuletList + "\r\n", "HUB\rYy7\rn", true,
+                   conferenceRecord("General Chat", "GENERAL", 200) +
+                       conferenceRecord("Sysops, Only", "SYSOPS", 7)},
+        ImportCase{"ListWithAnEndOfFileByte", rivuletList + "\x1A" + "junk", "HUB\rnnyN", false,
+                   conferenceRecord("Programmers Corner", "CODING", 200)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,19 +27,19 @@ std::string fileBytes(const fs::path& path) {
 }
 
 // The sample BBS directory, copied.
-void copySample(const BbsDirectory& directory) {
+void copySample(const TemporaryBbs& directory) {
   for (const auto& entry : fs::directory_iterator(sampleBbs)) {
     directory.write(entry.path().filename().string(), fileBytes(entry.path()));
   }
 }
 
-std::map<std::string, std::string> contents(const BbsDirectory& directory) {
+std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
   std::map<std::string, std::string> files;
   for (const std::string& name : directory.names()) files[name] = directory.read(name).value_or("");
   return files;
 }
 
-PipeResult report(const BbsDirectory& directory, std::vector<std::string> arguments) {
+PipeResult report(const TemporaryBbs& directory, std::vector<std::string> arguments) {
   PipeOptions options;
   options.arguments = std::move(arguments);
   return runPiped(directory, "", options);
@@ -54,7 +54,7 @@ struct SampleHub {
 class SampleCheck : public ::testing::TestWithParam<SampleHub> {};
 
 TEST_P(SampleCheck, OffersEveryEntryAndChangesNothing) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   copySample(directory);
   const auto before = contents(directory);
   PipeResult result = report(directory, {"--check", GetParam().name});
@@ -100,7 +100,7 @@ struct BrokenHub {
 class BrokenCheck : public ::testing::TestWithParam<BrokenHub> {};
 
 TEST_P(BrokenCheck, SaysWhereAndWhyTheRunWouldEndOnTheErrorScreen) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   copySample(directory);
   directory.write("BROKEN", GetParam().bytes);
   PipeResult result = report(directory, {"--check", "BROKEN"});
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   copySample(directory);
   PipeResult whole = report(directory, {"--list"});
   EXPECT_EQ(whole.status, exitedWith(0)) << whole.errors;
@@ -155,7 +155,7 @@ TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
 }
 
 TEST(Reports, UsageErrorsEndWithStatusTwo) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--check"},
                                                     {"--list", "--format=csv"},
                                                     {"--list", "--check", "X"}}) {
@@ -170,7 +170,7 @@ TEST(Reports, UsageErrorsEndWithStatusTwo) {
 // Two runs that accept different conferences, then one that ends at once on a mistyped hub
 // name: the first import can still be undone.
 TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   copySample(directory);
   const std::string original = directory.read("SFMCONF.DAT").value();
 
@@ -190,7 +190,7 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
 
   PipeResult mistyped = runPiped(directory, "RIVULTE\r");
   ASSERT_EQ(mistyped.status, exitedWith(0));
-  EXPECT_NE(mistyped.output.find(texts::errorScreen()[0]), std::string::npos) << mistyped.output;
+  EXPECT_NE(mistyped.output.find(errorScreen()[0]), std::string::npos) << mistyped.output;
 
   const std::set<std::string> names = {".quillset.lock", "LANTERN",     "OAKSHADE",
                                        "RIVULET",        "SFMCONF.DAT", "SFMCONF.T01",
@@ -210,4 +210,4 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -9,25 +9,25 @@
 #include <map>
 #include <set>
 
-#include "bbs_directory.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 const std::string refusal = "quillset: another run of quillset is using this directory\n";
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oakshade = files::hubList(
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oakshade = hubList(
     "OAKSHADE", "Oak shade hub",
     {{"1", "General Chat", "101", "GENERAL"}, {"0", "Programmers Corner", "103", "CODING"}});
 // Someone else's temporary, as a live run has it while it copies.
 const std::string liveTemporary = ".quillset-tmp-99999-SFMCONF.TLV";
 
 // Every entry with its bytes, so that any change to the directory shows.
-std::map<std::string, std::string> contents(const BbsDirectory& directory) {
+std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
   std::map<std::string, std::string> all;
   for (const std::string& name : directory.names()) {
     all[name] = directory.read(name).value_or("<not a regular file>");
@@ -35,39 +35,38 @@ std::map<std::string, std::string> contents(const BbsDirectory& directory) {
   return all;
 }
 
-void writeDirectory(const BbsDirectory& directory) {
+void writeDirectory(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
 }
 
 // The first run waits at its first question, the lock held.
-std::unique_ptr<TerminalSession> firstRunWaiting(const BbsDirectory& directory) {
+std::unique_ptr<TerminalSession> firstRunWaiting(const TemporaryBbs& directory) {
   auto session = std::make_unique<TerminalSession>(directory);
-  EXPECT_TRUE(session->waitForText(4, 1, texts::hubPrompt)) << session->describe();
+  EXPECT_TRUE(session->waitForText(4, 1, hubPrompt)) << session->describe();
   return session;
 }
 
 // The first run accepts the second OAKSHADE entry at level 99 and declines the .cnf.
-void finishFirstRun(TerminalSession& session, const BbsDirectory& directory) {
+void finishFirstRun(TerminalSession& session, const TemporaryBbs& directory) {
   session.send("OAKSHADE\r");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 4))) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("General Chat", 4))) << session.describe();
   session.send("n");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("Programmers Corner", 4)))
-      << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("Programmers Corner", 4))) << session.describe();
   session.send("y99\r");
-  ASSERT_TRUE(session.waitForText(1, 1, texts::cnfExplanation()[0])) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, cnfExplanation()[0])) << session.describe();
   session.send("N");
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
   std::optional<std::string> dat = directory.read("SFMCONF.DAT");
   ASSERT_TRUE(dat);
   EXPECT_EQ(dat->size(), 512u);
   EXPECT_EQ(dat->substr(0, 384), records);
-  EXPECT_EQ(dat->substr(384), files::conferenceRecord("Programmers Corner", "CODING", 99));
+  EXPECT_EQ(dat->substr(384), conferenceRecord("Programmers Corner", "CODING", 99));
 }
 
 TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeDirectory(directory);
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
@@ -84,7 +83,7 @@ TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
 }
 
 TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeDirectory(directory);
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
@@ -102,12 +101,12 @@ TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
 }
 
 TEST(RunLock, OptionsThatOnlyReadTakeNoLock) {
-  BbsDirectory busy;
+  TemporaryBbs busy;
   writeDirectory(busy);
   auto first = firstRunWaiting(busy);
   if (HasFailure()) return;
-  BbsDirectory empty;
-  for (const BbsDirectory* directory : {&busy, &empty}) {
+  TemporaryBbs empty;
+  for (const TemporaryBbs* directory : {&busy, &empty}) {
     for (const char* option : {"--help", "--version"}) {
       PipeOptions options;
       options.arguments = {option};
@@ -123,7 +122,7 @@ TEST(RunLock, OptionsThatOnlyReadTakeNoLock) {
 
 // Holding the lock, a run removes a killed run's temporary: no live run can own it.
 TEST(RunLock, RunHoldingTheLockRemovesAKilledRunsTemporary) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
   directory.write(liveTemporary, "half a backup");
@@ -131,7 +130,7 @@ TEST(RunLock, RunHoldingTheLockRemovesAKilledRunsTemporary) {
   PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
   EXPECT_EQ(result.status, exitedWith(0));
   EXPECT_EQ(directory.read("SFMCONF.DAT"),
-            records + files::conferenceRecord("Programmers Corner", "CODING", 99));
+            records + conferenceRecord("Programmers Corner", "CODING", 99));
   EXPECT_FALSE(directory.exists(liveTemporary));
   EXPECT_EQ(result.errors, "");
 }
@@ -140,7 +139,7 @@ TEST(RunLock, RunHoldingTheLockRemovesAKilledRunsTemporary) {
 // touches anything, and nothing is made where a link points.
 struct UnusableLock {
   const char* what;
-  void (*make)(const BbsDirectory& directory, const std::filesystem::path& outside);
+  void (*make)(const TemporaryBbs& directory, const std::filesystem::path& outside);
   const char* reason;
   friend void PrintTo(const UnusableLock& c, std::ostream* out) { *out << c.what; }
 };
@@ -149,8 +148,8 @@ class RunLockRefusal : public ::testing::TestWithParam<UnusableLock> {};
 
 TEST_P(RunLockRefusal, RefusesTheRunHavingTouchedNothing) {
   const UnusableLock& c = GetParam();
-  BbsDirectory directory;
-  BbsDirectory outside;
+  TemporaryBbs directory;
+  TemporaryBbs outside;
   writeDirectory(directory);
   directory.write(liveTemporary, "half a backup");
   c.make(directory, outside.path());
@@ -167,22 +166,22 @@ TEST_P(RunLockRefusal, RefusesTheRunHavingTouchedNothing) {
 
 const UnusableLock unusableLocks[] = {
     {"directory",
-     [](const BbsDirectory& d, const std::filesystem::path&) {
+     [](const TemporaryBbs& d, const std::filesystem::path&) {
        std::filesystem::create_directory(d.path() / ".quillset.lock");
      },
      "is a directory; remove it"},
     {"dangling_symlink",
-     [](const BbsDirectory& d, const std::filesystem::path& outside) {
+     [](const TemporaryBbs& d, const std::filesystem::path& outside) {
        std::filesystem::create_symlink(outside / "made-here", d.path() / ".quillset.lock");
      },
      "is a symbolic link; remove it"},
     {"symlink_to_a_file",
-     [](const BbsDirectory& d, const std::filesystem::path&) {
+     [](const TemporaryBbs& d, const std::filesystem::path&) {
        std::filesystem::create_symlink("SFMCONF.DAT", d.path() / ".quillset.lock");
      },
      "is a symbolic link; remove it"},
     {"fifo",
-     [](const BbsDirectory& d, const std::filesystem::path&) {
+     [](const TemporaryBbs& d, const std::filesystem::path&) {
        ASSERT_EQ(::mkfifo((d.path() / ".quillset.lock").c_str(), 0600), 0);
      },
      "is not a regular file; remove it"},
@@ -192,4 +191,4 @@ INSTANTIATE_TEST_SUITE_P(Lock, RunLockRefusal, ::testing::ValuesIn(unusableLocks
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -13,11 +13,11 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "bbs_directory.h"
 #include "process.h"
 #include "scenario_data.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 enum class Stream { file, closed, fullDevice, brokenPipe };
@@ -80,7 +80,7 @@ void placeStream(int descriptor, Stream stream, const std::string& file, int bro
   if (fd != descriptor) ::close(fd);
 }
 
-Outcome runWith(const BbsDirectory& directory, std::string_view keys, Streams streams,
+Outcome runWith(const TemporaryBbs& directory, std::string_view keys, Streams streams,
                 const std::vector<std::string>& arguments = {}) {
   Scratch input(keys);
   Scratch output;
@@ -122,8 +122,8 @@ Outcome runWith(const BbsDirectory& directory, std::string_view keys, Streams st
   return outcome;
 }
 
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string oakshade = files::hubList(
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string oakshade = hubList(
     "OAKSHADE", "Oak shade hub",
     {{"1", "General Chat", "101", "GENERAL"}, {"0", "Programmers Corner", "103", "CODING"}});
 // The second entry is accepted at level 300, which no record can hold: the run fails with
@@ -133,17 +133,17 @@ const std::string acceptingKeys = "OAKSHADE\rny99\rN";
 
 std::string errorScreenDump() {
   std::string text;
-  for (const auto& row : texts::errorScreen()) text += row + "\n";
+  for (const auto& row : errorScreen()) text += row + "\n";
   return text;
 }
 
-void writeDirectory(const BbsDirectory& directory) {
+void writeDirectory(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
 }
 
 // What every file of the directory must be after the failing run, whatever it wrote where.
-void expectFilesUntouchedByTheStreams(const BbsDirectory& directory, const std::string& what) {
+void expectFilesUntouchedByTheStreams(const TemporaryBbs& directory, const std::string& what) {
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records) << what;
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records) << what;
   EXPECT_EQ(directory.read("TOLVANE.ADD"), oakshade) << what;
@@ -164,7 +164,7 @@ TEST(StandardStreams, ClosedOnesAreNeverTakenByTheRunsFiles) {
       {"both closed", {Stream::file, Stream::closed, Stream::closed}},
   };
   for (const auto& c : cases) {
-    BbsDirectory directory;
+    TemporaryBbs directory;
     writeDirectory(directory);
     Outcome outcome = runWith(directory, failingKeys, c.streams);
     ASSERT_FALSE(outcome.timedOut) << c.what;
@@ -174,7 +174,7 @@ TEST(StandardStreams, ClosedOnesAreNeverTakenByTheRunsFiles) {
 }
 
 TEST(StandardStreams, BrokenErrorPipeNeverKillsTheRun) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   writeDirectory(directory);
   Outcome outcome =
       runWith(directory, failingKeys, {Stream::file, Stream::file, Stream::brokenPipe});
@@ -196,7 +196,7 @@ TEST(StandardStreams, OutputThatCannotBeWrittenIsAFailure) {
   };
   for (const auto& c : cases) {
     for (Stream output : {Stream::fullDevice, Stream::brokenPipe}) {
-      BbsDirectory directory;
+      TemporaryBbs directory;
       writeDirectory(directory);
       Outcome outcome =
           runWith(directory, c.keys, {Stream::file, output, Stream::file}, c.arguments);
@@ -205,7 +205,7 @@ TEST(StandardStreams, OutputThatCannotBeWrittenIsAFailure) {
       if (c.arguments.empty()) {
         // The run itself went through: only its last screen was lost.
         EXPECT_EQ(directory.read("SFMCONF.DAT"),
-                  records + files::conferenceRecord("Programmers Corner", "CODING", 99))
+                  records + conferenceRecord("Programmers Corner", "CODING", 99))
             << c.what;
       }
     }
@@ -213,4 +213,4 @@ TEST(StandardStreams, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -7,14 +7,15 @@
 #include <functional>
 #include <regex>
 
-#include "bbs_directory.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
+#include "process_state.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
+#include "temporary_bbs.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 constexpr std::string_view modesOn = "\x1b[?1h\x1b=\x1b[?1036h";
@@ -47,13 +48,14 @@ std::size_t count(const std::string& text, std::string_view part) {
 struct EndCase {
   const char* name;
   std::function<void(TerminalSession&, KeyEncoder&)> end;
+  bool asJob = false;  // under a job-control shell, where a stop takes effect
   friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
 };
 
 void pressUntilExit(TerminalSession& session, KeyEncoder& keys) {
   ASSERT_TRUE(session.waitFor([&] {
     for (int row = 1; row <= session.rows(); ++row)
-      if (session.rowText(row) == texts::hitAnyKey) return true;
+      if (session.rowText(row) == hitAnyKey) return true;
     return false;
   })) << session.describe();
   // Keys pressed during the pause before the wait are thrown away; press until one counts.
@@ -81,20 +83,27 @@ const EndCase endCases[] = {
        session.signal(SIGTSTP);
        ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOff) > resets; }))
            << "the stop gives the modes back";
+       // The modes go back before the stop itself: a continue sent in between would be lost.
+       ASSERT_TRUE(session.waitFor([&] { return stopped(session.programPid()); }))
+           << "never stopped\n"
+           << session.describe();
        session.signal(SIGCONT);
        ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOn) > sets; }))
            << "back from the stop the modes are set again";
        session.signal(SIGTERM);
-     }},
+     },
+     true},
 };
 
 class ModesAtEveryEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ModesAtEveryEnd, AreSetAtStartAndPutBack) {
-  BbsDirectory directory;
-  TerminalSession session(directory);
+  TemporaryBbs directory;
+  TerminalOptions options;
+  options.asJob = GetParam().asJob;
+  TerminalSession session(directory, options);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   EXPECT_EQ(count(session.output(), modesOn), 1u);
   GetParam().end(session, keys);
   if (HasFatalFailure()) return;
@@ -107,25 +116,25 @@ INSTANTIATE_TEST_SUITE_P(Ends, ModesAtEveryEnd, ::testing::ValuesIn(endCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeysBeforeABreak, AreShownBeforeItOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalSession session(directory);
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.send("ab\x03");  // one burst, as typed ahead
-  const int column = static_cast<int>(texts::hubPrompt.size()) + 1;
-  ASSERT_TRUE(session.waitForText(4, column, "ab" + texts::breakText)) << session.describe();
+  const int column = static_cast<int>(hubPrompt.size()) + 1;
+  ASSERT_TRUE(session.waitForText(4, column, "ab" + breakText)) << session.describe();
 }
 
 TEST(KeysBeforeABreak, AreShownBeforeItFromAPipe) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   PipeResult result = runPiped(directory, "ab\x03");
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, texts::hubPrompt + "ab" + texts::breakText + "\n");
+  EXPECT_EQ(result.output, hubPrompt + "ab" + breakText + "\n");
 }
 
 // The shell left the whole screen blue and its cursor on the bottom row, so the program's
 // first lines scroll the print area.
 TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.rows = 43;
   options.columns = 132;
@@ -143,12 +152,12 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
     }
     return ::testing::AssertionSuccess();
   };
-  ASSERT_TRUE(session.waitFor([&] { return session.showsText(42, 1, texts::hubPrompt); }))
+  ASSERT_TRUE(session.waitFor([&] { return session.showsText(42, 1, hubPrompt); }))
       << session.describe();
   EXPECT_TRUE(rightSideIsTheShells());
   session.press({keys.character('c', VTERM_MOD_CTRL)});
-  ASSERT_TRUE(session.waitForText(42, 1, texts::hitAnyKey)) << session.describe();
-  EXPECT_TRUE(session.showsText(41, 1, texts::hubPrompt)) << "the break scrolled once more";
+  ASSERT_TRUE(session.waitForText(42, 1, hitAnyKey)) << session.describe();
+  EXPECT_TRUE(session.showsText(41, 1, hubPrompt)) << "the break scrolled once more";
   EXPECT_TRUE(rightSideIsTheShells());
   session.signal(SIGTERM);
   ASSERT_TRUE(session.waitForExit().has_value());
@@ -156,4 +165,4 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

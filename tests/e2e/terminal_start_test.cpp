@@ -7,7 +7,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string shellLines(int count, int width = 0) {
@@ -43,15 +43,15 @@ struct StartCase {
 class StartPosition : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartPosition, FirstPromptGoesWhereTheShellLeftTheCursor) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.shellOutput = GetParam().shellOutput;
   TerminalSession session(directory, options);
   const int row = GetParam().promptRow;
   const int column = GetParam().promptColumn;
 
-  ASSERT_TRUE(session.waitForText(row, column, texts::hubPrompt)) << session.describe();
-  EXPECT_TRUE(shows(session, row, column, texts::hubPrompt, {7, 0}));
+  ASSERT_TRUE(session.waitForText(row, column, hubPrompt)) << session.describe();
+  EXPECT_TRUE(shows(session, row, column, hubPrompt, {7, 0}));
   ASSERT_EQ(GetParam().rowsAbove.size(), static_cast<std::size_t>(row - 1));
   for (int above = 1; above < row; ++above)
     EXPECT_EQ(session.rowText(above), GetParam().rowsAbove[static_cast<std::size_t>(above - 1)]);
@@ -59,7 +59,7 @@ TEST_P(StartPosition, FirstPromptGoesWhereTheShellLeftTheCursor) {
   // The line editor waits: its cursor stands after the prompt.
   ASSERT_TRUE(session.waitFor([&] {
     return session.cursorVisible() && session.cursorRow() == row &&
-           session.cursorColumn() == column + static_cast<int>(texts::hubPrompt.size());
+           session.cursorColumn() == column + static_cast<int>(hubPrompt.size());
   })) << session.describe();
   EXPECT_FALSE(usesAlternateScreen(session.output()));
 }
@@ -80,23 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CursorQuery, WithoutAnAnswerTheBottomRowIsAssumed) {
-  BbsDirectory directory;
-  directory.write("HUB", files::hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
+  TemporaryBbs directory;
+  directory.write("HUB", hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
   TerminalOptions options;
   options.answersQueries = false;
   TerminalSession session(directory, options);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(24, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(24, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"HUB", "<Enter>"}));
-  EXPECT_TRUE(session.waitForText(1, 1, texts::offer("Only", 1))) << session.describe();
+  EXPECT_TRUE(session.waitForText(1, 1, offer("Only", 1))) << session.describe();
 }
 
 TEST(Cursor, ShowsTheEditorsModeAndHidesWhileWaitingForAKey) {
-  BbsDirectory directory;
-  directory.write("HUB", files::hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
+  TemporaryBbs directory;
+  directory.write("HUB", hubList("HUB", "Hub", {{"1", "Only", "1", "ONLY"}}));
   TerminalSession session(directory);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   ASSERT_TRUE(session.waitFor([&] {
     return session.cursorVisible() && session.cursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
   })) << "overwrite mode: underline";
@@ -105,7 +105,7 @@ TEST(Cursor, ShowsTheEditorsModeAndHidesWhileWaitingForAKey) {
     return session.cursorVisible() && session.cursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK;
   })) << "insert mode: block";
   session.press(keys.script({"HUB", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("Only", 1))) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("Only", 1))) << session.describe();
   EXPECT_TRUE(session.waitFor([&] { return !session.cursorVisible(); }))
       << "hidden while the y/n key is awaited";
 }
@@ -123,7 +123,7 @@ class TerminalSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(TerminalSize, ErrorScreenLandsInTheWindow) {
   const SizeCase& size = GetParam();
-  BbsDirectory directory;
+  TemporaryBbs directory;
   TerminalOptions options;
   options.rows = size.rows;
   options.columns = size.columns;
@@ -132,12 +132,11 @@ TEST_P(TerminalSize, ErrorScreenLandsInTheWindow) {
   KeyEncoder keys;
   const int top = size.windowTop;
 
-  ASSERT_TRUE(session.waitForText(size.shellLineCount + 1, 1, texts::hubPrompt))
-      << session.describe();
+  ASSERT_TRUE(session.waitForText(size.shellLineCount + 1, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"NOSUCHHUB", "<Enter>"}));
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
 
-  const auto& rows = texts::errorScreen();
+  const auto& rows = errorScreen();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::string row = rows[i];
     row.resize(80, ' ');
@@ -175,8 +174,8 @@ struct SmallCase {
 class TooSmall : public ::testing::TestWithParam<SmallCase> {};
 
 TEST_P(TooSmall, RefusedBeforeAnythingIsTouched) {
-  BbsDirectory directory;
-  const std::string oldCopy = files::hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}});
+  TemporaryBbs directory;
+  const std::string oldCopy = hubList("OLD", "Old", {{"1", "Stale", "1", "OLD"}});
   directory.write("TOLVANE.ADD", oldCopy);
   TerminalOptions options;
   options.rows = GetParam().rows;
@@ -198,4 +197,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TooSmall,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

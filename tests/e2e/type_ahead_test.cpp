@@ -10,17 +10,17 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
-  BbsDirectory directory;
-  const std::string threeRecords = files::conferenceFile({"Main Board", "Files", "Chatter"});
+  TemporaryBbs directory;
+  const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
   directory.write("SFMCONF.DAT", threeRecords);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
   TerminalSession session(directory);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
 
   // F1 and x at the first offer ask again; n declines it; the second asks for a level.
   std::string burst;
@@ -31,10 +31,10 @@ TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
 
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
   EXPECT_EQ(directory.read("SFMCONF.DAT"),
-            threeRecords + files::conferenceRecord("Sysops, Only", "SYSOPS", 255) +
-                files::conferenceRecord("Programmers Corner", "CODING", 200));
+            threeRecords + conferenceRecord("Sysops, Only", "SYSOPS", 255) +
+                conferenceRecord("Programmers Corner", "CODING", 200));
   // N declined the configuration question: its explanation stays.
-  const auto& explanation = texts::cnfExplanation();
+  const auto& explanation = cnfExplanation();
   for (std::size_t i = 0; i < explanation.size(); ++i)
     EXPECT_EQ(session.rowText(static_cast<int>(i) + 1), explanation[i]);
   EXPECT_FALSE(directory.exists("RIVULET.cnf"));
@@ -42,29 +42,29 @@ TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
 }
 
 TEST(TypeAhead, OtherKeysAtTheOfferAskAgainInBlinkingRed) {
-  BbsDirectory directory;
-  directory.write("RIVULET", files::rivuletList);
+  TemporaryBbs directory;
+  directory.write("RIVULET", rivuletList);
   TerminalSession session(directory);
   KeyEncoder keys;
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"RIVULET", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 1))) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, offer("General Chat", 1))) << session.describe();
   session.press(keys.script({"<F1>", "<Up>"}));
 
-  const std::string offer = texts::offer("General Chat", 1);
-  ASSERT_TRUE(session.waitForText(3, 1, offer)) << session.describe();
+  const std::string offered = offer("General Chat", 1);
+  ASSERT_TRUE(session.waitForText(3, 1, offered)) << session.describe();
   for (int row : {1, 2}) {
-    EXPECT_TRUE(shows(session, row, 1, offer, {15, 0}));
-    EXPECT_TRUE(shows(session, row, static_cast<int>(offer.size()) + 1, texts::enterYOrN, {28, 0}));
+    EXPECT_TRUE(shows(session, row, 1, offered, {15, 0}));
+    EXPECT_TRUE(shows(session, row, static_cast<int>(offered.size()) + 1, enterYOrN, {28, 0}));
   }
-  EXPECT_TRUE(showsRow(session, 3, offer, {15, 0}));
+  EXPECT_TRUE(showsRow(session, 3, offered, {15, 0}));
 }
 
 // A sysop who types the hub name while the program is still starting: the terminal is still in
 // the shell's settings then, which turn Enter into a line feed.
 TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
-  BbsDirectory directory;
-  directory.write("RIVULET", files::rivuletList);
+  TemporaryBbs directory;
+  directory.write("RIVULET", rivuletList);
   // The starter waits at a FIFO until the test lets it go on to the program.
   const std::string gate = (directory.path() / "start-gate").string();
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
@@ -92,10 +92,10 @@ TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
   ASSERT_EQ(::write(release, "\n", 1), 1);
   ::close(release);
 
-  EXPECT_TRUE(session.waitForText(1, 1, texts::offer("General Chat", 1))) << session.describe();
+  EXPECT_TRUE(session.waitForText(1, 1, offer("General Chat", 1))) << session.describe();
   session.send("nnnN");
   EXPECT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

@@ -9,7 +9,7 @@
 #include "screen_checks.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 std::string dump(std::vector<std::string> rows) {
@@ -22,8 +22,8 @@ std::string dump(std::vector<std::string> rows) {
 // Three records, two entries: the first declined, the second accepted at the level asked.
 namespace import {
 
-const std::string records = files::conferenceFile({"Main Board", "Files", "Chatter"});
-const std::string list = files::hubList(
+const std::string records = conferenceFile({"Main Board", "Files", "Chatter"});
+const std::string list = hubList(
     "OAKSHADE", "Oak shade hub",
     {{"1", "General Chat", "101", "GENERAL"}, {"0", "Programmers Corner", "103", "CODING"}});
 
@@ -46,7 +46,7 @@ std::string appendedRecord() {
   return r;
 }
 
-void expectFiles(const BbsDirectory& directory) {
+void expectFiles(const TemporaryBbs& directory) {
   const auto file = directory.read("SFMCONF.DAT");
   ASSERT_TRUE(file);
   ASSERT_EQ(file->size(), 512u);
@@ -61,32 +61,32 @@ void expectFiles(const BbsDirectory& directory) {
 }  // namespace import
 
 TEST(WholeRun, DeclineThenAcceptOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", import::records);
   directory.write("OAKSHADE", import::list);
   TerminalSession session(directory);
   KeyEncoder keys;
 
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"OAKSHADE", "<Enter>"}));
-  const std::string first = texts::offer("General Chat", 4);
+  const std::string first = offer("General Chat", 4);
   ASSERT_TRUE(session.waitForText(1, 1, first)) << session.describe();
   EXPECT_TRUE(showsRow(session, 1, first, {15, 0}));
   session.press(keys.script({"n"}));
 
   // The declined row is blanked and the next offer, with the same number, takes it.
-  const std::string second = texts::offer("Programmers Corner", 4);
+  const std::string second = offer("Programmers Corner", 4);
   ASSERT_TRUE(session.waitForText(1, 1, second)) << session.describe();
   EXPECT_TRUE(showsRow(session, 1, second, {15, 0}));
   session.press(keys.script({"y"}));
 
-  ASSERT_TRUE(session.waitForText(2, 1, texts::securityPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(2, 1, securityPrompt)) << session.describe();
   EXPECT_TRUE(shows(session, 1, 1, second, {15, 0}));
-  EXPECT_TRUE(shows(session, 1, static_cast<int>(second.size()) + 1, texts::acceptedEcho, {12, 0}));
-  EXPECT_TRUE(shows(session, 2, 1, texts::securityPrompt, {15, 0}));
+  EXPECT_TRUE(shows(session, 1, static_cast<int>(second.size()) + 1, acceptedEcho, {12, 0}));
+  EXPECT_TRUE(shows(session, 2, 1, securityPrompt, {15, 0}));
   session.press(keys.script({"99", "<Enter>"}));
 
-  const auto& explanation = texts::cnfExplanation();
+  const auto& explanation = cnfExplanation();
   ASSERT_TRUE(session.waitForText(1, 1, explanation[0])) << session.describe();
   session.press(keys.script({"N"}));
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
@@ -99,19 +99,19 @@ TEST(WholeRun, DeclineThenAcceptOnTheTerminal) {
 }
 
 TEST(WholeRun, DeclineThenAcceptThroughPipes) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   directory.write("SFMCONF.DAT", import::records);
   directory.write("OAKSHADE", import::list);
   PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, dump(texts::cnfExplanation()));
+  EXPECT_EQ(result.output, dump(cnfExplanation()));
   import::expectFiles(directory);
 }
 
 // Five records, the RIVULET list, every offer declined, then the configuration file.
 namespace cnf {
 
-const std::string records = files::conferenceFile(
+const std::string records = conferenceFile(
     {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive", "SYSOPS, ONLY"});
 const std::vector<std::string> answers = {"C:\\JNET\\WORK", "C:\\SF",     "C:\\JNET\\IN",
                                           "C:\\JNET\\OUT",  "Pat Sample", "555-123-4567",
@@ -145,16 +145,16 @@ Environment dialUps() {
   return {{"QUILLSET_DIALUP1", dialUp1}, {"QUILLSET_DIALUP2", dialUp2}};
 }
 
-void writeFiles(const BbsDirectory& directory) {
+void writeFiles(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
-  directory.write("RIVULET", files::rivuletList);
+  directory.write("RIVULET", rivuletList);
 }
 
-void expectFiles(const BbsDirectory& directory) {
+void expectFiles(const TemporaryBbs& directory) {
   EXPECT_EQ(directory.read("RIVULET.cnf"), expectedCnf);
   EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), records);
-  EXPECT_EQ(directory.read("TOLVANE.ADD"), files::rivuletList);
+  EXPECT_EQ(directory.read("TOLVANE.ADD"), rivuletList);
   EXPECT_EQ(directory.names(),
             (std::set<std::string>{".quillset.lock", "RIVULET", "RIVULET.cnf", "SFMCONF.DAT",
                                    "SFMCONF.TLV", "TOLVANE.ADD"}));
@@ -166,7 +166,7 @@ void expectFiles(const BbsDirectory& directory) {
       shows(session, 1, 1, "\xDA" + horizontal, {15, 1}),
       shows(session, 1, 72, "\xBF", {0, 1}),
       shows(session, 2, 1, "\xB3 ", {15, 1}),
-      shows(session, 2, 3, texts::cnfQuestions()[0], {13, 1}),
+      shows(session, 2, 3, cnfQuestions()[0], {13, 1}),
       shows(session, 2, 72, "\xB3", {0, 1}),
       shows(session, 3, 1, "\xC0", {15, 1}),
       shows(session, 3, 2, horizontal + "\xD9", {0, 1}),
@@ -179,25 +179,25 @@ void expectFiles(const BbsDirectory& directory) {
 }  // namespace cnf
 
 TEST(WholeRun, ConfigurationFileOnTheTerminal) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   cnf::writeFiles(directory);
   TerminalOptions options;
   options.extraEnvironment = cnf::dialUps();
   TerminalSession session(directory, options);
   KeyEncoder keys;
 
-  ASSERT_TRUE(session.waitForText(4, 1, texts::hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.press(keys.script({"RIVULET", "<Enter>"}));
   for (const char* name : {"General Chat", "Sysops, Only", "Programmers Corner"}) {
-    ASSERT_TRUE(session.waitForText(1, 1, texts::offer(name, 6))) << session.describe();
+    ASSERT_TRUE(session.waitForText(1, 1, offer(name, 6))) << session.describe();
     session.press(keys.script({"n"}));
   }
-  ASSERT_TRUE(session.waitForText(1, 1, texts::cnfExplanation()[0])) << session.describe();
+  ASSERT_TRUE(session.waitForText(1, 1, cnfExplanation()[0])) << session.describe();
   session.press(keys.script({"Y"}));
-  ASSERT_TRUE(session.waitForText(8, 1, texts::cnfHubPrompt)) << session.describe();
-  EXPECT_TRUE(shows(session, 8, 1, texts::cnfHubPrompt, {15, 0}));
+  ASSERT_TRUE(session.waitForText(8, 1, cnfHubPrompt)) << session.describe();
+  EXPECT_TRUE(shows(session, 8, 1, cnfHubPrompt, {15, 0}));
   session.press(keys.script({"RIVULET", "<Enter>"}));
-  ASSERT_TRUE(session.waitForText(2, 3, texts::cnfQuestions()[0])) << session.describe();
+  ASSERT_TRUE(session.waitForText(2, 3, cnfQuestions()[0])) << session.describe();
   EXPECT_TRUE(cnf::questionBoxShown(session));
 
   std::string burst;
@@ -205,7 +205,7 @@ TEST(WholeRun, ConfigurationFileOnTheTerminal) {
   session.send(burst);
   ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
 
-  const auto rows = texts::closingScreen(cnf::dialUp1, cnf::dialUp2);
+  const auto rows = closingScreen(cnf::dialUp1, cnf::dialUp2);
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_TRUE(showsRow(session, static_cast<int>(i) + 1, rows[i], {9, 0}));
   // Standard error is the terminal: the summary follows the closing text.
@@ -220,7 +220,7 @@ TEST(WholeRun, ConfigurationFileOnTheTerminal) {
 }
 
 TEST(WholeRun, ConfigurationFileThroughPipes) {
-  BbsDirectory directory;
+  TemporaryBbs directory;
   cnf::writeFiles(directory);
   std::string input = "RIVULET\rnnnYRIVULET\r";
   for (const auto& answer : cnf::answers) input += answer + "\r";
@@ -228,9 +228,9 @@ TEST(WholeRun, ConfigurationFileThroughPipes) {
   options.extraEnvironment = cnf::dialUps();
   PipeResult result = runPiped(directory, input, options);
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, dump(texts::closingScreen(cnf::dialUp1, cnf::dialUp2)));
+  EXPECT_EQ(result.output, dump(closingScreen(cnf::dialUp1, cnf::dialUp2)));
   cnf::expectFiles(directory);
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace quillset::test

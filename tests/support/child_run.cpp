@@ -20,7 +20,7 @@
 
 #include "temporary_directory.h"
 
-namespace faults {
+namespace quillset::test {
 
 namespace {
 
@@ -38,7 +38,7 @@ void writeWhole(const std::string& path, const std::string& bytes) {
 // Standard streams live outside the BBS directory, so the program never sees them there.
 class StreamFiles {
  public:
-  StreamFiles() : path_(quillset::testsupport::makeTemporaryDirectory("qs-streams").string()) {}
+  StreamFiles() : path_(makeTemporaryDirectory("qs-streams").string()) {}
   ~StreamFiles() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -51,8 +51,8 @@ class StreamFiles {
   std::string path_;
 };
 
-e2e::Environment baseEnvironment() {
-  e2e::Environment environment = {
+Environment faultRunEnvironment() {
+  Environment environment = {
       {"PATH", "/usr/bin:/bin"},
       {"HOME", "/nonexistent"},
       {"LANG", "C.UTF-8"},
@@ -98,9 +98,9 @@ ChildResult runChild(const ChildOptions& options) {
   StreamFiles streams;
   writeWhole(streams.in(), options.input);
 
-  e2e::Environment environment = baseEnvironment();
+  Environment environment = faultRunEnvironment();
   for (const auto& [name, value] : options.environment) environment[name] = value;
-  const e2e::PreparedExec program(programPath(), {}, environment);
+  const PreparedExec program(programPath(), {}, environment);
   const std::string in = streams.in();
   const std::string out = streams.out();
   const std::string err = streams.err();
@@ -126,7 +126,7 @@ ChildResult runChild(const ChildOptions& options) {
     ::dup2(output, 1);
     ::dup2(errors, 2);
     ::setsid();  // no controlling terminal: pipe mode throughout
-    e2e::resetSignalsForChild();
+    resetSignalsForChild();
     if (options.fileSizeLimit) {
       // SIGXFSZ keeps its default action: the program itself must turn it into EFBIG.
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -174,7 +174,7 @@ ChildResult runChild(const ChildOptions& options) {
   if (keys[1] >= 0) ::close(keys[1]);
   result.duration = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - started);
-  const e2e::ExitStatus ended = e2e::ExitStatus::fromWaitStatus(status);
+  const ExitStatus ended = ExitStatus::fromWaitStatus(status);
   result.exited = ended.exited;
   result.code = ended.exited ? ended.code : -1;
   result.signal = ended.signal;
@@ -183,9 +183,9 @@ ChildResult runChild(const ChildOptions& options) {
   return result;
 }
 
-}  // namespace faults
+}  // namespace quillset::test
 
-namespace quillset::bench {
+namespace quillset::test {
 
 namespace {
 
@@ -205,15 +205,15 @@ double cpuOf(const rusage& usage) {
   return add(usage.ru_utime) + add(usage.ru_stime);
 }
 
-e2e::Environment environmentFor(const Command& command, bool terminal) {
-  e2e::Environment environment = e2e::baseEnvironment(command.directory.string(), "C.UTF-8");
+Environment environmentFor(const Command& command, bool terminal) {
+  Environment environment = baseEnvironment(command.directory.string(), "C.UTF-8");
   if (terminal) environment["TERM"] = "xterm-256color";
   return environment;
 }
 
 // In the child, before exec: standard error to the log, the BBS directory as the cwd.
 void prepareChild(const Command& command) {
-  e2e::resetSignalsForChild();
+  resetSignalsForChild();
   int errors = ::open(command.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (errors >= 0) ::dup2(errors, STDERR_FILENO);
   if (::chdir(command.directory.c_str()) != 0) ::_exit(126);
@@ -227,7 +227,7 @@ Finished reap(pid_t pid, Clock::time_point started) {
   }
   Finished finished;
   finished.usage.wallSeconds = seconds(Clock::now() - started);
-  finished.status = e2e::ExitStatus::fromWaitStatus(status);
+  finished.status = ExitStatus::fromWaitStatus(status);
   finished.usage.cpuSeconds = cpuOf(usage);
   finished.usage.peakRssKiB = usage.ru_maxrss;
   return finished;
@@ -241,8 +241,7 @@ Finished runWithFiles(const Command& command, const std::filesystem::path& input
   if (in < 0) throw std::runtime_error("cannot open " + input.string());
   int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) throw std::runtime_error("cannot open " + output.string());
-  const e2e::PreparedExec program(command.program, command.arguments,
-                                  environmentFor(command, false));
+  const PreparedExec program(command.program, command.arguments, environmentFor(command, false));
   auto started = Clock::now();
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -260,8 +259,7 @@ Finished runWithFiles(const Command& command, const std::filesystem::path& input
 }
 
 PtyChild::PtyChild(const Command& command) {
-  const e2e::PreparedExec program(command.program, command.arguments,
-                                  environmentFor(command, true));
+  const PreparedExec program(command.program, command.arguments, environmentFor(command, true));
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -391,4 +389,4 @@ double PtyChild::cpuSecondsNow() const {
   return total;
 }
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

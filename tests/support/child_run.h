@@ -4,10 +4,10 @@
 // directory with an environment of its own, its standard streams redirected, and reaped with
 // its exit status and resource use.
 //
-// faults::runChild runs the program the way the fault tests need it: redirected standard input
+// runChild runs the program the way the fault tests need it: redirected standard input
 // and output, optionally a file size limit, the fault interposer, or a SIGKILL at a chosen
-// moment. quillset::bench measures a run: wall and CPU time, peak memory, through files or in
-// a pseudo-terminal.
+// moment. runWithFiles and PtyChild measure a run: wall and CPU time, peak memory, through files or
+// in a pseudo-terminal.
 
 #include <sys/types.h>
 
@@ -23,7 +23,7 @@
 
 #include "process.h"
 
-namespace faults {
+namespace quillset::test {
 
 // Keys sent through a pipe once `ready` holds (checked every millisecond); `before` runs
 // just before they are sent.
@@ -66,9 +66,9 @@ std::map<std::string, std::string> faultEnvironment(const std::string& directory
                                                     const std::string& fileFilter = {},
                                                     int error = 0, bool shortWrite = false);
 
-}  // namespace faults
+}  // namespace quillset::test
 
-namespace quillset::bench {
+namespace quillset::test {
 
 struct Usage {
   double wallSeconds = 0;
@@ -77,7 +77,7 @@ struct Usage {
 };
 
 struct Finished {
-  e2e::ExitStatus status;
+  ExitStatus status;
   Usage usage;
 };
 
@@ -134,4 +134,4 @@ class PtyChild {
   std::chrono::steady_clock::time_point started_;
 };
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

@@ -3,7 +3,7 @@
 #include <array>
 #include <unordered_map>
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 // Byte 0x00 shows as a blank; 0x01-0x1F and 0x7F as the glyphs the PC's character ROM had.
@@ -85,4 +85,4 @@ std::string utf8FromCp437(std::string_view text) {
   return out;
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace quillset::test {
 
 // The emulator reports Unicode; scenarios speak in the program's own code page 437 bytes.
 char32_t unicodeFromCp437(std::uint8_t byte);
@@ -14,4 +14,4 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
 // Code page 437 text as the UTF-8 that the program writes under a UTF-8 locale.
 std::string utf8FromCp437(std::string_view text);
 
-}  // namespace e2e
+}  // namespace quillset::test

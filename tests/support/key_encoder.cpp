@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 void collect(const char* bytes, size_t length, void* user) {
@@ -123,4 +123,4 @@ const std::map<std::string, std::string>& tmuxKeys() {
   return keys;
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace quillset::test {
 
 // What a terminal sends for a key press, taken from the emulator's own keyboard encoder (an
 // emulator instance used for nothing else) or from sequences captured from tmux.
@@ -41,4 +41,4 @@ class KeyEncoder {
 // capture tools/capture-terminal-keys made of it.
 const std::map<std::string, std::string>& tmuxKeys();
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 // A file outside the BBS directory, so the directory holds only what the program made.
@@ -43,7 +43,7 @@ class ScratchFile {
 
 }  // namespace
 
-PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
+PipeResult runPiped(const TemporaryBbs& directory, std::string_view input,
                     const PipeOptions& options) {
   ScratchFile out;
   ScratchFile err;
@@ -114,4 +114,4 @@ PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
   return result;
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

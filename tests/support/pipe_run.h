@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 
 struct PipeOptions {
   std::vector<std::string> arguments;
@@ -25,7 +25,7 @@ struct PipeResult {
 
 // Runs the program in `directory` with standard input fed from `input` through a pipe (as
 // `printf ... | quillset`) and no terminal anywhere: the child has no controlling terminal.
-PipeResult runPiped(const BbsDirectory& directory, std::string_view input,
+PipeResult runPiped(const TemporaryBbs& directory, std::string_view input,
                     const PipeOptions& options = {});
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace e2e {
+namespace quillset::test {
 
 ExitStatus ExitStatus::fromWaitStatus(int status) {
   ExitStatus result;
@@ -72,4 +72,4 @@ void execWith(const std::string& program, const std::vector<std::string>& argume
   PreparedExec(program, arguments, environment).exec();
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace quillset::test {
 
 // The program under test, built beside this binary.
 inline constexpr const char* quillsetBinary = QUILLSET_BINARY;
@@ -58,4 +58,4 @@ class PreparedExec {
 void execWith(const std::string& program, const std::vector<std::string>& arguments,
               const Environment& environment);
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
-namespace e2e {
+namespace quillset::test {
 
 namespace {
 
@@ -18,6 +19,22 @@ std::string procFile(pid_t pid, const char* name) {
 }
 
 }  // namespace
+
+bool stopped(pid_t pid) {
+  // "pid (command) state ...": the command may hold spaces and parentheses of its own.
+  std::string stat = procFile(pid, "stat");
+  std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 bool waitingWithoutTimeout(pid_t pid) {
   // "number arg1 arg2 arg3 ..." while blocked in a system call; "running" otherwise.
@@ -34,4 +51,4 @@ bool waitingWithoutTimeout(pid_t pid) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

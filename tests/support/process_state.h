@@ -5,10 +5,20 @@
 
 #include <sys/types.h>
 
-namespace e2e {
+#include <chrono>
+#include <functional>
+
+namespace quillset::test {
+
+// Whether the process is stopped by a signal (state T), so that a continue lands on a stop.
+bool stopped(pid_t pid);
+
+// For a state no output announces: checks `condition` every millisecond until it holds or
+// `bound` passes.
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound);
 
 // Whether the process sits in its key wait (a poll of the terminal and of its signal pipe)
 // without a timeout: no Escape pending, no pause running.
 bool waitingWithoutTimeout(pid_t pid);
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -11,10 +11,10 @@
 #include "temporary_directory.h"
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 
 ReadGate::ReadGate(std::string fileName, int opening)
-    : directory_(quillset::testsupport::makeTemporaryDirectory("quillset-gate")),
+    : directory_(makeTemporaryDirectory("quillset-gate")),
       fileName_(std::move(fileName)),
       opening_(opening) {
   const std::string fifo = (directory_ / "pass").string();
@@ -31,7 +31,7 @@ ReadGate::~ReadGate() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-Environment ReadGate::environment(const BbsDirectory& directory) const {
+Environment ReadGate::environment(const TemporaryBbs& directory) const {
   return {
       {"LD_PRELOAD", QUILLSET_INTERPOSER},
       {"QUILLSET_FAULT_DIR", std::filesystem::canonical(directory.path()).string()},
@@ -89,4 +89,4 @@ bool passUntil(TerminalSession& session, ReadGate& gate, const std::function<boo
   }
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 
 class TerminalSession;
 
@@ -25,7 +25,7 @@ class ReadGate {
   ReadGate& operator=(const ReadGate&) = delete;
 
   // What the program's environment needs for the gate; `directory` is the BBS directory.
-  Environment environment(const BbsDirectory& directory) const;
+  Environment environment(const TemporaryBbs& directory) const;
 
   // How many times a read has come to the gate so far.
   int timesHeld() const;
@@ -48,4 +48,4 @@ class ReadGate {
 bool passUntil(TerminalSession& session, ReadGate& gate, const std::function<bool()>& condition,
                std::chrono::milliseconds bound = defaultBound);
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace e2e::texts {
+namespace quillset::test {
 
 std::string offer(std::string_view name, int number) {
   return "Do you wish to add " + std::string(name) + " as conference # " + std::to_string(number) +
@@ -72,36 +72,59 @@ const std::vector<std::string>& cnfQuestions() {
   return prompts;
 }
 
-}  // namespace e2e::texts
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
+
+namespace {
+
+// The record as the BBS package lays it out, written down here by hand and never taken from
+// the program, so that a wrong offset in the program fails the tests instead of agreeing
+// with itself.
+constexpr std::size_t recordSize = 128;
+constexpr std::size_t securityAt = 0;
+constexpr std::size_t securityCopyAt = 64;
+constexpr std::size_t nameLengthAt = 3;
+constexpr std::size_t nameAt = 4;
+constexpr std::size_t nameCapacity = 39;
+constexpr std::size_t tagLengthAt = 112;
+constexpr std::size_t tagAt = 113;
+constexpr std::size_t tagCapacity = 15;
+// The blanks between the security copy and the tag.
+constexpr std::size_t blanksAt = 66;
+constexpr std::size_t blanksEnd = 110;
+
+// The bytes a new record always carries, whatever the conference.
+struct FixedByte {
+  std::size_t at;
+  char value;
+};
+constexpr FixedByte fixedBytes[] = {{2, '\x01'},  {43, '>'}, {46, '\x01'},
+                                    {47, '\x01'}, {48, '<'}, {51, 'c'}};
+
+}  // namespace
 
 std::string nameOnlyRecord(std::string_view name) {
-  std::string record(128, '\0');
-  record[3] = static_cast<char>(name.size());
-  record.replace(4, name.size(), name);
-  for (std::size_t i = 4 + name.size(); i < 43; ++i) record[i] = '.';
+  std::string record(recordSize, '\0');
+  record[nameLengthAt] = static_cast<char>(name.size());
+  record.replace(nameAt, name.size(), name);
+  for (std::size_t i = nameAt + name.size(); i < nameAt + nameCapacity; ++i) record[i] = '.';
   return record;
 }
 
-std::string conferenceRecord(std::string_view name, std::string_view tag, int level) {
+std::string conferenceRecord(std::string_view name, std::string_view tag, int level, char fill) {
   // A name keeps to its 39 bytes and a tag to its 15, as the field lengths say.
-  std::string record(128, '\0');
-  record[0] = static_cast<char>(level);
-  record[2] = '\x01';
-  std::size_t nameKept = std::min<std::size_t>(name.size(), 39);
-  record[3] = static_cast<char>(nameKept);
-  for (std::size_t i = 0; i < 39; ++i) record[4 + i] = i < nameKept ? name[i] : '.';
-  record[43] = '>';
-  record[46] = '\x01';
-  record[47] = '\x01';
-  record[48] = '<';
-  record[51] = 'c';
-  record[64] = static_cast<char>(level);
-  for (std::size_t i = 66; i < 110; ++i) record[i] = ' ';
-  std::size_t tagKept = std::min<std::size_t>(tag.size(), 15);
-  record[112] = static_cast<char>(tagKept);
-  for (std::size_t i = 0; i < 15; ++i) record[113 + i] = i < tagKept ? tag[i] : ' ';
+  std::string record(recordSize, '\0');
+  record[securityAt] = static_cast<char>(level);
+  record[securityCopyAt] = static_cast<char>(level);
+  for (const FixedByte& fixed : fixedBytes) record[fixed.at] = fixed.value;
+  std::size_t nameKept = std::min(name.size(), nameCapacity);
+  record[nameLengthAt] = static_cast<char>(nameKept);
+  for (std::size_t i = 0; i < nameCapacity; ++i) record[nameAt + i] = i < nameKept ? name[i] : fill;
+  for (std::size_t i = blanksAt; i < blanksEnd; ++i) record[i] = ' ';
+  std::size_t tagKept = std::min(tag.size(), tagCapacity);
+  record[tagLengthAt] = static_cast<char>(tagKept);
+  for (std::size_t i = 0; i < tagCapacity; ++i) record[tagAt + i] = i < tagKept ? tag[i] : ' ';
   return record;
 }
 
@@ -110,16 +133,6 @@ std::string conferenceFile(const std::vector<std::string>& names) {
   for (const auto& name : names) file += conferenceRecord(name, "TAG", 10);
   return file;
 }
-
-const std::string rivuletList =
-    "RIVULET\r\n"
-    "Riverbank BBS, hub node\r\n"
-    "1,General Chat,101,GENERAL\r\n"
-    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n"
-    "1\r\n"
-    "Programmers Corner\r\n"
-    "103\r\n"
-    "CODING\r\n";
 
 std::string hubList(std::string_view host, std::string_view tag,
                     const std::vector<HubEntry>& entries) {
@@ -131,9 +144,9 @@ std::string hubList(std::string_view host, std::string_view tag,
   return list;
 }
 
-}  // namespace e2e::files
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 std::string manyRecords(int count) {
   std::string file;
@@ -149,4 +162,4 @@ std::string manyEntries(int count) {
   return hubList("MANY", "Many conferences", entries);
 }
 
-}  // namespace e2e::files
+}  // namespace quillset::test

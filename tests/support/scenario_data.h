@@ -6,7 +6,7 @@
 
 // The program's own texts, as the sysop sees them, and the files a BBS directory holds.
 // Every text is code page 437 bytes.
-namespace e2e::texts {
+namespace quillset::test {
 
 inline const std::string hubPrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
 inline const std::string cnfHubPrompt =
@@ -30,19 +30,31 @@ const std::vector<std::string>& cnfExplanation();
 // The nine questions, in the order asked.
 const std::vector<std::string>& cnfQuestions();
 
-}  // namespace e2e::texts
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
-// One 128-byte record of the conference file, laid out as the BBS package writes it.
-std::string conferenceRecord(std::string_view name, std::string_view tag, int level);
+// One 128-byte record of the conference file, laid out as the BBS package writes it: the
+// security level at 0 and 64, the name field at 3 (length byte, the name kept to 39 bytes,
+// then `fill`), the tag field at 112 (length byte, the tag kept to 15 bytes, blanks).
+std::string conferenceRecord(std::string_view name, std::string_view tag, int level = 200,
+                             char fill = '.');
 // A record that holds a name and nothing else: length byte, name, '.' fill, zeros elsewhere.
 std::string nameOnlyRecord(std::string_view name);
 // Records of the given names, tag "TAG", level 10.
 std::string conferenceFile(const std::vector<std::string>& names);
 
-// The RIVULET hub list: host RIVULET, three entries in three layouts, CR LF line ends.
-extern const std::string rivuletList;
+// The RIVULET hub list: host RIVULET, tag "Riverbank BBS, hub node", three entries in three
+// layouts, CR LF line ends. Inline, so that tables of other files can use it as they start.
+inline const std::string rivuletList =
+    "RIVULET\r\n"
+    "Riverbank BBS, hub node\r\n"
+    "1,General Chat,101,GENERAL\r\n"
+    "  0 , \"Sysops, Only\" , 102 , SYSOPS\r\n"
+    "1\r\n"
+    "Programmers Corner\r\n"
+    "103\r\n"
+    "CODING\r\n";
 
 struct HubEntry {
   std::string securityChoice;
@@ -54,13 +66,13 @@ struct HubEntry {
 std::string hubList(std::string_view host, std::string_view tag,
                     const std::vector<HubEntry>& entries);
 
-}  // namespace e2e::files
+}  // namespace quillset::test
 
-namespace e2e::files {
+namespace quillset::test {
 
 // A conference file of `count` records named "Local 1", "Local 2", ...
 std::string manyRecords(int count);
 // A hub list of `count` entries named "Hub conference 1", ... that match no local record.
 std::string manyEntries(int count);
 
-}  // namespace e2e::files
+}  // namespace quillset::test

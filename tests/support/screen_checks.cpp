@@ -4,7 +4,7 @@
 
 #include "cp437.h"
 
-namespace e2e {
+namespace quillset::test {
 
 ::testing::AssertionResult shows(const TerminalSession& session, int row, int column,
                                  std::string_view text, Colours colours) {
@@ -70,4 +70,4 @@ namespace e2e {
   return ::testing::AssertionFailure() << problems.str() << session.describe();
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -8,7 +8,7 @@
 
 #include "terminal_session.h"
 
-namespace e2e {
+namespace quillset::test {
 
 // A colour pair as the program sets it: foreground 0-31 (16-31 blinking), background 0-15.
 struct Colours {
@@ -30,4 +30,4 @@ struct Colours {
 // margin and scrolls the whole screen.
 ::testing::AssertionResult leftTerminalSane(TerminalSession& session);
 
-}  // namespace e2e
+}  // namespace quillset::test

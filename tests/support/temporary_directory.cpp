@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace quillset::testsupport {
+namespace quillset::test {
 
 std::filesystem::path makeTemporaryDirectory(std::string_view prefix,
                                              const std::filesystem::path& parent) {
@@ -16,4 +16,4 @@ std::filesystem::path makeTemporaryDirectory(std::string_view prefix,
   return pattern;
 }
 
-}  // namespace quillset::testsupport
+}  // namespace quillset::test

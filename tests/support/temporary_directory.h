@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace quillset::testsupport {
+namespace quillset::test {
 
 // A new, empty directory `prefix-XXXXXX` under `parent` (the system's temporary directory by
 // default); the caller removes it.
@@ -13,4 +13,4 @@ std::filesystem::path makeTemporaryDirectory(
     std::string_view prefix,
     const std::filesystem::path& parent = std::filesystem::temp_directory_path());
 
-}  // namespace quillset::testsupport
+}  // namespace quillset::test

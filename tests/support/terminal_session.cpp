@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "cp437.h"
 #include "process_state.h"
 
-namespace e2e {
+namespace quillset::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,7 +53,7 @@ constexpr std::string_view frameEnd = "\x1b[?2026l";
 
 }  // namespace
 
-TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions options)
+TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions options)
     : rows_(options.rows), columns_(options.columns), answersQueries_(options.answersQueries) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
@@ -71,6 +73,12 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   Environment environment = baseEnvironment(directory.path().string(), options.lang);
   environment["TERM"] = options.term;
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
+  const std::string jobPidFile = directory.path().string() + ".job-pid";
+  if (options.asJob) {
+    options.arguments.insert(options.arguments.begin(), options.program);
+    options.program = QUILLSET_JOB_SHELL;
+    environment["QUILLSET_JOB_PID_FILE"] = jobPidFile;
+  }
   std::vector<std::string> arguments{"-c", startScript, options.program, options.shellOutput};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   const PreparedExec shell("/bin/sh", arguments, environment);
@@ -88,7 +96,13 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  keyReader_ = pid_;
+  programPid_ = pid_;
+  if (options.asJob) {
+    if (!waitFor([&] { return std::filesystem::exists(jobPidFile); }))
+      throw std::runtime_error("the job shell never named its job");
+    std::ifstream(jobPidFile) >> programPid_;
+    std::filesystem::remove(jobPidFile);
+  }
 }
 
 TerminalSession::~TerminalSession() {
@@ -146,7 +160,7 @@ void TerminalSession::press(const std::vector<std::string>& keys) {
 }
 
 void TerminalSession::signal(int number) {
-  if (!exit_) kill(pid_, number);
+  if (!exit_) kill(programPid_, number);
 }
 
 bool TerminalSession::readAvailable() {
@@ -260,7 +274,7 @@ bool TerminalSession::keysUnread() const {
 
 bool TerminalSession::waitUntilKeysTaken(std::chrono::milliseconds bound) {
   bool taken = waitFor(
-      [&] { return !running() || (!keysUnread() && waitingWithoutTimeout(keyReader_)); }, bound);
+      [&] { return !running() || (!keysUnread() && waitingWithoutTimeout(programPid_)); }, bound);
   // Blocked now, so everything it wrote can be read at once.
   readAvailable();
   showEverything();
@@ -378,4 +392,4 @@ void TerminalSession::shellWrites(std::string_view bytes) {
          << (differences.str().empty() ? " (other flags or control characters)" : "");
 }
 
-}  // namespace e2e
+}  // namespace quillset::test

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bbs_directory.h"
 #include "process.h"
+#include "temporary_bbs.h"
 
-namespace e2e {
+namespace quillset::test {
 
 struct TerminalOptions {
   int rows = 25;
@@ -30,6 +30,9 @@ struct TerminalOptions {
   std::string program = quillsetBinary;
   // A terminal that never answers the cursor and device queries.
   bool answersQueries = true;
+  // The program as the foreground job of a job-control shell, so that a stop really stops
+  // it: a session's first process has no shell and the kernel drops its SIGTSTP.
+  bool asJob = false;
 };
 
 // One cell as the emulator shows it, mapped back to the program's terms.
@@ -47,7 +50,7 @@ struct CellLook {
 // everything it writes fed into a terminal emulator that answers its queries.
 class TerminalSession {
  public:
-  TerminalSession(const BbsDirectory& directory, TerminalOptions options = {});
+  TerminalSession(const TemporaryBbs& directory, TerminalOptions options = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -58,7 +61,7 @@ class TerminalSession {
   // the program has taken it as a key of its own: Escape followed at once by a letter is what
   // a terminal sends for Alt and that letter.
   void press(const std::vector<std::string>& keys);
-  void signal(int number);
+  void signal(int number);  // to the program
 
   // Waiting, always bounded. The program's output reaches the screen one frame (one
   // synchronized update) at a time and a condition is checked after each, so no frame that
@@ -71,13 +74,12 @@ class TerminalSession {
   // Waits until the program has read every byte sent to it and waits for the next key with
   // nothing pending (no Escape, no pause), then shows all it wrote before.
   bool waitUntilKeysTaken(std::chrono::milliseconds bound = defaultBound);
-  // The process that reads the keys, when the session's own process is a shell that started
-  // the program as a job.
-  void keysReadBy(pid_t program) { keyReader_ = program; }
   // Keeps reading the program's output for a while.
   void pump(std::chrono::milliseconds duration);
   bool running() const { return !exit_.has_value(); }
+  // The session's own process, and the program: the same unless the program runs as a job.
   pid_t pid() const { return pid_; }
+  pid_t programPid() const { return programPid_; }
 
   // The screen; rows and columns count from 1.
   int rows() const { return rows_; }
@@ -129,7 +131,7 @@ class TerminalSession {
   termios shellSettings_{};
   std::string output_;
   std::string pending_;  // read from the program, not shown yet
-  pid_t keyReader_ = -1;
+  pid_t programPid_ = -1;
   std::string replies_;  // the emulator's answers to the program's queries
   bool answersQueries_;
   bool cursorVisible_ = true;
@@ -141,4 +143,4 @@ class TerminalSession {
 // translation, output processing; the whole of the settings is compared.
 ::testing::AssertionResult sameTerminalSettings(const termios& expected, const termios& actual);
 
-}  // namespace e2e
+}  // namespace quillset::test

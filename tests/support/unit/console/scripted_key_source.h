@@ -7,7 +7,7 @@
 
 #include "console/key_source.h"
 
-namespace quillset {
+namespace quillset::test {
 
 // Keys for tests, in bursts: the keys of one burst are all waiting at once (typed ahead or
 // pasted); between bursts none is waiting until the editor blocks for the next one. When the
@@ -71,4 +71,4 @@ class ScriptedKeySource : public KeySource {
   std::deque<Key> current_;
 };
 
-}  // namespace quillset
+}  // namespace quillset::test

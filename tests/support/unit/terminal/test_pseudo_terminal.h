@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillset {
+namespace quillset::test {
 
 // A pseudo-terminal pair; the test plays the terminal on the master side.
 class PseudoTerminal {
@@ -91,4 +91,4 @@ class PseudoTerminal {
   std::string received_;
 };
 
-}  // namespace quillset
+}  // namespace quillset::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillset::bench {
+namespace quillset::test {
 
 // The least work each whole run must do, written as plainly as possible: QuillSet is measured
 // against it.
@@ -24,4 +24,4 @@ std::size_t floorReview(const std::filesystem::path& directory,
 // The CONF= lines of a .cnf file, each with its CR LF.
 std::string confLines(std::string_view cnfText);
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace faults {
+namespace quillset::test {
 
 namespace {
 
@@ -118,7 +118,7 @@ Ending endingOf(const Scenario& scenario, const std::string& output) {
   return Ending::unknown;
 }
 
-ChildOptions optionsFor(const Scenario& scenario, const WorkDirectory& directory) {
+ChildOptions optionsFor(const Scenario& scenario, const TemporaryBbs& directory) {
   ChildOptions options;
   options.directory = directory.path();
   options.input = scenario.keys;
@@ -133,7 +133,7 @@ bool isTemporary(const std::string& name) {
 // The backup and the older ones: as they were when no new backup was made, each moved up one
 // place (the oldest dropped) when it was. A killed run may stop between two moves, but every
 // file there is still a whole earlier state and the backup itself is never missing.
-void problemsWithGenerations(const Scenario& scenario, const WorkDirectory& directory,
+void problemsWithGenerations(const Scenario& scenario, const TemporaryBbs& directory,
                              bool backupMade, bool killed, std::vector<std::string>& problems) {
   using State = std::optional<std::string>;
   std::vector<State> found = {directory.read("SFMCONF.TLV")};
@@ -163,7 +163,7 @@ void problemsWithGenerations(const Scenario& scenario, const WorkDirectory& dire
   if (scenario.olderBackup && !found[0]) problems.push_back("SFMCONF.TLV is gone");
 }
 
-std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirectory& directory,
+std::vector<std::string> fileProblems(const Scenario& scenario, const TemporaryBbs& directory,
                                       Ending ending, const std::string& cleanCnf, bool killed) {
   std::vector<std::string> problems;
   const bool finished = ending == Ending::closingScreen || ending == Ending::declined;
@@ -247,7 +247,7 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirect
   return problems;
 }
 
-std::string describeDirectory(const WorkDirectory& directory) {
+std::string describeDirectory(const TemporaryBbs& directory) {
   std::ostringstream out;
   for (const std::string& name : directory.names()) {
     std::optional<std::string> bytes = directory.read(name);
@@ -257,4 +257,4 @@ std::string describeDirectory(const WorkDirectory& directory) {
   return out.str();
 }
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -12,8 +12,9 @@
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "temporary_bbs.h"
 
-namespace faults {
+namespace quillset::test {
 
 struct Scenario {
   std::vector<std::pair<std::string, std::string>> files;  // the directory at the start
@@ -42,13 +43,13 @@ const char* nameOf(Ending ending);
 Ending endingOf(const Scenario& scenario, const std::string& output);
 
 // The options that run the scenario in `directory` (environment of the closing screen set).
-ChildOptions optionsFor(const Scenario& scenario, const WorkDirectory& directory);
+ChildOptions optionsFor(const Scenario& scenario, const TemporaryBbs& directory);
 
 // What the files must be after a run that ended as `ending`. `cleanCnf` is the .cnf of a run
 // without faults. After a SIGKILL (`killed`) a temporary may be left for the next run to
 // remove, and the .cnf may end in the middle of a line. Returns the problems found, empty
 // when all is well.
-std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirectory& directory,
+std::vector<std::string> fileProblems(const Scenario& scenario, const TemporaryBbs& directory,
                                       Ending ending, const std::string& cleanCnf,
                                       bool killed = false);
 
@@ -56,6 +57,6 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const WorkDirect
 bool isTemporary(const std::string& name);
 
 // Every file of the directory, for failure messages.
-std::string describeDirectory(const WorkDirectory& directory);
+std::string describeDirectory(const TemporaryBbs& directory);
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -7,7 +7,7 @@
 
 #include "scenario.h"
 
-namespace faults {
+namespace quillset::test {
 
 struct Operation {
   std::string call;
@@ -39,14 +39,14 @@ struct CleanRun {
   std::vector<Operation> operations;
   std::string cnf;
 };
-CleanRun runClean(const Scenario& scenario, const WorkDirectory& directory);
+CleanRun runClean(const Scenario& scenario, const TemporaryBbs& directory);
 
 // Runs the scenario from its starting directory with the fault, then checks the screen, the
 // exit status and every file.
-FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, const Fault& fault,
+FaultRun runWithFault(const Scenario& scenario, const TemporaryBbs& directory, const Fault& fault,
                       const CleanRun& clean);
 
 std::string describe(const Fault& fault);
-std::string describe(const FaultRun& run, const WorkDirectory& directory);
+std::string describe(const FaultRun& run, const TemporaryBbs& directory);
 
-}  // namespace faults
+}  // namespace quillset::test

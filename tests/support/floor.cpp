@@ -12,7 +12,7 @@
 
 #include "fixtures.h"
 
-namespace quillset::bench {
+namespace quillset::test {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::string confLines(std::string_view cnfText) {
   return lines;
 }
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

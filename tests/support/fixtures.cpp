@@ -5,7 +5,9 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace quillset::bench {
+#include "scenario_data.h"
+
+namespace quillset::test {
 
 namespace {
 
@@ -113,27 +115,8 @@ Conference conferenceAt(std::size_t index, std::uint64_t seed) {
   return conference;
 }
 
-std::array<std::uint8_t, 128> recordBytes(const Conference& conference) {
-  std::array<std::uint8_t, 128> b{};
-  std::size_t nameLength = std::min(conference.name.size(), nameCapacity);
-  std::size_t tagLength = std::min(conference.tag.size(), tagCapacity);
-  auto level = static_cast<std::uint8_t>(conference.securityLevel);
-  b[0] = level;
-  b[2] = 0x01;
-  b[3] = static_cast<std::uint8_t>(nameLength);
-  std::fill(b.begin() + 4, b.begin() + 43, std::uint8_t{'.'});
-  std::copy_n(conference.name.begin(), nameLength, b.begin() + 4);
-  b[43] = '>';
-  b[46] = 0x01;
-  b[47] = 0x01;
-  b[48] = '<';
-  b[51] = 'c';
-  b[64] = level;
-  std::fill(b.begin() + 66, b.begin() + 110, std::uint8_t{' '});
-  b[112] = static_cast<std::uint8_t>(tagLength);
-  std::fill(b.begin() + 113, b.end(), std::uint8_t{' '});
-  std::copy_n(conference.tag.begin(), tagLength, b.begin() + 113);
-  return b;
+std::string recordBytes(const Conference& conference) {
+  return conferenceRecord(conference.name, conference.tag, conference.securityLevel);
 }
 
 HubListShape makeHubList(std::size_t records, std::size_t entries, std::uint64_t seed) {
@@ -220,4 +203,4 @@ void writeFixture(const std::filesystem::path& directory, FixtureSize size, std:
   if (!hub) throw std::runtime_error("cannot write the hub list in " + directory.string());
 }
 
-}  // namespace quillset::bench
+}  // namespace quillset::test

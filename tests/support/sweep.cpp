@@ -8,13 +8,13 @@
 #include <set>
 #include <sstream>
 
-namespace faults {
+namespace quillset::test {
 
 namespace {
 
 // The interposer's log lives beside the directory, never in it.
-std::string logPathFor(const WorkDirectory& directory) {
-  return directory.path() + ".log";
+std::string logPathFor(const TemporaryBbs& directory) {
+  return directory.path().string() + ".log";
 }
 
 std::string takeLog(const std::string& path) {
@@ -44,7 +44,7 @@ std::string injectedIn(const std::string& log) {
 
 }  // namespace
 
-CleanRun runClean(const Scenario& scenario, const WorkDirectory& directory) {
+CleanRun runClean(const Scenario& scenario, const TemporaryBbs& directory) {
   directory.reset(scenario.files);
   ChildOptions options = optionsFor(scenario, directory);
   std::string log = logPathFor(directory);
@@ -56,7 +56,7 @@ CleanRun runClean(const Scenario& scenario, const WorkDirectory& directory) {
   return clean;
 }
 
-FaultRun runWithFault(const Scenario& scenario, const WorkDirectory& directory, const Fault& fault,
+FaultRun runWithFault(const Scenario& scenario, const TemporaryBbs& directory, const Fault& fault,
                       const CleanRun& clean) {
   directory.reset(scenario.files);
   ChildOptions options = optionsFor(scenario, directory);
@@ -139,7 +139,7 @@ std::string describe(const Fault& fault) {
   return text;
 }
 
-std::string describe(const FaultRun& run, const WorkDirectory& directory) {
+std::string describe(const FaultRun& run, const TemporaryBbs& directory) {
   std::ostringstream out;
   out << "injected: " << (run.injected.empty() ? "nothing" : run.injected) << "\n"
       << "ending: " << nameOf(run.ending) << "\n";
@@ -151,4 +151,4 @@ std::string describe(const FaultRun& run, const WorkDirectory& directory) {
   return out.str();
 }
 
-}  // namespace faults
+}  // namespace quillset::test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillset::bench {
+namespace quillset::test {
 
 // Deterministic pseudo-random numbers, so every run of the benchmarks sees the same files.
 class Random {
@@ -33,9 +32,9 @@ struct Conference {
 // records is streamed out without holding them.
 Conference conferenceAt(std::size_t index, std::uint64_t seed);
 
-// The 128 bytes of a record in the written layout, made independently of the program's own
-// record building so the fixture cannot inherit its faults.
-std::array<std::uint8_t, 128> recordBytes(const Conference& conference);
+// The conference's record, by the tests' own record builder, so the fixture cannot inherit
+// the faults of the program's.
+std::string recordBytes(const Conference& conference);
 
 struct HubEntryText {
   std::string securityChoice;
@@ -73,4 +72,4 @@ struct FixtureSize {
 };
 void writeFixture(const std::filesystem::path& directory, FixtureSize size, std::uint64_t seed);
 
-}  // namespace quillset::bench
+}  // namespace quillset::test
