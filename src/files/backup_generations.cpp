@@ -50,6 +50,10 @@ class Moves {
     rename(from, to);
   }
 
+  // The last move's source name has since been replaced, so its undo must bring the file back
+  // over that name instead of dropping the link.
+  void lastNowARename() { done_.back().linked = false; }
+
   void undo() {
     for (auto move = done_.rbegin(); move != done_.rend(); ++move) {
       if (move->linked) {
@@ -95,16 +99,26 @@ bool sameContent(const BbsDirectory& directory, std::string_view first, std::str
 }
 
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
-                               std::string_view backup, std::span<const std::string_view> older) {
+                               std::string_view backup, std::span<const std::string_view> older,
+                               StagedCopy* then) {
   std::optional<std::string> replaced = directory.resolve(backup);
   if (replaced && directory.kindOf(*replaced) == BbsDirectory::EntryKind::regularFile &&
       sameContent(directory, source, *replaced)) {
+    if (then) then->commit();
     return;
   }
   StagedCopy copy = directory.stageCopy(source, backup);
   if (!replaced || older.empty() ||
       directory.kindOf(*replaced) != BbsDirectory::EntryKind::regularFile) {
     copy.commit();
+    if (!then) return;
+    try {
+      then->commit();
+    } catch (const RunFailure&) {
+      // Only a backup that was not there before can be taken back.
+      if (!replaced) ::unlink(directory.pathOf(onDisk(directory, backup)).c_str());
+      throw;
+    }
     return;
   }
 
@@ -122,6 +136,10 @@ void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view s
     }
     moves.linkOrRename(*replaced, onDisk(directory, older.front()));
     copy.commit();
+    if (then) {
+      moves.lastNowARename();
+      then->commit();
+    }
   } catch (const RunFailure&) {
     moves.undo();
     throw;

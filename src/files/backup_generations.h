@@ -13,8 +13,12 @@ namespace quillset {
 // first of them; last the copy is renamed over `backup`. A failure at any point undoes the
 // moves made so far and raises RunFailure, so every backup stays as it was. When `backup`
 // already holds exactly what `source` holds, nothing is written and nothing moves.
+// `then`, when given, is committed once the backup is in place, as the last step of the same
+// undo: when it cannot be, every backup is put back as it was (so a restore can replace
+// `source` itself only with its old state kept).
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
-                               std::string_view backup, std::span<const std::string_view> older);
+                               std::string_view backup, std::span<const std::string_view> older,
+                               StagedCopy* then = nullptr);
 
 // True when both files hold the same bytes (lengths compared first). Raises RunFailure when
 // either cannot be read.
