@@ -21,6 +21,7 @@ struct OutsideChange {
   // Gets the directory and the file's bytes at that moment; returns what it leaves there.
   std::function<std::string(const WorkDirectory&, const std::string&)> change;
   const char* cause;
+  friend void PrintTo(const OutsideChange& c, std::ostream* out) { *out << c.what; }
 };
 
 std::string existing() {
@@ -85,7 +86,9 @@ TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
-  EXPECT_NE(result.errors.find("quillset: writing SFMCONF.DAT: "), std::string::npos)
+  EXPECT_NE(result.errors.find("quillset: SFMCONF.DAT was changed by another program during "
+                               "the run ("),
+            std::string::npos)
       << result.errors;
   EXPECT_NE(result.errors.find(c.cause), std::string::npos) << result.errors;
   EXPECT_TRUE(directory.read("SFMCONF.DAT") == left)

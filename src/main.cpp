@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -22,6 +23,15 @@ int show(std::string_view text) {
   return std::cout ? 0 : 1;
 }
 
+// Whether standard error is the very terminal the screen was drawn on.
+bool errorsGoBelowTheScreen() {
+  struct stat output {};
+  struct stat errors {};
+  return ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1 &&
+         ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &errors) == 0 &&
+         output.st_rdev == errors.st_rdev;
+}
+
 int run() {
   quillset::BbsDirectory directory(".");
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
@@ -39,8 +49,13 @@ int run() {
                                     quillset::Settings::fromEnvironment(), afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
   bool shown = frontEnd->finish();
-  // A log gets the cause of a failure; on the terminal the error screen alone speaks.
-  if (!isatty(STDERR_FILENO)) afterScreen.writeTo(std::cerr);
+  if (!afterScreen.empty()) {
+    if (errorsGoBelowTheScreen()) {
+      afterScreen.writeBelow(screen, std::cerr);
+    } else {
+      afterScreen.writeTo(std::cerr);
+    }
+  }
   if (!shown && status == 0) return 1;
   return status;
 }

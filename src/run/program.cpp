@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
+#include "run/failure_sentences.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 
@@ -30,6 +31,28 @@ constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
 
+// Where the reading of a hub list stopped, as an editor shows it: line and byte offset.
+void placeInHubList(const BbsDirectory& directory, const HubListFile& list,
+                    FailureContext& context) {
+  std::size_t used = list.bytesUsed();
+  context.hubListOffset = used;
+  try {
+    FileHandle file = directory.openForReading(list.name());
+    std::string bytes(used, '\0');
+    bytes.resize(file.read(bytes.data(), used));
+    std::uint64_t line = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bool crOfCrLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && !crOfCrLf)) ++line;
+    }
+    context.hubListLine = line;
+    context.hubListLinesEndInLfAlone =
+        bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+  } catch (const RunFailure&) {
+    // The line then goes unsaid.
+  }
+}
+
 // The state of one run, shared by its phases.
 struct RunState {
   std::string importHubName;
@@ -41,6 +64,8 @@ struct RunState {
   CnfAnswers answers;
   FileTable files;
   bool handlingFailure = false;
+  // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
+  std::optional<RunFailure> hubListCopy;
 };
 
 class Run {
@@ -121,8 +146,9 @@ void Run::prepare() {
   try {
     directory_.copyFile(state_.importHubName, workCopyName);
     workCopyMade = true;
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
     // A hub list that cannot be copied shows when the work copy is opened.
+    state_.hubListCopy = failure;
   }
 
   // The backup must be complete before SFMCONF.DAT may change. A file the import would refuse
@@ -189,8 +215,22 @@ void Run::trap(const RunFailure& failure) {
 }
 
 void Run::report(const RunFailure& failure) {
-  afterScreen_.add(failure.place() + ": " +
-                   (failure.cause().empty() ? failure.message() : failure.cause()));
+  FailureContext context;
+  context.hubName = state_.importHubName;
+  context.hubListCopy = state_.hubListCopy;
+  for (const std::optional<HubListFile>* list : {&state_.files.workCopy, &state_.files.hubList}) {
+    if (*list && failure.place().ends_with((*list)->name())) {
+      placeInHubList(directory_, **list, context);
+    }
+  }
+  try {
+    if (directory_.exists(conferenceFileName)) {
+      context.conferenceFileLength = directory_.openForReading(conferenceFileName).size();
+    }
+  } catch (const RunFailure&) {
+    // Its length then goes unsaid.
+  }
+  for (const std::string& sentence : sentencesFor(failure, context)) afterScreen_.add(sentence);
 }
 
 // A failure that cannot be trapped (one while the error screen is handled) stops the run with
