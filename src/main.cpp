@@ -12,6 +12,7 @@
 #include "files/standard_streams.h"
 #include "run/after_screen_lines.h"
 #include "run/program.h"
+#include "run/restore.h"
 #include "terminal/front_end.h"
 #include "terminal/terminal.h"
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
       return quillset::runReport(parsed.commandLine.report, quillset::BbsDirectory("."), mode,
                                  std::cout, std::cerr);
     }
+    case Action::restore:
+      return quillset::restoreConferenceFile(quillset::BbsDirectory("."),
+                                             parsed.commandLine.restoreName, std::cout, std::cerr);
     case Action::run:
       break;
   }

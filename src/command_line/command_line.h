@@ -10,9 +10,11 @@ namespace quillset {
 
 // What the sysop asked for with the program's arguments.
 struct CommandLine {
-  enum class Action { run, help, version, report };
+  enum class Action { run, help, version, report, restore };
   Action action = Action::run;
-  ReportRequest report;  // what --check or --list asks for
+  ReportRequest report;  // what --check, --list or --backups asks for
+  // The backup --restore names, in capitals; empty: the newest that differs from SFMCONF.DAT.
+  std::string restoreName;
 };
 
 // The arguments read as most command-line tools read them: `--name=value` or `--name value`, `--`

@@ -19,6 +19,7 @@ struct Accepted {
   Report report = Report::check;
   std::string hubName = {};
   ReportFormat format = ReportFormat::text;
+  std::string restoreName = {};
 };
 
 void PrintTo(const Accepted& c, std::ostream* out) {
@@ -32,6 +33,7 @@ TEST_P(AcceptedForms, AskForWhatTheySay) {
   ParsedCommandLine parsed = parseCommandLine(c.arguments);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.commandLine.action, c.action);
+  EXPECT_EQ(parsed.commandLine.restoreName, c.restoreName);
   if (c.action != Action::report) return;
   EXPECT_EQ(parsed.commandLine.report.report, c.report);
   EXPECT_EQ(parsed.commandLine.report.hubName, c.hubName);
@@ -74,7 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
                  Action::report,
                  Report::list,
                  "",
-                 ReportFormat::text}),
+                 ReportFormat::text},
+        Accepted{"Backups", {"--backups"}, Action::report, Report::backups},
+        Accepted{"BackupsAsTsv",
+                 {"--backups", "--format", "tsv"},
+                 Action::report,
+                 Report::backups,
+                 "",
+                 ReportFormat::tsv},
+        Accepted{"RestoreNewest", {"--restore"}, Action::restore},
+        Accepted{"RestoreSpaced",
+                 {"--restore", "SFMCONF.T01"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 "SFMCONF.T01"},
+        Accepted{"RestoreJoinedAnyCase",
+                 {"--restore=sfmconf.t03"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 "SFMCONF.T03"},
+        Accepted{"RestoreMixedCase",
+                 {"--restore", "SfmConf.Tlv"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 "SFMCONF.TLV"},
+        Accepted{"RestoreNameAfterEnd",
+                 {"--restore", "--", "SFMCONF.T02"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 "SFMCONF.T02"},
+        Accepted{"HelpWinsOverRestore", {"--restore", "--help"}, Action::help}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -126,14 +165,37 @@ INSTANTIATE_TEST_SUITE_P(
                 "in --format -- -FORMAT)"},
         Refused{"ValueOnAFlag", {"--list=all"}, "--list takes no value"},
         Refused{"UnknownFormat", {"--list", "--format=xml"}, "unknown format 'xml' (text or tsv)"},
-        Refused{"TwoReports", {"--check", "RIVULET", "--list"}, "choose one of --check and --list"},
+        Refused{"TwoReports",
+                {"--check", "RIVULET", "--list"},
+                "choose one of --check, --list and --backups"},
         Refused{"CheckTwice", {"--check", "A", "--check", "B"}, "--check is given twice"},
         Refused{"FormatTwice",
                 {"--list", "--format=tsv", "--format", "text"},
                 "--format is given twice"},
         Refused{"FormatWithoutReport",
                 {"--format=tsv"},
-                "--format is for the reports, --check and --list"}),
+                "--format is for the reports, --check, --list and --backups"},
+        Refused{"BackupsWithAnotherReport",
+                {"--list", "--backups"},
+                "choose one of --check, --list and --backups"},
+        Refused{"BackupsTakesNoValue", {"--backups=all"}, "--backups takes no value"},
+        Refused{"RestoreUnknownName",
+                {"--restore", "SFMCONF.DAT"},
+                "--restore takes no 'SFMCONF.DAT' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or "
+                "SFMCONF.T03)"},
+        Refused{"RestoreEmptyJoined",
+                {"--restore="},
+                "--restore takes no '' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or SFMCONF.T03)"},
+        Refused{"RestoreNameEscaped",
+                {"--restore=T01\x1b[2J"},
+                "--restore takes no 'T01\\e[2J' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or "
+                "SFMCONF.T03)"},
+        Refused{"RestoreWithAReport", {"--restore", "--list"}, "--restore goes alone"},
+        Refused{"RestoreWithAFormat", {"--restore", "--format=tsv"}, "--restore goes alone"},
+        Refused{"RestoreTwice", {"--restore", "--restore"}, "--restore is given twice"},
+        Refused{"RestoreTwoNames",
+                {"--restore", "SFMCONF.TLV", "SFMCONF.T01"},
+                "unexpected argument 'SFMCONF.T01'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
