@@ -15,7 +15,7 @@ constexpr std::string_view storedNames[] = {"SFMCONF.DAT", "SFMCONF.TLV", "SFMCO
                                             "SFMCONF.T02", "SFMCONF.T03"};
 constexpr std::uint64_t recordSize = 128;
 constexpr std::size_t nameColumn = 13;
-constexpr std::size_t recordsColumn = 27;
+constexpr std::size_t recordsColumn = 21;
 constexpr std::size_t changedColumn = 21;
 
 std::string readWhole(FileHandle file) {
@@ -45,7 +45,7 @@ std::string recordsText(const StoredState& state) {
   }
   std::string text = counted(state.length / recordSize, "record", "records");
   if (std::uint64_t rest = state.length % recordSize) {
-    text += " + " + counted(rest, "byte", "bytes") + ", not whole records";
+    text += " + " + counted(rest, "byte", "bytes");
   }
   return text;
 }
@@ -166,7 +166,10 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
         padded("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
   for (const StoredState& state : states) {
     std::string notes = state.comparison;
-    for (const std::string& more : {state.link, state.reason}) {
+    std::string whole = state.kind == StoredState::Kind::records && state.length % recordSize != 0
+                            ? "not whole 128-byte records"
+                            : "";
+    for (const std::string& more : {whole, state.link, state.reason}) {
       if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
     }
     std::string line = padded(state.name, nameColumn) + padded(recordsText(state), recordsColumn) +

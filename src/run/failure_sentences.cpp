@@ -14,6 +14,7 @@ constexpr std::string_view conferenceFileName = "SFMCONF.DAT";
 constexpr std::string_view backupNames[] = {"SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02",
                                             "SFMCONF.T03"};
 constexpr std::string_view cnfExtension = ".cnf";
+constexpr std::string_view cnfBackupExtension = ".cnf.bak";
 constexpr std::uint64_t recordSize = 128;
 
 enum class Kind {
@@ -30,6 +31,7 @@ enum class Kind {
   conferenceFileUnreadable,
   recordNotStored,
   cnfNotAName,
+  cnfNotKept,
   cnfNotWritten,
   keyboardEnded,
   numberTooLarge,
@@ -79,6 +81,10 @@ constexpr Sentence sentences[] = {
     {Kind::recordNotStored, "a conference cannot be stored: {cause}; SFMCONF.DAT holds {records}",
      false},
     {Kind::cnfNotAName, "the hub name given for the configuration file names no file", false},
+    {Kind::cnfNotKept,
+     "the earlier configuration file {file} cannot be kept as {file}.bak ({cause}); both are as "
+     "they were",
+     false},
     {Kind::cnfNotWritten, "the configuration file {file} cannot be written: {cause}", false},
     {Kind::keyboardEnded, "the keyboard input ended before the run was done", false},
     {Kind::numberTooLarge, "the security level typed is too large", false},
@@ -164,9 +170,11 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
   if (place.verb == "copying ") {
     std::size_t to = file.rfind(" to ");
     std::string_view target = to == std::string_view::npos ? file : file.substr(to + 4);
-    return isBackup(target) ? Kind::backupNotMade : Kind::other;
+    if (isBackup(target)) return Kind::backupNotMade;
+    return endsIgnoringCase(target, cnfBackupExtension) ? Kind::cnfNotKept : Kind::other;
   }
   if (isBackup(file)) return Kind::backupNotMade;
+  if (endsIgnoringCase(file, cnfBackupExtension)) return Kind::cnfNotKept;
   if (sameIgnoringCase(file, conferenceFileName)) {
     if (failure.cause().find("not a whole number of 128-byte records") != std::string::npos) {
       return Kind::conferenceFileNotWhole;
@@ -181,9 +189,11 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
     if (failure.message() == failure::badFileName) return Kind::cnfNotAName;
     return Kind::cnfNotWritten;
   }
-  if (place.verb.empty()) return Kind::other;
   // The work copy, or the hub list read again under its own name for the configuration.
-  return hubListKind(failure, context);
+  if (sameIgnoringCase(file, workCopyName) || sameIgnoringCase(file, context.cnfHubName)) {
+    return hubListKind(failure, context);
+  }
+  return Kind::other;
 }
 
 // The hub list a failure concerns, by the name the sysop gave it.
@@ -195,8 +205,10 @@ std::string hubNameOf(const RunFailure& failure, const FailureContext& context) 
 
 std::string fileOf(const RunFailure& failure) {
   Place place = parsePlace(failure.place());
-  std::string_view file = BbsDirectory::targetOfTemporary(place.file);
   if (place.verb.empty()) return failure.place();
+  std::string_view file = BbsDirectory::targetOfTemporary(place.file);
+  if (place.verb == "copying ") file = file.substr(0, file.rfind(" to "));
+  if (endsIgnoringCase(file, cnfBackupExtension)) file.remove_suffix(4);
   return std::string(file);
 }
 

@@ -11,7 +11,8 @@ namespace quillset {
 
 // What a run knows besides the failure itself, for saying what went wrong in the sysop's words.
 struct FailureContext {
-  std::string hubName;  // the hub list's name as typed; empty before it is asked
+  std::string hubName;     // the hub list's name as typed; empty before it is asked
+  std::string cnfHubName;  // the hub named for the configuration file; empty before it is asked
   // Why the hub list could not be copied to the run's work copy, when it could not.
   std::optional<RunFailure> hubListCopy;
   // Where the reading of the hub list stopped: its line (from 1) and byte offset.

@@ -217,6 +217,7 @@ void Run::trap(const RunFailure& failure) {
 void Run::report(const RunFailure& failure) {
   FailureContext context;
   context.hubName = state_.importHubName;
+  context.cnfHubName = state_.cnfHubName;
   context.hubListCopy = state_.hubListCopy;
   for (const std::optional<HubListFile>* list : {&state_.files.workCopy, &state_.files.hubList}) {
     if (*list && failure.place().ends_with((*list)->name())) {

@@ -90,6 +90,9 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
   std::string was;
   if (current) {
     was = "was " + recordCount(lengthOf(directory, *current)) + ", now kept as SFMCONF.TLV";
+    if (directory.exists(backupName) && !sameContent(directory, *current, backupName)) {
+      was += "; the older backups moved up one";
+    }
     replaceBackupKeepingOlder(directory, *current, backupName, olderBackupNames, &restored);
   } else {
     was = "there was no SFMCONF.DAT";
