@@ -34,7 +34,7 @@ enum class Kind {
   cnfNotKept,
   cnfNotWritten,
   keyboardEnded,
-  numberTooLarge,
+  hubListChoiceTooLarge,
   tooManyConferences,
   directoryNotListable,
   outOfMemory,
@@ -53,11 +53,11 @@ struct Sentence {
 constexpr Sentence sentences[] = {
     {Kind::hubListMissing, "no hub list named {hub} in this directory (letter case aside)", true},
     {Kind::hubListNotCopied, "the hub list {hub} cannot be copied for the run: {cause}", true},
-    {Kind::hubListEndsEarly,
-     "the hub list {hub} ends in the middle of an entry at line {line}, byte {byte}", true},
+    {Kind::hubListEndsEarly, "the hub list {hub} ends too early, at line {line}, byte {byte}",
+     true},
     {Kind::hubListLinesEndInLf,
-     "the hub list {hub} ends in the middle of an entry at line {line}, byte {byte}: its lines "
-     "end in LF alone, where a hub list's end in CR LF",
+     "the hub list {hub} ends too early, at line {line}, byte {byte}: its lines end in LF alone, "
+     "where a hub list's lines end in CR LF",
      true},
     {Kind::hubListLineTooLong,
      "the hub list {hub} has a line or item longer than 32,766 bytes at line {line}, byte {byte}",
@@ -87,7 +87,9 @@ constexpr Sentence sentences[] = {
      false},
     {Kind::cnfNotWritten, "the configuration file {file} cannot be written: {cause}", false},
     {Kind::keyboardEnded, "the keyboard input ended before the run was done", false},
-    {Kind::numberTooLarge, "the security level typed is too large", false},
+    {Kind::hubListChoiceTooLarge,
+     "the hub list {hub} has a security choice too large to read, at line {line}, byte {byte}",
+     true},
     {Kind::tooManyConferences, "too many conferences: {cause}", false},
     {Kind::directoryNotListable, "{file} cannot be found: {cause}", false},
     {Kind::outOfMemory, "the run ran out of memory", false},
@@ -158,7 +160,7 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
   const std::string& whole = failure.place();
   if (failure.message() == failure::outOfMemory) return Kind::outOfMemory;
   if (whole == "reading a line from the keyboard") return Kind::keyboardEnded;
-  if (whole == "reading a security choice") return Kind::numberTooLarge;
+  if (whole == "reading a security choice") return Kind::hubListChoiceTooLarge;
   if (whole == "building a conference record") return Kind::recordNotStored;
   if (whole == "numbering a hub conference" || failure.message() == failure::overflow) {
     return Kind::tooManyConferences;
@@ -198,9 +200,12 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
 
 // The hub list a failure concerns, by the name the sysop gave it.
 std::string hubNameOf(const RunFailure& failure, const FailureContext& context) {
+  // The hub list read again for the configuration goes by the name given then.
   std::string_view file = parsePlace(failure.place()).file;
-  if (sameIgnoringCase(file, workCopyName)) return context.hubName;
-  return std::string(file);
+  if (!context.cnfHubName.empty() && sameIgnoringCase(file, context.cnfHubName)) {
+    return std::string(file);
+  }
+  return context.hubName;
 }
 
 std::string fileOf(const RunFailure& failure) {

@@ -219,11 +219,12 @@ void Run::report(const RunFailure& failure) {
   context.hubName = state_.importHubName;
   context.cnfHubName = state_.cnfHubName;
   context.hubListCopy = state_.hubListCopy;
-  for (const std::optional<HubListFile>* list : {&state_.files.workCopy, &state_.files.hubList}) {
-    if (*list && failure.place().ends_with((*list)->name())) {
-      placeInHubList(directory_, **list, context);
-    }
+  // The list the failure names; else the work copy, whose items are read without naming it.
+  const std::optional<HubListFile>* named = &state_.files.workCopy;
+  if (state_.files.hubList && failure.place().ends_with(state_.files.hubList->name())) {
+    named = &state_.files.hubList;
   }
+  if (*named) placeInHubList(directory_, **named, context);
   try {
     if (directory_.exists(conferenceFileName)) {
       context.conferenceFileLength = directory_.openForReading(conferenceFileName).size();
