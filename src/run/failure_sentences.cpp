@@ -53,12 +53,9 @@ struct Sentence {
 constexpr Sentence sentences[] = {
     {Kind::hubListMissing, "no hub list named {hub} in this directory (letter case aside)", true},
     {Kind::hubListNotCopied, "the hub list {hub} cannot be copied for the run: {cause}", true},
-    {Kind::hubListEndsEarly, "the hub list {hub} ends too early, at line {line}, byte {byte}",
-     true},
+    {Kind::hubListEndsEarly, "the hub list {hub} is cut short at line {line}, byte {byte}", true},
     {Kind::hubListLinesEndInLf,
-     "the hub list {hub} ends too early, at line {line}, byte {byte}: its lines end in LF alone, "
-     "where a hub list's lines end in CR LF",
-     true},
+     "the hub list {hub} is cut short at line {line}, byte {byte} (LF-only lines)", true},
     {Kind::hubListLineTooLong,
      "the hub list {hub} has a line or item longer than 32,766 bytes at line {line}, byte {byte}",
      true},
