@@ -1,0 +1,73 @@
+#include "restore_states.h"
+
+#include "scenario.h"
+
+namespace faults {
+
+namespace {
+
+std::string states(const std::string& names) {
+  std::string bytes;
+  for (char name : names) bytes += conferenceRecord(std::string("State ") + name, "S", 10);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<RestoreScenario> restoreScenarios() {
+  const std::string a = states("a"), ab = states("ab"), abc = states("abc"), abcd = states("abcd");
+  const std::string z = states("z");
+  return {
+      {"after_a_run_that_changed_nothing",
+       {{"SFMCONF.DAT", ab}, {"SFMCONF.TLV", ab}, {"SFMCONF.T01", a}},
+       {"--restore"},
+       {{"SFMCONF.DAT", a}, {"SFMCONF.TLV", ab}, {"SFMCONF.T01", a}}},
+      {"named_with_every_generation_moving",
+       {{"SFMCONF.DAT", abcd},
+        {"SFMCONF.TLV", abc},
+        {"SFMCONF.T01", ab},
+        {"SFMCONF.T02", a},
+        {"SFMCONF.T03", z}},
+       {"--restore=sfmconf.t02"},
+       {{"SFMCONF.DAT", a},
+        {"SFMCONF.TLV", abcd},
+        {"SFMCONF.T01", abc},
+        {"SFMCONF.T02", ab},
+        {"SFMCONF.T03", a}}},
+      {"no_conference_file",
+       {{"SFMCONF.TLV", ab}},
+       {"--restore"},
+       {{"SFMCONF.DAT", ab}, {"SFMCONF.TLV", ab}}},
+  };
+}
+
+Files filesOf(const WorkDirectory& directory) {
+  Files files;
+  for (const std::string& name : directory.names()) {
+    if (name == ".quillset.lock") continue;
+    files[name] = directory.read(name).value_or("(not a file)");
+  }
+  return files;
+}
+
+std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
+                                         const WorkDirectory& directory, bool killed) {
+  Files files = filesOf(directory);
+  if (killed) std::erase_if(files, [](const auto& file) { return isTemporary(file.first); });
+  if (files == scenario.before || files == scenario.after) return {};
+  std::vector<std::string> problems;
+  for (const auto& [name, bytes] : files) {
+    bool wasThere = scenario.before.count(name) && scenario.before.at(name) == bytes;
+    bool isNow = scenario.after.count(name) && scenario.after.at(name) == bytes;
+    if (!wasThere && !isNow) {
+      problems.push_back(name + " is neither as it was nor as the restore leaves it");
+    } else {
+      problems.push_back(name + (wasThere ? " as it was" : " as restored") +
+                         (isNow ? "/after" : ""));
+    }
+  }
+  problems.insert(problems.begin(), "the files are a mixture of before and after:");
+  return problems;
+}
+
+}  // namespace faults

@@ -1,0 +1,38 @@
+#pragma once
+
+// --restore run on a directory of known states, and the check every restore must pass however
+// it ended: every file (SFMCONF.DAT and each backup) as it was before, or every file as the
+// restore leaves it, never a mixture and never a temporary left behind.
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bbs_files.h"
+#include "child_run.h"
+
+namespace faults {
+
+using Files = std::map<std::string, std::string>;
+
+struct RestoreScenario {
+  const char* name;
+  Files before;
+  std::vector<std::string> arguments;
+  Files after;
+  friend void PrintTo(const RestoreScenario& s, std::ostream* out) { *out << s.name; }
+};
+
+// Three restores: the newest different backup after a run that changed nothing; a named old
+// one with every generation present, so each moves up; and one with no SFMCONF.DAT.
+std::vector<RestoreScenario> restoreScenarios();
+
+Files filesOf(const WorkDirectory& directory);  // the lock file aside
+
+// Empty when the directory is wholly `before` or wholly `after` (a killed restore may leave
+// a temporary, which the next run removes).
+std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
+                                         const WorkDirectory& directory, bool killed);
+
+}  // namespace faults
