@@ -1,5 +1,7 @@
 #include "restore_states.h"
 
+#include <set>
+
 #include "scenario.h"
 
 namespace faults {
@@ -53,9 +55,24 @@ Files filesOf(const WorkDirectory& directory) {
 std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
                                          const WorkDirectory& directory, bool killed) {
   Files files = filesOf(directory);
-  if (killed) std::erase_if(files, [](const auto& file) { return isTemporary(file.first); });
   if (files == scenario.before || files == scenario.after) return {};
   std::vector<std::string> problems;
+  if (killed) {
+    // A kill between two moves of the generations leaves them part moved, as it does a run's:
+    // then each file still holds a whole state, and SFMCONF.DAT the old one or the new.
+    std::set<std::string> whole;
+    for (const auto& [name, bytes] : scenario.before) whole.insert(bytes);
+    for (const auto& [name, bytes] : files) {
+      if (isTemporary(name)) continue;
+      auto holds = [&](const Files& state) {
+        return state.count(name) > 0 && state.at(name) == bytes;
+      };
+      bool fits = name == "SFMCONF.DAT" ? holds(scenario.before) || holds(scenario.after)
+                                        : whole.count(bytes) > 0;
+      if (!fits) problems.push_back(name + " holds no whole earlier state");
+    }
+    return problems;
+  }
   for (const auto& [name, bytes] : files) {
     bool wasThere = scenario.before.count(name) && scenario.before.at(name) == bytes;
     bool isNow = scenario.after.count(name) && scenario.after.at(name) == bytes;

@@ -30,8 +30,9 @@ std::vector<RestoreScenario> restoreScenarios();
 
 Files filesOf(const WorkDirectory& directory);  // the lock file aside
 
-// Empty when the directory is wholly `before` or wholly `after` (a killed restore may leave
-// a temporary, which the next run removes).
+// Empty when the directory is wholly `before` or wholly `after`; after a kill (which may land
+// between two moves of the generations, and leave a temporary for the next run to remove)
+// when every file holds a whole earlier state and SFMCONF.DAT the old one or the new.
 std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
                                          const WorkDirectory& directory, bool killed);
 
