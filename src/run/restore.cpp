@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "failure/printable.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
 #include "files/run_lock.h"
@@ -32,7 +33,7 @@ void refuseAnUnsafeConferenceFile(const BbsDirectory& directory) {
   std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(conferenceFileName);
   if (!facts) return;
   if (!facts->linkTarget.empty()) {
-    throw Refusal{facts->entry + " is a symbolic link to " + facts->linkTarget +
+    throw Refusal{facts->entry + " is a symbolic link to " + printable(facts->linkTarget) +
                   "; restore the file it points to instead"};
   }
   if (directory.kindOf(facts->entry) != BbsDirectory::EntryKind::regularFile) {
