@@ -53,6 +53,7 @@ TEST_P(FullSweep, EveryOperationFailingInTurnKeepsTheFilesWhole) {
 const SweepCase sweeps[] = {
     {"import_and_configure", importAndConfigure},
     {"import_only", importOnly},
+    {"configure_over_an_earlier_cnf", configureOverAnEarlierCnf},
     {"no_conference_file", noConferenceFile},
     {"large_configuration", largeConfiguration},
 };

@@ -75,6 +75,31 @@ const HandfulCase handful[] = {
 INSTANTIATE_TEST_SUITE_P(Handful, SingleFault, ::testing::ValuesIn(handful),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The earlier .cnf is copied whole before it is removed: a failure of the copy ends the run
+// with the earlier file as it was.
+class EarlierCnfFault : public ::testing::TestWithParam<HandfulCase> {};
+
+TEST_P(EarlierCnfFault, LeavesTheEarlierFileOrItsWholeCopy) {
+  TemporaryBbs directory;
+  Scenario scenario = configureOverAnEarlierCnf();
+  CleanRun clean = runClean(scenario, directory);
+  ASSERT_EQ(directory.read("RIVULET.cnf.bak"), scenario.earlierCnf);
+  FaultRun run = runWithFault(scenario, directory, GetParam().fault, clean);
+  EXPECT_TRUE(run.problems.empty()) << describe(GetParam().fault) << "\n"
+                                    << describe(run, directory);
+  EXPECT_EQ(run.ending, GetParam().ending) << describe(run, directory);
+  EXPECT_EQ(directory.read("RIVULET.cnf"), scenario.earlierCnf);
+}
+
+const HandfulCase earlierCnfFaults[] = {
+    {"copy_not_written", {"write", 1, "RIVULET.cnf.bak", ENOSPC}, Ending::errorScreen},
+    {"copy_not_synced", {"fsync", 1, "RIVULET.cnf.bak"}, Ending::errorScreen},
+    {"copy_not_renamed", {"rename", 1, "RIVULET.cnf.bak"}, Ending::errorScreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Handful, EarlierCnfFault, ::testing::ValuesIn(earlierCnfFaults),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // A failure while the error screen closes the files is not trapped again: the plain report
 // follows the error screen, and the records appended before both failures stay.
 TEST(DoubleFault, SecondFailureEndsOnThePlainReport) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "restore_states.h"
 #include "sweep.h"
 #include "temporary_bbs.h"
 
@@ -121,6 +122,58 @@ TEST(KilledRuns, TwoHundredRandomMomentsKeepTheFilesWhole) {
   std::cout << "clean run " << span.count() << " us; 200 runs: " << killed << " killed, "
             << finished << " finished, " << leftovers << " left a temporary\n";
   EXPECT_GT(killed, 100);  // else the moments missed the run
+}
+
+// SIGKILL at random moments of restores that move every generation: every file is as it was or
+// as restored, and the next restore clears what the killed one left.
+TEST(KilledRuns, RestoresKilledAtRandomMomentsLeaveAWholeState) {
+  const RestoreScenario scenario = restoreScenarios()[1];
+  // Records enough that the copies take a while next to the moves.
+  RestoreScenario big = scenario;
+  std::string padding;
+  for (int i = 0; i < 20000; ++i) padding += conferenceRecord("Pad " + std::to_string(i), "P", 1);
+  for (Files* files : {&big.before, &big.after}) {
+    for (auto& [name, bytes] : *files) bytes = padding + bytes;
+  }
+  TemporaryBbs directory;
+  directory.reset({big.before.begin(), big.before.end()});
+  ChildOptions options;
+  options.directory = directory.path();
+  options.arguments = big.arguments;
+  ChildResult clean = runChild(options);
+  ASSERT_TRUE(clean.exited && clean.code == 0) << clean.errors;
+  ASSERT_EQ(filesOf(directory), big.after);
+
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<long long> moment(0, clean.duration.count());
+  int killed = 0;
+  int leftovers = 0;
+  for (int run = 0; run < 200; ++run) {
+    directory.reset({big.before.begin(), big.before.end()});
+    options.killAfter = std::chrono::microseconds(moment(random));
+    ChildResult result = runChild(options);
+    bool wasKilled = result.signal == SIGKILL;
+    killed += wasKilled;
+    if (!wasKilled) EXPECT_EQ(result.code, 0) << "run " << run << ": " << result.errors;
+    for (const std::string& problem : restoreProblems(big, directory, wasKilled)) {
+      ADD_FAILURE() << "run " << run << " killed after " << options.killAfter->count()
+                    << " us: " << problem;
+    }
+    bool left = false;
+    for (const std::string& name : directory.names()) left = left || isTemporary(name);
+    if (left) {
+      ++leftovers;
+      ChildOptions next = options;
+      next.killAfter.reset();
+      runChild(next);
+      for (const std::string& name : directory.names()) {
+        EXPECT_FALSE(isTemporary(name)) << "run " << run << ": still there: " << name;
+      }
+    }
+  }
+  std::cout << "clean restore " << clean.duration.count() << " us; 200 restores: " << killed
+            << " killed, " << leftovers << " left a temporary\n";
+  EXPECT_GT(killed, 100);
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
-  EXPECT_NE(result.errors.find("quillset: writing SFMCONF.DAT: "), std::string::npos)
+  EXPECT_NE(result.errors.find("quillset: SFMCONF.DAT was changed by another program during "
+                               "the run ("),
+            std::string::npos)
       << result.errors;
   EXPECT_NE(result.errors.find(c.cause), std::string::npos) << result.errors;
   EXPECT_TRUE(directory.read("SFMCONF.DAT") == left)
@@ -123,11 +125,10 @@ TEST(OutsideAppendAtTheWrite, KeepsTheOtherRecordAndTellsWhereTheRunsLanded) {
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
-  EXPECT_NE(result.errors.find("quillset: writing SFMCONF.DAT: another program appended to it "
-                               "meanwhile: the record written landed at byte 512, not at byte "
-                               "384 as offered"),
-            std::string::npos)
-      << result.errors;
+  EXPECT_EQ(result.errors,
+            "quillset: SFMCONF.DAT was changed by another program during the run (another program "
+            "appended to it meanwhile: the record written landed at byte 512, not at byte 384 as "
+            "offered); it holds 5 records\n");
   EXPECT_TRUE(directory.read("SFMCONF.DAT") ==
               original + outside + conferenceRecord("General Chat", "GENERAL", 200))
       << "SFMCONF.DAT has " << directory.read("SFMCONF.DAT").value_or("").size() << " bytes";

@@ -69,5 +69,52 @@ TEST(Soak, FiveHundredRunsInARow) {
             << expected.size() / 128 << " records at the end\n";
 }
 
+// 300 runs and restores in turn against one directory: an import, a run that changes nothing,
+// then a restore that must undo the import; every 50th time a second restore undoes the first.
+TEST(Soak, RunsAndRestoresInTurn) {
+  std::vector<HubEntry> entries;
+  std::string records;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "Soak Area " + std::to_string(i);
+    entries.push_back({"1", name, std::to_string(i), "S" + std::to_string(i)});
+  }
+  TemporaryBbs directory;
+  directory.reset({{"SOAK", hubList("SOAK", "Soak hub", entries)}, {"SFMCONF.DAT", ""}});
+  Scenario scenario = importOnly();
+  scenario.cnfName.clear();
+  ChildOptions restore;
+  restore.directory = directory.path();
+  restore.arguments = {"--restore"};
+  for (int round = 0; round < 100; ++round) {
+    const std::optional<std::string> before = directory.read("SFMCONF.DAT");
+    // Accept one offer more each round (a different state), then mistype the hub's name.
+    scenario.keys = "SOAK\r" + std::string(static_cast<std::size_t>(round % 20), 'n') + "y" +
+                    std::string(20, 'n') + "N";
+    ChildResult import = runChild(optionsFor(scenario, directory));
+    ASSERT_TRUE(import.exited && import.code == 0) << "round " << round << "\n" << import.errors;
+    const std::optional<std::string> imported = directory.read("SFMCONF.DAT");
+    ASSERT_NE(imported, before) << "round " << round;
+    scenario.keys = "NOSUCHHUB\r";
+    ChildResult mistyped = runChild(optionsFor(scenario, directory));
+    ASSERT_TRUE(mistyped.exited && mistyped.code == 0) << "round " << round;
+    ASSERT_EQ(directory.read("SFMCONF.DAT"), imported) << "round " << round;
+
+    ChildResult undone = runChild(restore);
+    ASSERT_TRUE(undone.exited && undone.code == 0) << "round " << round << "\n" << undone.errors;
+    ASSERT_EQ(directory.read("SFMCONF.DAT"), before) << "round " << round;
+    ASSERT_EQ(directory.read("SFMCONF.TLV"), imported) << "round " << round;
+    if (round % 50 == 49) {
+      ChildResult redone = runChild(restore);
+      ASSERT_TRUE(redone.exited && redone.code == 0) << "round " << round;
+      ASSERT_EQ(directory.read("SFMCONF.DAT"), imported) << "round " << round;
+      ASSERT_EQ(runChild(restore).code, 0) << "round " << round;
+      ASSERT_EQ(directory.read("SFMCONF.DAT"), before) << "round " << round;
+    }
+    for (const std::string& name : directory.names()) {
+      ASSERT_FALSE(isTemporary(name)) << "round " << round << ": " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillset::test

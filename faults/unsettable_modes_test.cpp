@@ -44,8 +44,9 @@ TEST_P(UnsettableMode, KeepsOnlyACopyNoWiderThanItsSource) {
   if (copied) {
     EXPECT_EQ(status.st_mode & 07777 & ~c.hubListMode, 0u) << std::oct << status.st_mode;
   } else {
-    // The run goes on to open the work copy it could not make, and names it.
-    EXPECT_NE(result.errors.find("quillset: opening TOLVANE.ADD: "), std::string::npos)
+    // The run goes on to open the work copy it could not make, and says why it is missing.
+    EXPECT_EQ(result.errors.find("quillset: the hub list RIVULET cannot be copied for the run: "),
+              0u)
         << result.errors;
   }
 }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "files/standard_streams.h"
 #include "run/after_screen_lines.h"
 #include "run/program.h"
+#include "run/restore.h"
 #include "terminal/front_end.h"
 #include "terminal/locale_code_page.h"
 
@@ -43,14 +45,18 @@ int run(const quillset::CommandLine& commandLine) {
                            quillset::Settings::fromEnvironment(), commandLine.run, afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
   bool shown = frontEnd->finish();
-  if (afterScreen.kind() == quillset::AfterScreenLines::Kind::summary) {
-    // Below the last screen on the terminal; elsewhere only when asked for, so a pipe run's
-    // output and a log stay as they were.
-    if (commandLine.summary || quillset::standardErrorIsTheDisplay())
+  if (!afterScreen.empty()) {
+    // Below the last screen when standard error is the terminal it was drawn on; a cause goes
+    // to a log too, a summary elsewhere only when asked for, so a pipe run's output stays as it
+    // was.
+    bool belowTheScreen = quillset::standardErrorIsTheDisplay();
+    bool wanted = afterScreen.kind() == quillset::AfterScreenLines::Kind::cause || belowTheScreen ||
+                  commandLine.summary;
+    if (wanted && belowTheScreen) {
+      afterScreen.writeBelow(screen, std::cerr);
+    } else if (wanted) {
       afterScreen.writeTo(std::cerr);
-  } else if (!isatty(STDERR_FILENO)) {
-    // A log gets the cause of a failure; on the terminal the error screen alone speaks.
-    afterScreen.writeTo(std::cerr);
+    }
   }
   if (!shown && status == 0) return 1;
   return status;
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
   const quillset::ParsedCommandLine parsed =
       quillset::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::cerr << "quillset: " << parsed.error << '\n' << quillset::usageLine << '\n';
+    std::cerr << "quillset: " << parsed.error << '\n' << quillset::usageText << '\n';
     return 2;
   }
   using Action = quillset::CommandLine::Action;
@@ -80,6 +86,9 @@ int main(int argc, char** argv) {
       return quillset::runReport(parsed.commandLine.report, quillset::BbsDirectory("."), mode,
                                  std::cout, std::cerr);
     }
+    case Action::restore:
+      return quillset::restoreConferenceFile(quillset::BbsDirectory("."),
+                                             parsed.commandLine.restoreName, std::cout, std::cerr);
     case Action::run:
       break;
   }

@@ -13,6 +13,7 @@
 #include "conferences/record_layout.h"
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
@@ -374,7 +375,7 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
 }
 
 bool HubCheck::cnfNameTooLong() const {
-  return hubName.size() + std::string_view(".cnf").size() > longestFileName;
+  return hubName.size() + cnfExtension.size() > longestFileName;
 }
 
 bool HubCheck::endsOnErrorScreen() const {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "check/backups_report.h"
 #include "check/check_report.h"
 #include "check/conference_listing.h"
 #include "check/hub_check.h"
@@ -204,9 +205,17 @@ int runReport(const ReportRequest& request, const BbsDirectory& directory, Glyph
               std::ostream& out, std::ostream& errors) {
   int status = 0;
   try {
-    status = request.report == ReportRequest::Report::check
-                 ? runCheck(request, directory, mode, out, errors)
-                 : runList(request, directory, mode, out, errors);
+    switch (request.report) {
+      case ReportRequest::Report::check:
+        status = runCheck(request, directory, mode, out, errors);
+        break;
+      case ReportRequest::Report::list:
+        status = runList(request, directory, mode, out, errors);
+        break;
+      case ReportRequest::Report::backups:
+        status = runBackups(directory, request.format, out, errors);
+        break;
+    }
   } catch (const RunFailure& failure) {
     // A name that only the directory's listing could match, and it cannot be listed.
     errors << "quillset: no report: " << failure.place() << ": " << reasonOf(failure) << '\n';

@@ -11,7 +11,7 @@ namespace quillset {
 
 // One of the reports a sysop can ask for instead of a run.
 struct ReportRequest {
-  enum class Report { check, list };
+  enum class Report { check, list, backups };
   Report report = Report::check;
   std::string hubName;  // the hub list --check reads
   ReportFormat format = ReportFormat::text;

@@ -245,7 +245,9 @@ TEST(WorkedExample, WritesTheTwentyLinesAndLeavesTheLastSearchOnScreen) {
   EXPECT_EQ(writer.run("RIVULET", workedAnswers()), "");
 
   EXPECT_EQ(dir.read("RIVULET.cnf"), workedCnf);
-  EXPECT_EQ(dir.names(), (std::set<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT"}));
+  EXPECT_EQ(dir.names(),
+            (std::set<std::string>{"RIVULET", "RIVULET.cnf", "SFMCONF.DAT", "rivulet.cnf.bak"}));
+  EXPECT_EQ(dir.read("rivulet.cnf.bak"), "OLD=1\r\n");
   EXPECT_EQ(dir.read("SFMCONF.DAT"), fiveRecords);
   EXPECT_FALSE(writer.file1 || writer.file3 || writer.file4);
 

@@ -52,6 +52,15 @@ Key upperCased(Key key) {
   return key;
 }
 
+// The earlier answers, perhaps edited by hand since, are kept as one generation beside the
+// new file: a copy under the old file's own spelling, renamed over any older copy only once it
+// is whole, so a link at either name is never written through.
+void keepEarlierCnf(const BbsDirectory& directory, const std::string& cnfName) {
+  std::optional<std::string> earlier = directory.resolve(cnfName);
+  if (!earlier || directory.kindOf(*earlier) != BbsDirectory::EntryKind::regularFile) return;
+  directory.copyFile(*earlier, *earlier + std::string(cnfBackupExtension));
+}
+
 }  // namespace
 
 bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
@@ -80,6 +89,7 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
                      "opening " + std::string(cnfHubName) + std::string(cnfExtension));
   }
   std::string cnfName = std::string(cnfHubName) + std::string(cnfExtension);
+  keepEarlierCnf(directory, cnfName);
   // A deletion that fails is not reported; the append rule then takes the older file.
   (void)directory.removeFile(cnfName);
   cnfFile.emplace(openCnfFile(directory, cnfName));

@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
                                                      {"rivulet.cnf", "OLD=1\r\n\x1A"}},
                                                     "RIVULET",
                                                     "",
-                                                    {"RIVULET", "RIVULET.cnf"},
+                                                    {"RIVULET", "RIVULET.cnf", "rivulet.cnf.bak"},
                                                     true},
                                            OpenCase{"hub list in another case",
                                                     {{"RIVULET", "list"}},
@@ -388,6 +388,80 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
                                                     {"RIVULET", "RIVULET.cnf"},
                                                     false}),
                          [](const auto& info) { return test::caseName(info.param.what); });
+
+// The earlier .cnf kept as <name>.cnf.bak. Names starting with '>' are symbolic links to the
+// rest of the text; "/" makes a directory.
+struct KeptCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string failure;                                     // empty: the files open
+  std::vector<std::pair<std::string, std::string>> after;  // each file's bytes afterwards
+  friend void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class EarlierCnf : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(EarlierCnf, IsKeptBesideTheNewOne) {
+  const KeptCase& c = GetParam();
+  TemporaryBbs dir;
+  dir.write("RIVULET", test::rivuletList);
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes == "/") {
+      std::filesystem::create_directory(dir.pathOf(name));
+    } else if (bytes.starts_with(">")) {
+      std::filesystem::create_symlink(bytes.substr(1), dir.pathOf(name));
+    } else {
+      dir.write(name, bytes);
+    }
+  }
+  std::optional<CnfFile> file3;
+  std::optional<HubListFile> file4;
+  std::string message;
+  try {
+    openCnfFiles(BbsDirectory(dir.path()), "RIVULET", file3, file4);
+  } catch (const RunFailure& failure) {
+    message = failure.message();
+  }
+  EXPECT_EQ(message, c.failure);
+  std::set<std::string> names = {"RIVULET"};
+  for (const auto& [name, bytes] : c.after) {
+    names.insert(name);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.pathOf(name)) && name.ends_with(".bak")) << name;
+    if (bytes != "/") EXPECT_EQ(dir.read(name), bytes) << name;
+  }
+  EXPECT_EQ(dir.names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierCnf,
+    ::testing::Values(
+        KeptCase{"no earlier file keeps nothing", {}, "", {{"RIVULET.cnf", ""}}},
+        KeptCase{"earlier file kept",
+                 {{"RIVULET.cnf", "EARLIER"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"older copy replaced",
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "OLDEST"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"copy in another case replaced, never a second one",
+                 {{"RIVULET.cnf", "EARLIER"}, {"rivulet.CNF.BAK", "OLDEST"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"rivulet.CNF.BAK", "EARLIER"}}},
+        KeptCase{
+            "link at the copy's name replaced, not written through",
+            {{"RIVULET.cnf", "EARLIER"}, {"OTHER", "sysop's file"}, {"RIVULET.cnf.bak", ">OTHER"}},
+            "",
+            {{"OTHER", "sysop's file"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"earlier file behind a link copied, the link's target untouched",
+                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ">OTHER"}},
+                 "",
+                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"a directory at the copy's name stops before the earlier file goes",
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}},
+                 failure::pathFileAccessError,
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}}}),
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -3,16 +3,24 @@
 #include <optional>
 
 #include "failure/printable.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
-const std::string_view usageLine =
-    "usage: quillset [-h | --help | --version | --check HUB | --list] [--new-only] [--summary] "
-    "[--format FORMAT]";
+const std::string_view usageText =
+    "usage: quillset [--new-only] [--summary]\n"
+    "       quillset --check HUB [--new-only] [--format FORMAT]\n"
+    "       quillset --list | --backups [--format FORMAT]\n"
+    "       quillset --restore [NAME]\n"
+    "       quillset -h | --help | --version";
 
 const std::string_view helpText =
-    "usage: quillset [-h | --help | --version | --check HUB | --list] [--new-only] [--summary]\n"
-    "                [--format FORMAT]\n"
+    "usage: quillset [--new-only] [--summary]\n"
+    "       quillset --check HUB [--new-only] [--format FORMAT]\n"
+    "       quillset --list | --backups [--format FORMAT]\n"
+    "       quillset --restore [NAME]\n"
+    "       quillset -h | --help | --version\n"
+    ""
     "\n"
     "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
     "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
@@ -33,6 +41,15 @@ const std::string_view helpText =
     "                 closing screen, 1: on the error screen, 2: no check possible\n"
     "  --list         show SFMCONF.DAT's conferences as a table; exit status 1 for a\n"
     "                 tail that is not a whole record or a file that cannot be read\n"
+    "  --backups      show SFMCONF.DAT and its backups SFMCONF.TLV, SFMCONF.T01 to\n"
+    "                 SFMCONF.T03: records, time of change and how each stands to\n"
+    "                 SFMCONF.DAT; exit status 1 for a file that cannot be read\n"
+    "  --restore [NAME], --restore=NAME\n"
+    "                 put an earlier state back as SFMCONF.DAT, keeping the current one\n"
+    "                 as the newest backup. Without NAME: the newest backup that differs\n"
+    "                 from SFMCONF.DAT, so two restores in a row toggle between the last\n"
+    "                 two states; NAME (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or\n"
+    "                 SFMCONF.T03) goes further back. Exit status 1: nothing restored\n"
     "  --format FORMAT, --format=FORMAT\n"
     "                 the reports as text (the default) or as tsv: tab-separated\n"
     "                 columns, for scripts\n"
@@ -42,21 +59,33 @@ const std::string_view helpText =
 
 namespace {
 
-enum class OptionId { help, version, check, list, format, newOnly, summary };
+enum class OptionId { help, version, check, list, format, newOnly, summary, backups, restore };
 
 struct Option {
   OptionId id;
   std::string_view longName;
   std::string_view shortName;  // empty: none
   bool takesValue;
+  // A value that may be left out: then only the joined form or a next argument that is no
+  // option gives one.
+  bool valueOptional = false;
 };
 
 constexpr Option options[] = {
-    {OptionId::help, "--help", "-h", false},     {OptionId::version, "--version", "", false},
-    {OptionId::check, "--check", "", true},      {OptionId::list, "--list", "", false},
-    {OptionId::format, "--format", "", true},    {OptionId::newOnly, "--new-only", "", false},
-    {OptionId::summary, "--summary", "", false},
+    {OptionId::help, "--help", "-h", false},          {OptionId::version, "--version", "", false},
+    {OptionId::check, "--check", "", true},           {OptionId::list, "--list", "", false},
+    {OptionId::format, "--format", "", true},         {OptionId::newOnly, "--new-only", "", false},
+    {OptionId::summary, "--summary", "", false},      {OptionId::backups, "--backups", "", false},
+    {OptionId::restore, "--restore", "", true, true},
 };
+
+std::string inCapitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return capitals;
+}
 
 const Option* findOption(std::string_view name) {
   for (const Option& option : options) {
@@ -114,14 +143,14 @@ class Parser {
     }
     if (option->takesValue && !value) {
       value = takeValue();
-      if (!value) {
+      if (!value && !option->valueOptional) {
         error_ = std::string(option->longName) + " needs " + valueName(option->id) +
                  " (one beginning with - goes after --, as in " + std::string(option->longName) +
                  " -- -" + valuePlaceholder(option->id) + ")";
         return;
       }
     }
-    apply(*option, value.value_or(""));
+    apply(*option, value);
   }
 
   // The argument after an option that needs a value: the next one, unless it is another
@@ -147,7 +176,8 @@ class Parser {
     return id == OptionId::check ? "HUB" : "FORMAT";
   }
 
-  void apply(const Option& option, std::string_view value) {
+  void apply(const Option& option, std::optional<std::string_view> given) {
+    std::string_view value = given.value_or("");
     if (seen(option.id)) {
       error_ = std::string(option.longName) + " is given twice";
       return;
@@ -171,6 +201,12 @@ class Parser {
       case OptionId::list:
         commandLine_.report.report = ReportRequest::Report::list;
         break;
+      case OptionId::backups:
+        commandLine_.report.report = ReportRequest::Report::backups;
+        break;
+      case OptionId::restore:
+        if (given) takeRestoreName(*given);
+        break;
       case OptionId::format:
         if (value == "tsv") {
           commandLine_.report.format = ReportFormat::tsv;
@@ -183,6 +219,18 @@ class Parser {
     }
   }
 
+  void takeRestoreName(std::string_view value) {
+    std::string name = inCapitals(value);
+    for (std::string_view backup : everyBackupName) {
+      if (name == backup) {
+        commandLine_.restoreName = name;
+        return;
+      }
+    }
+    error_ = "--restore takes no " + quoted(value) +
+             " (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or SFMCONF.T03)";
+  }
+
   bool seen(OptionId id) const {
     for (OptionId taken : seen_) {
       if (taken == id) return true;
@@ -190,23 +238,34 @@ class Parser {
     return false;
   }
 
-  // Help and version answer whatever else was asked; a report is one of the two.
+  // Help and version answer whatever else was asked; a report is one of three; a restore goes
+  // alone.
   void decide() {
     using Action = CommandLine::Action;
     if (seen(OptionId::help)) {
       commandLine_.action = Action::help;
-    } else if (seen(OptionId::version)) {
+      return;
+    }
+    if (seen(OptionId::version)) {
       commandLine_.action = Action::version;
-    } else if (seen(OptionId::check) && seen(OptionId::list)) {
-      error_ = "choose one of --check and --list";
-    } else if (seen(OptionId::list) && seen(OptionId::newOnly)) {
+      return;
+    }
+    int reports = seen(OptionId::check) + seen(OptionId::list) + seen(OptionId::backups);
+    bool runOptions = seen(OptionId::newOnly) || seen(OptionId::summary);
+    if (reports > 1) {
+      error_ = "choose one of --check, --list and --backups";
+    } else if (seen(OptionId::restore) && (reports > 0 || runOptions || seen(OptionId::format))) {
+      error_ = "--restore goes alone";
+    } else if (seen(OptionId::restore)) {
+      commandLine_.action = Action::restore;
+    } else if ((seen(OptionId::list) || seen(OptionId::backups)) && seen(OptionId::newOnly)) {
       error_ = "--new-only is for a run and for --check";
-    } else if ((seen(OptionId::check) || seen(OptionId::list)) && seen(OptionId::summary)) {
+    } else if (reports > 0 && seen(OptionId::summary)) {
       error_ = "--summary is for a run; the reports write only what they report";
-    } else if (seen(OptionId::check) || seen(OptionId::list)) {
+    } else if (reports > 0) {
       commandLine_.action = Action::report;
     } else if (seen(OptionId::format)) {
-      error_ = "--format is for the reports, --check and --list";
+      error_ = "--format is for the reports, --check, --list and --backups";
     }
   }
 

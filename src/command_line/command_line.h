@@ -11,12 +11,14 @@ namespace quillset {
 
 // What the sysop asked for with the program's arguments.
 struct CommandLine {
-  enum class Action { run, help, version, report };
+  enum class Action { run, help, version, report, restore };
   Action action = Action::run;
-  ReportRequest report;  // what --check or --list asks for
+  ReportRequest report;  // what --check, --list or --backups asks for
   RunOptions run;        // how a run goes
   // The run's summary goes to standard error even when that is not the run's terminal.
   bool summary = false;
+  // The backup --restore names, in capitals; empty: the newest that differs from SFMCONF.DAT.
+  std::string restoreName;
 };
 
 // The arguments read as most command-line tools read them: `--name=value` or `--name value`, `--`
@@ -29,8 +31,8 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The one line that follows every usage error, and the whole --help text.
-extern const std::string_view usageLine;
+// The usage that follows every usage error, and the whole --help text.
+extern const std::string_view usageText;
 extern const std::string_view helpText;
 
 }  // namespace quillset

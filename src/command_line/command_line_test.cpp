@@ -21,6 +21,7 @@ struct Accepted {
   ReportFormat format = ReportFormat::text;
   bool newOnly = false;
   bool summary = false;
+  std::string restoreName = {};
 };
 
 void PrintTo(const Accepted& c, std::ostream* out) {
@@ -38,6 +39,7 @@ TEST_P(AcceptedForms, AskForWhatTheySay) {
     EXPECT_EQ(parsed.commandLine.run.newOnly, c.newOnly);
     EXPECT_EQ(parsed.commandLine.summary, c.summary);
   }
+  EXPECT_EQ(parsed.commandLine.restoreName, c.restoreName);
   if (c.action != Action::report) return;
   EXPECT_EQ(parsed.commandLine.report.newOnly, c.newOnly);
   EXPECT_EQ(parsed.commandLine.report.report, c.report);
@@ -107,7 +109,52 @@ INSTANTIATE_TEST_SUITE_P(
                  "RIVULET",
                  ReportFormat::tsv,
                  true},
-        Accepted{"HelpWinsOverNewOnly", {"--new-only", "--help"}, Action::help}),
+        Accepted{"HelpWinsOverNewOnly", {"--new-only", "--help"}, Action::help},
+        Accepted{"Backups", {"--backups"}, Action::report, Report::backups},
+        Accepted{"BackupsAsTsv",
+                 {"--backups", "--format", "tsv"},
+                 Action::report,
+                 Report::backups,
+                 "",
+                 ReportFormat::tsv},
+        Accepted{"RestoreNewest", {"--restore"}, Action::restore},
+        Accepted{"RestoreSpaced",
+                 {"--restore", "SFMCONF.T01"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 false,
+                 false,
+                 "SFMCONF.T01"},
+        Accepted{"RestoreJoinedAnyCase",
+                 {"--restore=sfmconf.t03"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 false,
+                 false,
+                 "SFMCONF.T03"},
+        Accepted{"RestoreMixedCase",
+                 {"--restore", "SfmConf.Tlv"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 false,
+                 false,
+                 "SFMCONF.TLV"},
+        Accepted{"RestoreNameAfterEnd",
+                 {"--restore", "--", "SFMCONF.T02"},
+                 Action::restore,
+                 {},
+                 "",
+                 {},
+                 false,
+                 false,
+                 "SFMCONF.T02"},
+        Accepted{"HelpWinsOverRestore", {"--restore", "--help"}, Action::help}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -159,17 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "in --format -- -FORMAT)"},
         Refused{"ValueOnAFlag", {"--list=all"}, "--list takes no value"},
         Refused{"UnknownFormat", {"--list", "--format=xml"}, "unknown format 'xml' (text or tsv)"},
-        Refused{"TwoReports", {"--check", "RIVULET", "--list"}, "choose one of --check and --list"},
+        Refused{"TwoReports",
+                {"--check", "RIVULET", "--list"},
+                "choose one of --check, --list and --backups"},
         Refused{"CheckTwice", {"--check", "A", "--check", "B"}, "--check is given twice"},
         Refused{"FormatTwice",
                 {"--list", "--format=tsv", "--format", "text"},
                 "--format is given twice"},
         Refused{"FormatWithoutReport",
                 {"--format=tsv"},
-                "--format is for the reports, --check and --list"},
+                "--format is for the reports, --check, --list and --backups"},
         Refused{"FormatWithARun",
                 {"--new-only", "--format=tsv"},
-                "--format is for the reports, --check and --list"},
+                "--format is for the reports, --check, --list and --backups"},
         Refused{
             "NewOnlyWithList", {"--list", "--new-only"}, "--new-only is for a run and for --check"},
         Refused{"SummaryWithCheck",
@@ -180,7 +229,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "--summary is for a run; the reports write only what they report"},
         Refused{"NewOnlyTakesNoValue", {"--new-only=yes"}, "--new-only takes no value"},
         Refused{"NewOnlyTwice", {"--new-only", "--new-only"}, "--new-only is given twice"},
-        Refused{"NoAbbreviationOfNewOnly", {"--new"}, "unknown option '--new'"}),
+        Refused{"NoAbbreviationOfNewOnly", {"--new"}, "unknown option '--new'"},
+        Refused{"NoAbbreviationOfRestore", {"--res"}, "unknown option '--res'"},
+        Refused{"RestoreWithNewOnly", {"--restore", "--new-only"}, "--restore goes alone"},
+        Refused{"NewOnlyWithBackups",
+                {"--backups", "--new-only"},
+                "--new-only is for a run and for --check"},
+        Refused{"BackupsWithAnotherReport",
+                {"--list", "--backups"},
+                "choose one of --check, --list and --backups"},
+        Refused{"BackupsTakesNoValue", {"--backups=all"}, "--backups takes no value"},
+        Refused{"RestoreUnknownName",
+                {"--restore", "SFMCONF.DAT"},
+                "--restore takes no 'SFMCONF.DAT' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or "
+                "SFMCONF.T03)"},
+        Refused{"RestoreEmptyJoined",
+                {"--restore="},
+                "--restore takes no '' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or SFMCONF.T03)"},
+        Refused{"RestoreNameEscaped",
+                {"--restore=T01\x1b[2J"},
+                "--restore takes no 'T01\\e[2J' (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or "
+                "SFMCONF.T03)"},
+        Refused{"RestoreWithAReport", {"--restore", "--list"}, "--restore goes alone"},
+        Refused{"RestoreWithAFormat", {"--restore", "--format=tsv"}, "--restore goes alone"},
+        Refused{"RestoreTwice", {"--restore", "--restore"}, "--restore is given twice"},
+        Refused{"RestoreTwoNames",
+                {"--restore", "SFMCONF.TLV", "SFMCONF.T01"},
+                "unexpected argument 'SFMCONF.T01'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

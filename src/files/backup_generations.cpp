@@ -51,6 +51,10 @@ class Moves {
     rename(from, to);
   }
 
+  // The last move's source name has since been replaced, so its undo must bring the file back
+  // over that name instead of dropping the link.
+  void lastNowARename() { done_.back().linked = false; }
+
   void undo() {
     for (auto move = done_.rbegin(); move != done_.rend(); ++move) {
       if (move->linked) {
@@ -130,7 +134,8 @@ void restoreGenerationOrder(const BbsDirectory& directory, std::string_view sour
 }
 
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
-                               std::string_view backup, std::span<const std::string_view> older) {
+                               std::string_view backup, std::span<const std::string_view> older,
+                               StagedCopy* then) {
   restoreGenerationOrder(directory, source, backup, older);
   std::optional<std::string> replaced = directory.resolve(backup);
   // A backup that is the source under another name (a hard or a symbolic link) holds no earlier
@@ -138,10 +143,21 @@ void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view s
   bool earlierState = replaced &&
                       directory.kindOf(*replaced) == BbsDirectory::EntryKind::regularFile &&
                       directory.identityOf(*replaced) != directory.identityOf(source);
-  if (earlierState && sameContent(directory, source, *replaced)) return;
+  if (earlierState && sameContent(directory, source, *replaced)) {
+    if (then) then->commit();
+    return;
+  }
   StagedCopy copy = directory.stageCopy(source, backup);
   if (!earlierState || older.empty()) {
     copy.commit();
+    if (!then) return;
+    try {
+      then->commit();
+    } catch (const RunFailure&) {
+      // Only a backup that was not there before can be taken back.
+      if (!replaced) ::unlink(directory.pathOf(onDisk(directory, backup)).c_str());
+      throw;
+    }
     return;
   }
 
@@ -159,6 +175,10 @@ void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view s
     }
     moves.linkOrRename(*replaced, onDisk(directory, older.front()));
     copy.commit();
+    if (then) {
+      moves.lastNowARename();
+      then->commit();
+    }
   } catch (const RunFailure&) {
     moves.undo();
     throw;

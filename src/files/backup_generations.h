@@ -15,8 +15,12 @@ namespace quillset {
 // separate file that already holds exactly what `source` holds, nothing is written and nothing
 // moves; when it is `source` under another name, it is replaced by a copy and nothing moves.
 // First the generations are put back in order (restoreGenerationOrder).
+// `then`, when given, is committed once the backup is in place, as the last step of the same
+// undo: when it cannot be, every backup is put back as it was (so a restore can replace
+// `source` itself only with its old state kept).
 void replaceBackupKeepingOlder(const BbsDirectory& directory, std::string_view source,
-                               std::string_view backup, std::span<const std::string_view> older);
+                               std::string_view backup, std::span<const std::string_view> older,
+                               StagedCopy* then = nullptr);
 
 // Puts `older` back in order after a run killed during its moves, or links made by hand: a
 // name that is `source` or `backup` or a newer generation under another name is removed (the

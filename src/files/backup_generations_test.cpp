@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -186,6 +187,74 @@ INSTANTIATE_TEST_SUITE_P(
                     {"SFMCONF.T02", "first"},
                     {"SFMCONF.T03", "second"}}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct ThenCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;  // SFMCONF.DAT aside, once the step is committed
+  friend void PrintTo(const ThenCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StepAfterTheBackup : public BackupGenerations,
+                           public ::testing::WithParamInterface<ThenCase> {
+ protected:
+  void replaceThen(StagedCopy& then) {
+    replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV", older,
+                              &then);
+  }
+};
+
+TEST_P(StepAfterTheBackup, IsCommittedLast) {
+  for (const auto& [name, bytes] : GetParam().before) directory_.write(name, bytes);
+  directory_.write("NEW", "new state");
+  BbsDirectory directory(directory_.path());
+  StagedCopy then = directory.stageCopy("NEW", "SFMCONF.DAT");
+  replaceThen(then);
+  std::map<std::string, std::string> expected = GetParam().after;
+  expected["NEW"] = "new state";
+  expected["SFMCONF.DAT"] = "new state";
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_P(StepAfterTheBackup, ThatFailsPutsEveryBackupBack) {
+  for (const auto& [name, bytes] : GetParam().before) directory_.write(name, bytes);
+  directory_.write("NEW", "new state");
+  BbsDirectory directory(directory_.path());
+  {
+    StagedCopy then = directory.stageCopy("NEW", "TARGET");
+    // The target turns into a non-empty directory after the copy is staged: the rename fails.
+    ASSERT_EQ(::mkdir(directory_.pathOf("TARGET").c_str(), 0755), 0);
+    directory_.write("TARGET/inside", "x");
+    EXPECT_THROW(replaceThen(then), RunFailure);
+  }
+  std::filesystem::remove_all(directory_.pathOf("TARGET"));
+  std::map<std::string, std::string> expected = GetParam().before;
+  expected["NEW"] = "new state";
+  EXPECT_EQ(files(), expected);
+}
+
+const ThenCase thenCases[] = {
+    {"NoBackupYet", {{"SFMCONF.DAT", "current"}}, {{"SFMCONF.TLV", "current"}}},
+    {"BackupReplaced",
+     {{"SFMCONF.DAT", "current"}, {"SFMCONF.TLV", "backup"}, {"SFMCONF.T01", "first"}},
+     {{"SFMCONF.TLV", "current"}, {"SFMCONF.T01", "backup"}, {"SFMCONF.T02", "first"}}},
+    {"AllGenerationsPresent",
+     {{"SFMCONF.DAT", "current"},
+      {"SFMCONF.TLV", "backup"},
+      {"SFMCONF.T01", "first"},
+      {"SFMCONF.T02", "second"},
+      {"SFMCONF.T03", "third"}},
+     {{"SFMCONF.TLV", "current"},
+      {"SFMCONF.T01", "backup"},
+      {"SFMCONF.T02", "first"},
+      {"SFMCONF.T03", "second"}}},
+    {"BackupAlreadyTheSame",
+     {{"SFMCONF.DAT", "current"}, {"SFMCONF.TLV", "current"}},
+     {{"SFMCONF.TLV", "current"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StepAfterTheBackup, ::testing::ValuesIn(thenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A failing move and its undoing are injected by the fault tests (faults/fault_sweep_test.cpp).
 

@@ -252,6 +252,25 @@ std::optional<FileIdentity> BbsDirectory::identityOf(std::string_view name) cons
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<BbsDirectory::EntryFacts> BbsDirectory::factsOf(std::string_view name) const {
+  auto entry = resolve(name);
+  struct stat status {};
+  if (!entry || ::lstat(pathOf(*entry).c_str(), &status) != 0) return std::nullopt;
+  EntryFacts facts;
+  facts.entry = *entry;
+  facts.hardLinks = status.st_nlink;
+  facts.modified = status.st_mtime;
+  facts.identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
+  if (S_ISLNK(status.st_mode)) {
+    std::vector<char> target(static_cast<std::size_t>(status.st_size) + 1);
+    ssize_t length = ::readlink(pathOf(*entry).c_str(), target.data(), target.size());
+    facts.linkTarget = length > 0 ? std::string(target.data(), static_cast<std::size_t>(length))
+                                  : std::string("?");
+  }
+  return facts;
+}
+
 BbsDirectory::EntryKind BbsDirectory::kindOf(std::string_view name) const {
   auto entry = resolve(name);
   if (!entry) return EntryKind::none;
@@ -328,6 +347,13 @@ void StagedCopy::commit() {
 
 std::string BbsDirectory::temporaryNameFor(std::string_view target) {
   return std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" + std::string(target);
+}
+
+std::string_view BbsDirectory::targetOfTemporary(std::string_view name) {
+  if (!name.starts_with(temporaryPrefix)) return name;
+  std::string_view rest = name.substr(temporaryPrefix.size());
+  std::size_t dash = rest.find('-');
+  return dash == std::string_view::npos ? name : rest.substr(dash + 1);
 }
 
 void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {

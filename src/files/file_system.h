@@ -104,6 +104,17 @@ class BbsDirectory {
   // The file the name resolves to now; nullopt when there is none.
   std::optional<FileIdentity> identityOf(std::string_view name) const;
 
+  // What the entry a name resolves to is in itself: a symbolic link is not followed.
+  struct EntryFacts {
+    std::string entry;       // the name as spelled on disk
+    std::string linkTarget;  // what a symbolic link points to; empty for any other entry
+    std::uint64_t hardLinks = 0;
+    std::int64_t modified = 0;  // seconds since 1970, UTC
+    FileIdentity identity;
+  };
+  // nullopt when nothing resolves.
+  std::optional<EntryFacts> factsOf(std::string_view name) const;
+
   enum class EntryKind { none, regularFile, directory, other };
   // What the name resolves to (a symbolic link counts as what it points to).
   EntryKind kindOf(std::string_view name) const;
@@ -134,6 +145,8 @@ class BbsDirectory {
   // A name for a temporary of this program for `target` (removed at the next start when a
   // killed run leaves it).
   static std::string temporaryNameFor(std::string_view target);
+  // The target a temporary of this program stands for; any other name as it is.
+  static std::string_view targetOfTemporary(std::string_view name);
 
   // Removes temporaries that a killed run left behind.
   void removeStaleTemporaries() const;

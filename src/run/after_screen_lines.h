@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "console/text_screen.h"
+
 namespace quillset {
 
 // What a run has to tell the sysop below its last screen, once the terminal is given back:
@@ -24,6 +26,9 @@ class AfterScreenLines {
 
   // Each line as "quillset: " + text + "\n", then a flush; false when the stream failed.
   bool writeTo(std::ostream& out) const;
+  // The same on the terminal the screen was left on, with the cursor where the screen left
+  // it: first down to a fresh row below every row the screen uses, so no line mixes with it.
+  bool writeBelow(const TextScreen& screen, std::ostream& out) const;
 
  private:
   std::vector<std::string> lines_;

@@ -15,6 +15,7 @@
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
 #include "files/bbs_file_names.h"
+#include "run/failure_sentences.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
 #include "run/run_summary.h"
@@ -27,6 +28,28 @@ constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RI
 constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
+
+// Where the reading of a hub list stopped, as an editor shows it: line and byte offset.
+void placeInHubList(const BbsDirectory& directory, const HubListFile& list,
+                    FailureContext& context) {
+  std::size_t used = list.bytesUsed();
+  context.hubListOffset = used;
+  try {
+    FileHandle file = directory.openForReading(list.name());
+    std::string bytes(used, '\0');
+    bytes.resize(file.read(bytes.data(), used));
+    std::uint64_t line = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bool crOfCrLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && !crOfCrLf)) ++line;
+    }
+    context.hubListLine = line;
+    context.hubListLinesEndInLfAlone =
+        bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+  } catch (const RunFailure&) {
+    // The line then goes unsaid.
+  }
+}
 
 // The state of one run, shared by its phases.
 struct RunState {
@@ -44,6 +67,8 @@ struct RunState {
   bool backupMade = false;
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
+  // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
+  std::optional<RunFailure> hubListCopy;
 };
 
 class Run {
@@ -129,8 +154,9 @@ void Run::prepare() {
   try {
     directory_.copyFile(state_.importHubName, workCopyName);
     workCopyMade = true;
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
     // A hub list that cannot be copied shows when the work copy is opened.
+    state_.hubListCopy = failure;
   }
 
   // The backup must be complete before SFMCONF.DAT may change. A file the import would refuse
@@ -206,7 +232,8 @@ void Run::summarise() {
   try {
     if (state_.backupMade)
       summary.backupName = directory_.resolve(backupName).value_or(*summary.backupName);
-    if (state_.cnfName) summary.keptCnfName = directory_.resolve(*state_.cnfName + ".bak");
+    if (state_.cnfName)
+      summary.keptCnfName = directory_.resolve(*state_.cnfName + std::string(cnfBackupExtension));
   } catch (const RunFailure&) {
   }
   addSummary(summary, afterScreen_);
@@ -223,8 +250,24 @@ void Run::trap(const RunFailure& failure) {
 }
 
 void Run::report(const RunFailure& failure) {
-  afterScreen_.add(failure.place() + ": " +
-                   (failure.cause().empty() ? failure.message() : failure.cause()));
+  FailureContext context;
+  context.hubName = state_.importHubName;
+  context.cnfHubName = state_.cnfHubName;
+  context.hubListCopy = state_.hubListCopy;
+  // The list the failure names; else the work copy, whose items are read without naming it.
+  const std::optional<HubListFile>* named = &state_.files.workCopy;
+  if (state_.files.hubList && failure.place().ends_with(state_.files.hubList->name())) {
+    named = &state_.files.hubList;
+  }
+  if (*named) placeInHubList(directory_, **named, context);
+  try {
+    if (directory_.exists(conferenceFileName)) {
+      context.conferenceFileLength = directory_.openForReading(conferenceFileName).size();
+    }
+  } catch (const RunFailure&) {
+    // Its length then goes unsaid.
+  }
+  for (const std::string& sentence : sentencesFor(failure, context)) afterScreen_.add(sentence);
 }
 
 // A failure that cannot be trapped (one while the error screen is handled) stops the run with

@@ -73,9 +73,8 @@ TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
   EXPECT_EQ(read("SFMCONF.DAT"), "");
   EXPECT_FALSE(exists("SFMCONF.TLV"));  // nothing to back up
   EXPECT_EQ(screen_.bellCount(), 1u);
-  ASSERT_EQ(afterScreen_.lines().size(), 1u);
-  EXPECT_EQ(afterScreen_.lines()[0].find("quillset: opening TOLVANE.ADD"), 0u)
-      << afterScreen_.lines()[0];
+  EXPECT_EQ(afterScreen_.lines(), std::vector<std::string>(std::begin(test::unknownHubCause),
+                                                           std::end(test::unknownHubCause)));
 }
 
 TEST_F(ProgramRun, ErrorScreenColours) {

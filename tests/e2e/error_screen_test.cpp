@@ -32,10 +32,13 @@ TEST_P(ErrorScreen, RowsColoursAndBellOnTheTerminal) {
   for (int row = 1; row <= 10; ++row)
     EXPECT_TRUE(
         showsRow(session, row, rows[static_cast<std::size_t>(row - 1)], rowColours[row - 1]));
-  // The clear took the colour current at the failure: the prompt's 7 on 0.
-  for (int row = 11; row <= 25; ++row) EXPECT_TRUE(showsRow(session, row, "", {7, 0}));
+  // Under the screen the cause, in the terminal's own colours once it is given back, then the
+  // cursor for the shell. The clear took the colour current at the failure: the prompt's 7 on 0.
+  EXPECT_TRUE(session.showsText(11, 1, unknownHubCause[0])) << session.describe();
+  EXPECT_TRUE(session.showsText(12, 1, unknownHubCause[1])) << session.describe();
+  for (int row = 13; row <= 25; ++row) EXPECT_TRUE(showsRow(session, row, "", {7, 0}));
   EXPECT_GE(session.bells(), 1);
-  EXPECT_EQ(session.cursorRow(), 11);
+  EXPECT_EQ(session.cursorRow(), 13);
   EXPECT_EQ(session.cursorColumn(), 1);
   EXPECT_FALSE(directory.exists("TOLVANE.ADD"));
   EXPECT_EQ(directory.read("SFMCONF.DAT"), "");

@@ -134,9 +134,9 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
     PipeResult result = runPiped(directory_, keys, options_);
     EXPECT_EQ(result.status, exitedWith(0)) << c.what << ": " << result.errors;
     EXPECT_EQ(result.output, errorScreenDump()) << c.what;
-    EXPECT_TRUE(
-        result.errors.starts_with("quillset: looking for " + std::string(c.unresolved) + ": ") &&
-        result.errors.find("cannot be listed") != std::string::npos)
+    EXPECT_TRUE(result.errors.starts_with("quillset: " + std::string(c.unresolved) +
+                                          " cannot be found: ") &&
+                result.errors.find("cannot be listed") != std::string::npos)
         << c.what << ": " << result.errors;
     EXPECT_EQ(names(), c.left) << c.what;
     EXPECT_EQ(directory_.read("SFMCONF.DAT"), records) << c.what;

@@ -61,8 +61,10 @@ TEST_P(UnknownHub, EndsOnTheErrorScreenWithTheOldWorkCopyGone) {
     EXPECT_EQ(directory.read("SFMCONF.DAT"), "");
     EXPECT_EQ(directory.names(), (std::set<std::string>{".quillset.lock", "SFMCONF.DAT"}));
   }
-  // Standard error is a file here: it names the cause in one line.
-  EXPECT_TRUE(std::regex_match(result.errors, std::regex("quillset: [^\n]+\n"))) << result.errors;
+  // Standard error is a file here: it names the cause in the sysop's words.
+  EXPECT_EQ(result.errors,
+            "quillset: no hub list named NOSUCHHUB in this directory (letter case aside)\n"
+            "quillset: run 'quillset --check NOSUCHHUB' for the details\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, UnknownHub,
@@ -99,7 +101,9 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheDirectory) {
     EXPECT_EQ(result.errors, "");
   } else {
     EXPECT_EQ(result.output, "");
-    EXPECT_TRUE(std::regex_match(result.errors, std::regex("[^\n]+\n([^\n]+\n)?")))
+    // The reason, then the usage when the arguments make no sense.
+    EXPECT_TRUE(std::regex_match(
+        result.errors, std::regex("quillset: [^\n]+\n(usage: [^\n]+\n(       [^\n]+\n)*)?")))
         << result.errors;
   }
 }

@@ -100,7 +100,7 @@ ChildResult runChild(const ChildOptions& options) {
 
   Environment environment = faultRunEnvironment();
   for (const auto& [name, value] : options.environment) environment[name] = value;
-  const PreparedExec program(programPath(), {}, environment);
+  const PreparedExec program(programPath(), options.arguments, environment);
   const std::string in = streams.in();
   const std::string out = streams.out();
   const std::string err = streams.err();

@@ -35,6 +35,7 @@ struct InputStage {
 
 struct ChildOptions {
   std::string directory;
+  std::vector<std::string> arguments;
   std::string input;                               // standard input, as a redirected file
   std::vector<InputStage> stages;                  // when given: standard input is a pipe instead
   std::map<std::string, std::string> environment;  // added to a small base environment

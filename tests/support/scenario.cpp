@@ -74,6 +74,13 @@ Scenario noConferenceFile() {
   return s;
 }
 
+Scenario configureOverAnEarlierCnf() {
+  Scenario s = importAndConfigure();
+  s.earlierCnf = "; answers of an earlier run, edited by hand\r\nCONF=1\r\n";
+  s.files.emplace_back("RIVULET.cnf", *s.earlierCnf);
+  return s;
+}
+
 Scenario largeConfiguration() {
   Scenario s = importAndConfigure();
   std::string records;
@@ -217,10 +224,25 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const TemporaryB
     problems.push_back("the hub list changed");
   }
 
-  // The .cnf: whole lines of a clean run's file only, and all of them once the run finished.
+  // The .cnf: whole lines of a clean run's file only, and all of them once the run finished;
+  // or the earlier one, untouched until its copy is whole.
+  std::string cnfBackupName = scenario.cnfName + ".bak";
+  if (scenario.earlierCnf) {
+    std::optional<std::string> kept = directory.read(cnfBackupName);
+    if (kept && *kept != *scenario.earlierCnf) {
+      problems.push_back(cnfBackupName + " is not the earlier .cnf");
+    }
+    if (!kept && directory.read(scenario.cnfName) != scenario.earlierCnf) {
+      problems.push_back("the earlier .cnf is gone without its copy");
+    }
+    if (finished && !kept) problems.push_back("the run finished without keeping the earlier .cnf");
+  }
   if (!scenario.cnfName.empty()) {
     std::optional<std::string> cnf = directory.read(scenario.cnfName);
-    if (cnf) {
+    if (cnf && scenario.earlierCnf && *cnf == *scenario.earlierCnf &&
+        ending != Ending::closingScreen) {
+      // Not yet replaced.
+    } else if (cnf) {
       if (cleanCnf.compare(0, cnf->size(), *cnf) != 0 || cnf->size() > cleanCnf.size()) {
         problems.push_back("the .cnf is not a beginning of the clean run's file");
       } else if (!killed && !cnf->empty() && !cnf->ends_with("\r\n")) {
@@ -239,6 +261,7 @@ std::vector<std::string> fileProblems(const Scenario& scenario, const TemporaryB
                                    scenario.hubName};
   allowed.insert(std::begin(generationNames), std::end(generationNames));
   if (!scenario.cnfName.empty()) allowed.insert(scenario.cnfName);
+  if (scenario.earlierCnf) allowed.insert(cnfBackupName);
   for (const std::string& name : directory.names()) {
     if (!allowed.count(name) && !(killed && isTemporary(name))) {
       problems.push_back("unexpected file left: " + name);

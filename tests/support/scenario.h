@@ -24,8 +24,9 @@ struct Scenario {
   std::vector<std::string> generations;    // SFMCONF.T01, .T02, .T03 at the start
   std::string hubName;                     // the hub list, named as on disk
   std::string hubBytes;
-  std::string cnfName;                // empty when the run declines the .cnf
-  std::vector<std::string> accepted;  // the records the sysop accepts, in order
+  std::string cnfName;                    // empty when the run declines the .cnf
+  std::optional<std::string> earlierCnf;  // the .cnf at the start, kept as <cnf>.bak
+  std::vector<std::string> accepted;      // the records the sysop accepts, in order
 };
 
 // RIVULET with four entries, three accepted (one at a security level asked for), then the
@@ -35,6 +36,8 @@ Scenario importAndConfigure();
 Scenario importOnly();
 // No SFMCONF.DAT at the start (an older backup there): it is created, the backup stays.
 Scenario noConferenceFile();
+// The same with a .cnf from an earlier run, which the run keeps as RIVULET.cnf.bak.
+Scenario configureOverAnEarlierCnf();
 // 6,000 records that all match the first entry, so the .cnf outgrows its write buffer.
 Scenario largeConfiguration();
 

@@ -23,6 +23,10 @@ std::string offer(std::string_view name, int number);
 
 // Rows 1-10 of the error screen.
 const std::vector<std::string>& errorScreen();
+// The lines under it after the hub name NOSUCHHUB.
+inline const std::string unknownHubCause[] = {
+    "quillset: no hub list named NOSUCHHUB in this directory (letter case aside)",
+    "quillset: run 'quillset --check NOSUCHHUB' for the details"};
 // Rows 1-13 of the closing screen for the two dial-up numbers.
 std::vector<std::string> closingScreen(std::string_view dialUp1, std::string_view dialUp2);
 // The seven lines before the configuration question.

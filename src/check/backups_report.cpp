@@ -1,0 +1,202 @@
+#include "check/backups_report.h"
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "conferences/record_layout.h"
+#include "failure/printable.h"
+#include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
+
+namespace quillset {
+
+namespace {
+
+// The record file first, then its backups newest first.
+constexpr std::array<std::string_view, 5> storedNames = {conferenceFileName, everyBackupName[0],
+                                                         everyBackupName[1], everyBackupName[2],
+                                                         everyBackupName[3]};
+constexpr std::size_t nameColumn = 13;
+constexpr std::size_t recordsColumn = 21;
+constexpr std::size_t changedColumn = 21;
+
+std::string readWhole(FileHandle file) {
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    std::size_t got = file.read(block, sizeof block);
+    if (got == 0) return bytes;
+    bytes.append(block, got);
+  }
+}
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string recordsText(const StoredState& state) {
+  switch (state.kind) {
+    case StoredState::Kind::missing:
+      return "missing";
+    case StoredState::Kind::notAFile:
+      return "not a regular file";
+    case StoredState::Kind::unreadable:
+      return "cannot be read";
+    case StoredState::Kind::records:
+      break;
+  }
+  std::string text = counted(state.length / recordSize, "record", "records");
+  if (std::uint64_t rest = state.length % recordSize) {
+    text += " + " + counted(rest, "byte", "bytes");
+  }
+  return text;
+}
+
+std::string changedText(const StoredState& state) {
+  if (state.kind == StoredState::Kind::missing) return {};
+  std::time_t when = static_cast<std::time_t>(state.modified);
+  std::tm local{};
+  char text[32] = {};
+  if (::localtime_r(&when, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+    return "?";
+  }
+  return text;
+}
+
+std::string kindWord(StoredState::Kind kind) {
+  switch (kind) {
+    case StoredState::Kind::missing:
+      return "missing";
+    case StoredState::Kind::records:
+      return "present";
+    case StoredState::Kind::notAFile:
+      return "not-a-file";
+    case StoredState::Kind::unreadable:
+      break;
+  }
+  return "unreadable";
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Another of the five names for the same file, or how many other names it has.
+std::string linkOf(const BbsDirectory& directory, const BbsDirectory::EntryFacts& facts) {
+  if (!facts.linkTarget.empty()) return "a symbolic link to " + printable(facts.linkTarget);
+  if (facts.hardLinks < 2) return {};
+  for (std::string_view other : storedNames) {
+    std::optional<BbsDirectory::EntryFacts> otherFacts = directory.factsOf(other);
+    if (otherFacts && otherFacts->entry != facts.entry && otherFacts->linkTarget.empty() &&
+        otherFacts->identity == facts.identity) {
+      return "the same file as " + std::string(other);
+    }
+  }
+  return counted(facts.hardLinks - 1, "other hard link", "other hard links");
+}
+
+}  // namespace
+
+std::string comparedTo(const std::string& current, const std::string& other) {
+  if (current == other) return "the same";
+  std::size_t common = std::min(current.size(), other.size());
+  std::size_t first = 0;
+  while (first < common && current[first] == other[first]) ++first;
+  if (first < common)
+    return "differs from record " + std::to_string(first / recordSize + 1) + " on";
+  bool fewer = other.size() < current.size();
+  std::uint64_t difference = fewer ? current.size() - other.size() : other.size() - current.size();
+  std::string amount = difference % recordSize == 0
+                           ? counted(difference / recordSize, "record", "records")
+                           : counted(difference, "byte", "bytes");
+  return amount + (fewer ? " fewer" : " more") + ", otherwise the same";
+}
+
+std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
+  std::vector<StoredState> states;
+  std::optional<std::string> current;
+  for (std::string_view name : storedNames) {
+    StoredState state;
+    state.name = std::string(name);
+    std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(name);
+    std::optional<std::string> bytes;
+    if (facts) {
+      state.modified = facts->modified;
+      state.link = linkOf(directory, *facts);
+      if (directory.kindOf(name) != BbsDirectory::EntryKind::regularFile) {
+        state.kind = directory.kindOf(name) == BbsDirectory::EntryKind::none
+                         ? StoredState::Kind::unreadable
+                         : StoredState::Kind::notAFile;
+        if (state.kind == StoredState::Kind::unreadable) state.reason = "a link to nothing";
+      } else {
+        try {
+          bytes = readWhole(directory.openForReading(name));
+          state.kind = StoredState::Kind::records;
+          state.length = bytes->size();
+        } catch (const RunFailure& failure) {
+          state.kind = StoredState::Kind::unreadable;
+          state.reason = failure.cause().empty() ? failure.message() : failure.cause();
+        }
+      }
+    }
+    if (states.empty()) {
+      current = bytes;
+    } else if (current && bytes) {
+      state.comparison = comparedTo(*current, *bytes);
+    }
+    states.push_back(std::move(state));
+  }
+  return states;
+}
+
+std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format) {
+  std::string out;
+  if (format == ReportFormat::tsv) {
+    out = "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink\n";
+    for (const StoredState& state : states) {
+      bool present = state.kind == StoredState::Kind::records;
+      out += state.name + "\t" + kindWord(state.kind) + "\t" +
+             (present ? std::to_string(state.length) : "") + "\t" +
+             (present ? std::to_string(state.length / recordSize) : "") + "\t" +
+             changedText(state) + "\t" + state.comparison + "\t" + state.link + "\n";
+    }
+    return out;
+  }
+  out = padded("File", nameColumn) + padded("Records", recordsColumn) +
+        padded("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
+  for (const StoredState& state : states) {
+    std::string notes = state.comparison;
+    std::string whole = state.kind == StoredState::Kind::records && state.length % recordSize != 0
+                            ? "not whole 128-byte records"
+                            : "";
+    for (const std::string& more : {whole, state.link, state.reason}) {
+      if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
+    }
+    std::string line = padded(state.name, nameColumn) + padded(recordsText(state), recordsColumn) +
+                       padded(changedText(state), changedColumn) + notes;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+int runBackups(const BbsDirectory& directory, ReportFormat format, std::ostream& out,
+               std::ostream& errors) {
+  std::vector<StoredState> states = readStoredStates(directory);
+  out << formatStoredStates(states, format);
+  int status = 0;
+  for (const StoredState& state : states) {
+    if (state.kind == StoredState::Kind::unreadable || state.kind == StoredState::Kind::notAFile) {
+      errors << "quillset: " << state.name << " cannot be read"
+             << (state.reason.empty() ? "" : ": " + state.reason) << '\n';
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillset

@@ -1,0 +1,131 @@
+#include "run/restore.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "failure/printable.h"
+#include "failure/run_failure.h"
+#include "files/backup_generations.h"
+#include "files/bbs_file_names.h"
+#include "files/run_lock.h"
+#include "run/failure_sentences.h"
+
+namespace quillset {
+
+namespace {
+
+constexpr std::uint64_t recordSize = 128;
+
+// Why nothing is restored, in a sentence.
+struct Refusal {
+  std::string reason;
+};
+
+std::uint64_t lengthOf(const BbsDirectory& directory, std::string_view name) {
+  return directory.openForReading(name).size();
+}
+
+// SFMCONF.DAT is replaced by a rename: under any other name it would keep its current state.
+void refuseAnUnsafeConferenceFile(const BbsDirectory& directory) {
+  std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(conferenceFileName);
+  if (!facts) return;
+  if (!facts->linkTarget.empty()) {
+    throw Refusal{facts->entry + " is a symbolic link to " + printable(facts->linkTarget) +
+                  "; restore the file it points to instead"};
+  }
+  if (directory.kindOf(facts->entry) != BbsDirectory::EntryKind::regularFile) {
+    throw Refusal{facts->entry + " is not a regular file"};
+  }
+  if (facts->hardLinks > 1) {
+    throw Refusal{facts->entry + " has " + std::to_string(facts->hardLinks - 1) +
+                  " other hard link(s), which a restore would leave with the current state"};
+  }
+}
+
+// The backup a restore without a name takes: the newest that differs from SFMCONF.DAT.
+std::string newestDifferent(const BbsDirectory& directory, bool conferenceFileExists) {
+  bool anyBackup = false;
+  for (std::string_view name : everyBackupName) {
+    if (!directory.exists(name)) continue;
+    anyBackup = true;
+    // Never compared past: a backup that cannot be compared is the one to look at.
+    if (directory.kindOf(name) != BbsDirectory::EntryKind::regularFile) return std::string(name);
+    if (!conferenceFileExists || !sameContent(directory, conferenceFileName, name)) {
+      return std::string(name);
+    }
+  }
+  if (!anyBackup) throw Refusal{"there is no backup of SFMCONF.DAT to restore"};
+  throw Refusal{"every backup holds what SFMCONF.DAT holds, so there is nothing to restore"};
+}
+
+int restore(const BbsDirectory& directory, std::string_view requested, std::ostream& out) {
+  refuseAnUnsafeConferenceFile(directory);
+  std::optional<std::string> current = directory.resolve(conferenceFileName);
+  const std::string source =
+      requested.empty() ? newestDifferent(directory, current.has_value()) : std::string(requested);
+  if (!directory.exists(source)) throw Refusal{"there is no " + source};
+  if (directory.kindOf(source) != BbsDirectory::EntryKind::regularFile) {
+    throw Refusal{source + " is not a regular file"};
+  }
+  std::uint64_t sourceLength = lengthOf(directory, source);
+  if (sourceLength % recordSize != 0) {
+    throw Refusal{source + " is not whole 128-byte records (" + recordCount(sourceLength) +
+                  "); name an older backup to restore that one"};
+  }
+  if (current && sameContent(directory, *current, source)) {
+    out << "SFMCONF.DAT already holds what " << source << " holds; nothing changed\n";
+    return 0;
+  }
+  if (std::optional<std::string> backup = directory.resolve(backupName);
+      backup && directory.kindOf(*backup) != BbsDirectory::EntryKind::regularFile) {
+    throw Refusal{*backup + " is not a regular file, so SFMCONF.DAT cannot be kept in it"};
+  }
+
+  // The source is copied whole before any backup moves, since one of the moves may be its own.
+  StagedCopy restored = directory.stageCopy(source, conferenceFileName);
+  std::string was;
+  if (current) {
+    was = "was " + recordCount(lengthOf(directory, *current)) + ", now kept as SFMCONF.TLV";
+    if (directory.exists(backupName) && !sameContent(directory, *current, backupName)) {
+      was += "; the older backups moved up one";
+    }
+    replaceBackupKeepingOlder(directory, *current, backupName, olderBackupNames, &restored);
+  } else {
+    was = "there was no SFMCONF.DAT";
+    restored.commit();
+  }
+  out << "SFMCONF.DAT: " << recordCount(sourceLength) << " restored from " << source << " (" << was
+      << ")\n";
+  return 0;
+}
+
+}  // namespace
+
+int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
+                          std::ostream& errors) {
+  RunLock lock = RunLock::take(directory.path(), errors);
+  if (lock.state() == RunLock::State::takenByAnotherRun ||
+      lock.state() == RunLock::State::refused) {
+    errors << "quillset: nothing restored\n";
+    return 1;
+  }
+  try {
+    // Only under the lock is a temporary known to be no live run's.
+    if (lock.state() == RunLock::State::held) directory.removeStaleTemporaries();
+    int status = restore(directory, name, out);
+    out.flush();
+    return status;
+  } catch (const Refusal& refusal) {
+    errors << "quillset: nothing restored: " << refusal.reason << '\n';
+  } catch (const RunFailure& failure) {
+    for (const std::string& sentence : sentencesFor(failure, FailureContext{})) {
+      errors << "quillset: nothing restored: " << sentence << '\n';
+    }
+  } catch (const std::bad_alloc&) {
+    errors << "quillset: nothing restored: out of memory\n";
+  }
+  return 1;
+}
+
+}  // namespace quillset

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "files/file_system.h"
+
+namespace quillset {
+
+// Puts an earlier state back as SFMCONF.DAT: the backup `name` (SFMCONF.TLV or SFMCONF.T01 to
+// SFMCONF.T03), or with an empty name the newest of them that differs from SFMCONF.DAT. The
+// current SFMCONF.DAT is first kept as the newest backup, the older ones moving up as at a
+// run, so a restore can itself be restored. Takes the directory's run lock and asks nothing.
+// Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0 done,
+// 1 nothing restored).
+int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
+                          std::ostream& errors);
+
+}  // namespace quillset
