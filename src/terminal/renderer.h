@@ -39,11 +39,14 @@ class Renderer {
   std::string frame(const TextScreen& screen);
 
   // Hands the terminal back with the cursor at the model's print position: default colours,
-  // cursor shown in its default shape, autowrap on, no scroll region, the modes as they were.
+  // autowrap on, no scroll region, the cursor's visibility and style and the modes as the
+  // terminal answered them at start (unanswered: cursor shown, a style the program changed
+  // in the terminal's default).
   std::string farewell(const TextScreen& screen) const;
   // The same for a program stopped at any moment (a signal), possibly in the middle of a
-  // frame: cancels a broken-off sequence, ends the synchronized update and puts the shell
-  // on a fresh line; the print position is that of the last frame.
+  // frame: ends the synchronized update and puts the shell on a fresh line; the print
+  // position is that of the last frame. A sequence a cut write broke off is the writer's
+  // to end.
   std::string abruptFarewell() const;
 
   int windowTop() const { return top_; }
@@ -85,6 +88,7 @@ class Renderer {
   std::optional<std::uint8_t> pen_;
   std::optional<std::pair<int, int>> cursorAt_;
   std::optional<CursorShape> shape_;
+  bool shapeChanged_ = false;  // since the start, whatever the terminal showed meanwhile
   std::optional<ModeAnswers> modes_;
   bool modesSet_ = false;
   struct CursorState {

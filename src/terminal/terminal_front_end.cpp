@@ -62,9 +62,9 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     // Keys typed ahead on the terminal are keys only when the keys come from it.
     KeyDecoder elsewhere;
     KeyDecoder& decoder = setup_.keysFromTerminal ? decoder_ : elsewhere;
-    bool askCursorColour = setup_.cursorStyle != CursorStyle::linuxConsole;
+    bool askStrings = setup_.cursorStyle != CursorStyle::linuxConsole;
     cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs,
-                               modeQueries(askCursorColour));
+                               modeQueries(askStrings));
     lastInputMs_ = preciseMs();
     modes = decoder.modeAnswers();
   }
@@ -99,7 +99,7 @@ void TerminalFrontEnd::flush() {
   drainInput();
   if (renderer_ && screen_ != nullptr && !outputGone_) {
     std::string frame = renderer_->frame(*screen_);
-    if (!frame.empty() && !writeAll(setup_.output, frame)) outputGone_ = true;
+    if (!frame.empty() && !terminal_.write(frame)) outputGone_ = true;
     terminal_.setFarewell(renderer_->abruptFarewell());
   }
   lastFlushMs_ = coarseMs();

@@ -93,22 +93,15 @@ int inChild(PseudoTerminal& pty, void (*body)(int), bool stopped = false) {
   return status;
 }
 
-struct FatalCase {
-  int signal;
-  bool writesFarewell;
-};
-
-std::ostream& operator<<(std::ostream& out, const FatalCase& c) {
-  return out << ::strsignal(c.signal);
-}
-
-class TerminalSignals : public ::testing::TestWithParam<FatalCase> {};
+class TerminalSignals : public ::testing::TestWithParam<int> {};
 
 int fatalSignal = 0;
 
+// SIGHUP too: a hangup from kill, or from a parent shell that exits, leaves a terminal that
+// still shows what it gets.
 TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
   PseudoTerminal pty;
-  fatalSignal = GetParam().signal;
+  fatalSignal = GetParam();
   int status = inChild(pty, [](int slave) {
     Terminal terminal(slave, slave);
     terminal.enterRawMode();
@@ -116,15 +109,14 @@ TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
     ::raise(fatalSignal);
   });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+  EXPECT_EQ(WTERMSIG(status), GetParam());
   EXPECT_TRUE(pty.restored());
-  std::string written = pty.received(GetParam().writesFarewell ? "BYE" : "");
-  EXPECT_EQ(written.find("BYE") != std::string::npos, GetParam().writesFarewell);
+  EXPECT_NE(pty.received("BYE").find("BYE"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
-                         ::testing::Values(FatalCase{SIGTERM, true}, FatalCase{SIGINT, true},
-                                           FatalCase{SIGQUIT, true}, FatalCase{SIGHUP, false}));
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
+                         [](const auto& info) { return std::string(::strsignal(info.param)); });
 
 TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
   PseudoTerminal pty;
