@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "terminal/terminal_signals.h"
 #include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {
@@ -117,6 +118,45 @@ TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                          ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
                          [](const auto& info) { return std::string(::strsignal(info.param)); });
+
+// The farewell opens with an escape only where a signal cut a write: after a whole write it
+// starts at once, so no terminal is sent a byte it might draw.
+struct CutCase {
+  const char* name;
+  bool cutWrite;
+  std::string farewellStart;
+};
+
+std::ostream& operator<<(std::ostream& out, const CutCase& c) {
+  return out << c.name;
+}
+
+class TerminalCutWrites : public ::testing::TestWithParam<CutCase> {};
+
+bool cutWrite = false;
+
+TEST_P(TerminalCutWrites, EndTheBrokenSequenceFirst) {
+  PseudoTerminal pty;
+  cutWrite = GetParam().cutWrite;
+  int status = inChild(pty, [](int slave) {
+    Terminal terminal(slave, slave);
+    terminal.enterRawMode();
+    terminal.setFarewell("BYE");
+    terminal.write("FRAME\x1b[?2026l");
+    // As when the signal comes while a write waits for the terminal.
+    if (cutWrite) signalShared.writing = 1;
+    ::raise(SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::string written = pty.received("BYE");
+  EXPECT_EQ(written, "FRAME\x1b[?2026l" + GetParam().farewellStart + "BYE")
+      << ::testing::PrintToString(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TerminalCutWrites,
+                         ::testing::Values(CutCase{"Whole", false, ""},
+                                           CutCase{"Cut", true, "\x1b\\"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
   PseudoTerminal pty;
