@@ -48,7 +48,10 @@ class KeyDecoder {
   // in (an OSC or DCS string is one only then: Alt+] and Alt+P send their first two bytes). The
   // device attributes answer, which a terminal sends after all others, ends the expectation; the
   // first cursor report ends that part of it.
-  void expectReplies() { expectingReport_ = expectingReplies_ = true; }
+  void expectReplies() {
+    expectingReport_ = expectingReplies_ = true;
+    attributesAnswered_ = false;
+  }
   std::optional<CursorReport> takeCursorReport();
   bool attributesAnswered() const { return attributesAnswered_; }
   const ModeAnswers& modeAnswers() const { return modeAnswers_; }

@@ -216,6 +216,13 @@ TEST(KeyDecoderReplies, CursorReportIsCutOutOfTheKeys) {
   decoder.feed("\x1b[1;2R");
   EXPECT_EQ(decode(decoder), std::vector<Key>{ext(86)});
   EXPECT_FALSE(decoder.takeCursorReport().has_value());
+  // Asked again, after a resize: answered anew.
+  decoder.expectReplies();
+  EXPECT_FALSE(decoder.attributesAnswered());
+  decoder.feed("\x1b[30;2R\x1b[?62c");
+  ASSERT_EQ(decoder.takeCursorReport().has_value(), true);
+  EXPECT_TRUE(decoder.attributesAnswered());
+  EXPECT_FALSE(decoder.hasKey());
 }
 
 TEST(KeyDecoderReplies, AttributesWithoutAReportEndTheExpectation) {

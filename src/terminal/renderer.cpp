@@ -78,7 +78,7 @@ std::string Renderer::frame(const TextScreen& screen) {
   bells_ = screen.bellCount();
   body.append(bells, '\a');
 
-  int row = std::min(top_ + screen.row() - 1, terminalRows_);
+  int row = std::clamp(top_ + screen.row() - 1, 1, terminalRows_);
   int column = std::min({screen.column(), TextScreen::columns, terminalColumns_});
   CursorState cursor{screen.cursorVisible(), screen.cursorShape(), row, column};
   // A hidden cursor's place and shape do not show, so they never call for a frame.
@@ -113,8 +113,9 @@ void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
   // moved with them, is blanked.
   bool wholeRowsAreOurs = terminalColumns_ == TextScreen::columns;
   if (!wholeRowsAreOurs) shellTextLeftBehind_ = true;
-  if (!wholeRowsAreOurs || scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) ||
-      height < 2 || scrolls >= static_cast<std::uint64_t>(height)) {
+  if (!wholeRowsAreOurs || top_ < 1 ||
+      scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) || height < 2 ||
+      scrolls >= static_cast<std::uint64_t>(height)) {
     // Nothing that was shown is still in view, or it cannot be moved: painting the rows
     // anew says it all.
     std::fill(shadowValid_.begin(), shadowValid_.begin() + index(TextScreen::printRows + 1, 1),

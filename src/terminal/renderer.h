@@ -49,14 +49,22 @@ class Renderer {
   // to end.
   std::string abruptFarewell() const;
 
+  // The window's top may lie above the terminal's first row: a terminal that moved its text
+  // up on a resize took the model's first rows out of view.
   int windowTop() const { return top_; }
+  // The model's row the terminal's cursor is on, as far as the frames so far tell.
+  std::optional<int> cursorModelRow() const {
+    if (!cursorAt_) return std::nullopt;
+    return cursorAt_->first - top_ + 1;
+  }
 
  private:
   static constexpr int shadowCells = TextScreen::rows * TextScreen::columns;
   static int index(int row, int column) { return (row - 1) * TextScreen::columns + column - 1; }
 
   bool visible(int row, int column) const {
-    return top_ + row - 1 <= terminalRows_ && column <= terminalColumns_;
+    int terminalRow = top_ + row - 1;
+    return terminalRow >= 1 && terminalRow <= terminalRows_ && column <= terminalColumns_;
   }
   void replayScrolls(std::string& out, std::uint64_t scrolls);
   void paintCells(std::string& out, const TextScreen& screen);

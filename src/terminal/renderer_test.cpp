@@ -688,6 +688,26 @@ TEST(RendererGeometry, RowsAndColumnsBeyondTheTerminalAreNotSent) {
   EXPECT_EQ(small.terminal.painted.size(), 20u * 60u);
 }
 
+// A terminal that moved its text up on a resize took the window's first rows out of view.
+TEST(RendererGeometry, RowsAboveTheTerminalAreNotSent) {
+  Display display({25, 80, -2}, 5, 1);
+  display.screen.moveCursor(2, 1);
+  display.screen.printText("gone");
+  display.screen.moveCursor(24, 1);
+  display.screen.printText("kept");
+  // Scrolls the print area, which then cannot be moved in place: it is painted anew.
+  display.screen.printLine();
+  display.screen.showCursor(CursorShape::underline);
+  display.flush();
+  EXPECT_TRUE(display.terminal.errors.empty()) << display.terminal.errors.front();
+  // "kept" on model row 23, the blank row the scroll brought on 24; "gone", on model row 1,
+  // lies above the terminal.
+  std::set<std::pair<int, int>> expected{{20, 1}, {20, 2}, {20, 3}, {20, 4}};
+  for (int column = 1; column <= 80; ++column) expected.insert({21, column});
+  EXPECT_EQ(display.terminal.painted, expected);
+  EXPECT_EQ(display.renderer.cursorModelRow(), 24);
+}
+
 TEST(RendererGeometry, ANewGeometryRepaintsEveryKnownCell) {
   Display display({25, 80, 1}, 12, 1);
   display.screen.printText("kept");

@@ -68,6 +68,8 @@ TerminalSession::TerminalSession(const BbsDirectory& directory, TerminalOptions 
   screen_ = vterm_obtain_screen(terminal_);
   callbacks_.settermprop = onTermProp;
   callbacks_.bell = onBell;
+  callbacks_.sb_pushline = onPushLine;
+  callbacks_.sb_popline = onPopLine;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
 
@@ -121,6 +123,41 @@ int TerminalSession::onTermProp(VTermProp prop, VTermValue* value, void* user) {
 int TerminalSession::onBell(void* user) {
   ++static_cast<TerminalSession*>(user)->bells_;
   return 1;
+}
+
+int TerminalSession::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+  static_cast<TerminalSession*>(user)->scrollback_.emplace_back(cells, cells + columns);
+  return 1;
+}
+
+int TerminalSession::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+  auto& scrollback = static_cast<TerminalSession*>(user)->scrollback_;
+  if (scrollback.empty()) return 0;
+  const std::vector<VTermScreenCell>& line = scrollback.back();
+  VTermScreenCell blank{};
+  blank.chars[0] = ' ';
+  blank.width = 1;
+  if (!line.empty()) {
+    blank.fg = line.back().fg;
+    blank.bg = line.back().bg;
+  }
+  for (int column = 0; column < columns; ++column)
+    cells[column] = column < static_cast<int>(line.size()) ? line[column] : blank;
+  scrollback.pop_back();
+  return 1;
+}
+
+void TerminalSession::resize(int rows, int columns) {
+  // Everything the program wrote for the old size is shown at the old size first.
+  readAvailable();
+  showEverything();
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(terminal_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("resize failed");
 }
 
 void TerminalSession::send(std::string_view bytes) {

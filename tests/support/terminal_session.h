@@ -59,6 +59,10 @@ class TerminalSession {
   // a terminal sends for Alt and that letter.
   void press(const std::vector<std::string>& keys);
   void signal(int number);
+  // The window resized as a terminal with scrollback does it: rows pushed off the top are
+  // kept and come back into view, the text and the cursor moving down, when it grows again.
+  // The program hears of it by SIGWINCH.
+  void resize(int rows, int columns);
 
   // Waiting, always bounded. The program's output reaches the screen one frame (one
   // synchronized update) at a time and a condition is checked after each, so no frame that
@@ -118,6 +122,8 @@ class TerminalSession {
   static void onReply(const char* bytes, size_t length, void* user);
   static int onTermProp(VTermProp prop, VTermValue* value, void* user);
   static int onBell(void* user);
+  static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
+  static int onPopLine(int columns, VTermScreenCell* cells, void* user);
   bool readAvailable();
   bool applicationKeypad();
   std::size_t nextPieceLength(bool whole) const;
@@ -146,6 +152,7 @@ class TerminalSession {
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
 };
 
 // The emulator keeps the keypad's mode but answers the question about it (DECRQM 66) with
