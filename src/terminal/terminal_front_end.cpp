@@ -171,7 +171,7 @@ void TerminalFrontEnd::reanchor(int modelRow) {
     lastInputMs_ = preciseMs();
     if (size.columns >= TextScreen::columns && size.rows >= fewestRows) {
       if (noticeShown && cursor)
-        terminal_.write("\x1b[" + std::to_string(cursor->row) + ";1H\x1b[2K");
+        terminal_.write("\x1b[" + std::to_string(cursor->row) + ";1H\x1b[J");
       int top = cursor ? cursor->row - modelRow + 1
                        : windowTopAfterResize(renderer_->windowTop(), size.rows);
       renderer_->setGeometry(size.rows, size.columns, top);
@@ -184,10 +184,12 @@ void TerminalFrontEnd::reanchor(int modelRow) {
 }
 
 // On the row the cursor stands on, which stays the model's row: the cursor waits at its start.
+// The rows below are the window's, where a narrower terminal wraps what the program painted
+// on the rows above: they are cleared with the notice's.
 void TerminalFrontEnd::showSizeNotice(int row, int columns) {
   std::string out = "\x1b[?2026h\x1b[?7l\x1b[" + std::to_string(row) + ";1H\x1b[0m";
   out += sizeNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-  out += "\x1b[K\r\x1b[?7h\x1b[?2026l";
+  out += "\x1b[J\r\x1b[?7h\x1b[?2026l";
   if (!terminal_.write(out)) outputGone_ = true;
   renderer_->invalidate();
 }
