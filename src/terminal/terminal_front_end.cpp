@@ -25,7 +25,6 @@ constexpr int frameIntervalMs = 33;
 // records of a scan (two changes each).
 constexpr int changesPerClockLook = 1024;
 constexpr long breakPauseNs = 300'000'000;
-constexpr int fewestRows = 24;
 constexpr std::string_view sizeNotice = "QuillSet needs at least 80 columns and 24 rows";
 
 long long clockMs(clockid_t clock) {
@@ -169,7 +168,7 @@ void TerminalFrontEnd::reanchor(int modelRow) {
     std::optional<CursorReport> cursor =
         askCursorPosition(setup_.replies, setup_.output, decoder_, setup_.answerWaitMs);
     lastInputMs_ = preciseMs();
-    if (size.columns >= TextScreen::columns && size.rows >= fewestRows) {
+    if (size.columns >= TextScreen::columns && size.rows >= fewestTerminalRows) {
       if (noticeShown && cursor)
         terminal_.write("\x1b[" + std::to_string(cursor->row) + ";1H\x1b[J");
       int top = cursor ? cursor->row - modelRow + 1
