@@ -119,7 +119,7 @@ TEST(IgnoredSignals, StayIgnoredAndTheRunGoesOn) {
 struct StallCase {
   const char* name;
   std::string keys;  // typed after the stall, each echo a write that now waits
-  friend std::ostream& operator<<(std::ostream& out, const StallCase& c) { return out << c.name; }
+  friend void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StalledTerminal : public ::testing::TestWithParam<StallCase> {};

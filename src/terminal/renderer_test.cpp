@@ -557,8 +557,8 @@ struct CursorBackCase {
   std::string visibility;
 };
 
-std::ostream& operator<<(std::ostream& out, const CursorBackCase& c) {
-  return out << c.name;
+void PrintTo(const CursorBackCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
 class RendererCursorBack : public ::testing::TestWithParam<CursorBackCase> {};

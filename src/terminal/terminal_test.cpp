@@ -127,8 +127,8 @@ struct CutCase {
   std::string farewellStart;
 };
 
-std::ostream& operator<<(std::ostream& out, const CutCase& c) {
-  return out << c.name;
+void PrintTo(const CutCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
 class TerminalCutWrites : public ::testing::TestWithParam<CutCase> {};
