@@ -154,7 +154,9 @@ TEST(KilledRuns, RestoresKilledAtRandomMomentsLeaveAWholeState) {
     ChildResult result = runChild(options);
     bool wasKilled = result.signal == SIGKILL;
     killed += wasKilled;
-    if (!wasKilled) EXPECT_EQ(result.code, 0) << "run " << run << ": " << result.errors;
+    if (!wasKilled) {
+      EXPECT_EQ(result.code, 0) << "run " << run << ": " << result.errors;
+    }
     for (const std::string& problem : restoreProblems(big, directory, wasKilled)) {
       ADD_FAILURE() << "run " << run << " killed after " << options.killAfter->count()
                     << " us: " << problem;

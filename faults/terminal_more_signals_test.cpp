@@ -1,7 +1,8 @@
 // The rest of the signals that end a process by default, sent to the program in a terminal:
 // each one gives the terminal back as the shell had it and then ends the program by that
 // signal, with SFMCONF.DAT whole; so do the signals of the program's own faults. A signal the
-// program was started with ignored (nohup, a background job) stays ignored.
+// program was started with ignored (nohup, a background job) stays ignored. A terminal that
+// has stopped reading does not hold an ending signal up.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,9 +10,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "bbs_files.h"
 #include "child_run.h"
+#include "process_state.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
 #include "temporary_bbs.h"
@@ -110,6 +113,44 @@ TEST(IgnoredSignals, StayIgnoredAndTheRunGoesOn) {
                   conferenceRecord("Games Room", "GAMES", 200));
   EXPECT_TRUE(leftTerminalSane(session));
 }
+
+// Where the program is when its terminal stops reading (flow control, a stalled connection).
+struct StallCase {
+  const char* name;
+  std::string keys;  // typed after the stall, each echo a write that now waits
+  friend void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StalledTerminal : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledTerminal, SigtermStillEndsTheProgramWithTheLineSettingsBack) {
+  const StallCase& c = GetParam();
+  TemporaryBbs directory;
+  directory.write("SFMCONF.DAT", records);
+  directory.write("RIVULET", rivulet());
+  TerminalSession session(directory);
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
+  ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
+  session.stopReading();
+  if (!c.keys.empty()) {
+    session.send(c.keys);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!blockedInWrite(session.pid()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    ASSERT_TRUE(blockedInWrite(session.pid())) << "the echo never waited for the terminal";
+  }
+  session.signal(SIGTERM);
+  // Without reading: a farewell that waits for the terminal would wait for good.
+  std::optional<ExitStatus> status = session.waitForExitUnread(std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value()) << "still running with the terminal stalled";
+  EXPECT_EQ(*status, killedBy(SIGTERM));
+  EXPECT_TRUE(sameTerminalSettings(session.shellSettings(), session.terminalSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stall, StalledTerminal,
+                         ::testing::Values(StallCase{"WaitingForAKey", ""},
+                                           StallCase{"InTheMiddleOfAFrame", "RIVULET"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillset::test

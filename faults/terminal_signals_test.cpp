@@ -73,11 +73,12 @@ bool anyRowShows(const TerminalSession& session, const std::string& text) {
   return false;
 }
 
-// From `firstRow` down: above the program's first row the cells are the shell's, which the
-// program never paints again.
-std::string screenText(const TerminalSession& session, int firstRow = 1) {
+// From `firstRow` down (`count` rows, or to the bottom): above the program's first row the
+// cells are the shell's, which the program never paints again.
+std::string screenText(const TerminalSession& session, int firstRow = 1, int count = 0) {
   std::string text;
-  for (int row = firstRow; row <= session.rows(); ++row) text += session.rowText(row) + "\n";
+  int last = count > 0 ? firstRow + count - 1 : session.rows();
+  for (int row = firstRow; row <= last; ++row) text += session.rowText(row) + "\n";
   return text;
 }
 
@@ -157,15 +158,10 @@ TEST_P(EndingSignal, RestoresTheTerminalAndKeepsTheFilesWhole) {
   session_->signal(c.signal);
   std::optional<ExitStatus> status = session_->waitForExit();
   ASSERT_TRUE(status.has_value()) << "still running\n" << session_->describe();
-  if (c.signal == SIGHUP) {
-    // The terminal is gone after a hangup: nothing more is written to it, but the settings
-    // go back and the files are closed.
-    EXPECT_TRUE(*status == killedBy(SIGHUP) || status->exited) << *status;
-    EXPECT_TRUE(sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
-  } else {
-    EXPECT_EQ(*status, killedBy(c.signal));
-    EXPECT_TRUE(leftTerminalSane(*session_));
-  }
+  // A hangup sent by kill leaves a terminal that still shows what it gets: it is given back
+  // whole too.
+  EXPECT_EQ(*status, killedBy(c.signal));
+  EXPECT_TRUE(leftTerminalSane(*session_));
   expectFilesWhole(c.moment.accepted);
 }
 
@@ -207,13 +203,19 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
     ::kill(jobPid_, SIGTSTP);
     ASSERT_TRUE(session_->waitFor([&] { return stopped(jobPid_); })) << "never stopped\n"
                                                                      << session_->describe();
+    // Stopped, it has written all it will: the stop's farewell is shown before the wipe.
+    session_->pump(std::chrono::milliseconds(0));
     // While it is stopped the shell has the terminal, with its own settings.
     EXPECT_TRUE(sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
   }
-  // The shell (or the resize) leaves the screen wiped.
+  // The shell (or the resize) leaves the screen wiped, the cursor at the top. Before the
+  // program first clears the screen, its lines are painted again from the cursor's row,
+  // among the shell's; after, in the window they had.
   session_->shellWrites("\x1b[H\x1b[2J");
   ::kill(jobPid_, c.stop ? SIGCONT : SIGWINCH);
-  ASSERT_TRUE(session_->waitFor([&] { return screenText(*session_, firstRow) == before; }))
+  const int shownFrom = c.moment.keys.empty() ? 1 : firstRow;
+  const int rows = session_->rows() - firstRow + 1;
+  ASSERT_TRUE(session_->waitFor([&] { return screenText(*session_, shownFrom, rows) == before; }))
       << "expected again:\n"
       << before << "shown:\n"
       << session_->describe();

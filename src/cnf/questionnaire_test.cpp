@@ -427,7 +427,9 @@ TEST_P(EarlierCnf, IsKeptBesideTheNewOne) {
   for (const auto& [name, bytes] : c.after) {
     names.insert(name);
     EXPECT_FALSE(std::filesystem::is_symlink(dir.pathOf(name)) && name.ends_with(".bak")) << name;
-    if (bytes != "/") EXPECT_EQ(dir.read(name), bytes) << name;
+    if (bytes != "/") {
+      EXPECT_EQ(dir.read(name), bytes) << name;
+    }
   }
   EXPECT_EQ(dir.names(), names);
 }

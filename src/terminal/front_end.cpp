@@ -14,8 +14,6 @@ namespace quillset {
 
 namespace {
 
-constexpr int fewestRows = 24;
-
 bool readable(int descriptor) {
   int flags = ::fcntl(descriptor, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
@@ -62,11 +60,11 @@ std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors) {
   if (displayOnTerminal) {
     // A terminal that does not know its size is taken for the classic 80 x 24.
     setup.size =
-        terminalSize(STDOUT_FILENO).value_or(TerminalSize{fewestRows, TextScreen::columns});
-    if (setup.size.columns < TextScreen::columns || setup.size.rows < fewestRows) {
+        terminalSize(STDOUT_FILENO).value_or(TerminalSize{fewestTerminalRows, TextScreen::columns});
+    if (setup.size.columns < TextScreen::columns || setup.size.rows < fewestTerminalRows) {
       errors << "quillset: the terminal has " << setup.size.columns << " columns and "
              << setup.size.rows << " rows; QuillSet needs at least " << TextScreen::columns
-             << " columns and " << fewestRows << " rows\n";
+             << " columns and " << fewestTerminalRows << " rows\n";
       return nullptr;
     }
   }

@@ -264,13 +264,18 @@ void KeyDecoder::timeout() {
       break;
     case State::osc:
     case State::oscEscape: {
-      // Answers come in one piece: this was Alt+] and the keys typed after it.
+      // Answers come in one piece: this was Alt+] or Alt+P and the keys typed after it.
       bool escapeLast = state_ == State::oscEscape;
       std::string typed = std::move(parameters_);
       parameters_.clear();
       state_ = State::ground;
-      push(characterKey(escapeByte));
-      push(characterKey(']'));
+      auto introducer = static_cast<std::uint8_t>(stringIntroducer_);
+      if (altCodes[introducer] != 0) {
+        push(extendedKey(altCodes[introducer]));
+      } else {
+        push(characterKey(escapeByte));
+        push(characterKey(introducer));
+      }
       for (char c : typed) ground(static_cast<std::uint8_t>(c));
       if (escapeLast) push(characterKey(escapeByte));
       break;
@@ -313,9 +318,10 @@ void KeyDecoder::escape(std::uint8_t byte) {
     state_ = byte == '[' ? State::csi : State::ss3;
     parameters_.clear();
     overlong_ = false;
-  } else if (byte == ']' && expectingReplies_) {
+  } else if ((byte == ']' || byte == 'P') && expectingReplies_) {
     pushEscapeBefore();
     state_ = State::osc;
+    stringIntroducer_ = static_cast<char>(byte);
     parameters_.clear();
     overlong_ = false;
   } else if (byte == escapeByte) {
@@ -388,7 +394,12 @@ void KeyDecoder::osc(std::uint8_t byte) {
 
 void KeyDecoder::finishOsc() {
   std::string_view text = parameters_;
-  if (overlong_ || text.substr(0, 3) != "12;") return;
+  if (overlong_) return;
+  if (stringIntroducer_ == 'P') {
+    styleAnswer(text);
+    return;
+  }
+  if (text.substr(0, 3) != "12;") return;
   std::string colour(text.substr(3));
   if (isPlainColourName(colour)) modeAnswers_.cursorColour = colour;
 }
@@ -441,12 +452,44 @@ void KeyDecoder::replyOf(std::string_view parameters, std::uint8_t final) {
   if (final == 'c') {
     attributesAnswered_ = true;
     expectingReport_ = expectingReplies_ = false;
-  } else if (final == 'y' && expectingReplies_ && parameters.substr(0, 6) == "?1036;" &&
-             parameters.size() == 8 && parameters.back() == '$') {
-    // DECRQM's answer: 1 set, 2 reset, 3 always set, 4 always reset, 0 unknown.
-    char state = parameters[6];
-    if (state >= '1' && state <= '4') modeAnswers_.metaSendsEscape = state == '1' || state == '3';
+    return;
   }
+  if (final != 'y' || !expectingReplies_ || !parameters.ends_with('$')) return;
+  // DECRQM's answer "? mode ; state $ y": 1 set, 2 reset, 3 always set, 4 always reset,
+  // 0 unknown.
+  auto numbers = numbersOf(parameters.substr(1, parameters.size() - 2));
+  if (!numbers || numbers->size() != 2) return;
+  int state = (*numbers)[1];
+  if (state < 1 || state > 4) return;
+  bool set = state == 1 || state == 3;
+  switch ((*numbers)[0]) {
+    case 1:
+      modeAnswers_.applicationCursorKeys = set;
+      break;
+    case 25:
+      modeAnswers_.cursorVisible = set;
+      break;
+    case 66:
+      modeAnswers_.applicationKeypad = set;
+      break;
+    case 1036:
+      modeAnswers_.metaSendsEscape = set;
+      break;
+    default:
+      break;
+  }
+}
+
+void KeyDecoder::styleAnswer(std::string_view text) {
+  // DECRQSS's answer "validity $ r setting": the validity digit's meaning was swapped in
+  // older terminals, so the setting alone tells, a DECSCUSR number of one or two digits.
+  if (text.size() < 4 || (text[0] != '0' && text[0] != '1') || text.substr(1, 2) != "$r") return;
+  std::string_view setting = text.substr(3);
+  if (!setting.ends_with(" q")) return;
+  auto numbers = numbersOf(setting.substr(0, setting.size() - 2));
+  if (setting.size() < 3 || setting.size() > 4 || !numbers || numbers->size() != 1) return;
+  int style = (*numbers)[0];
+  if (style >= 0 && style <= 6) modeAnswers_.cursorStyle = style;
 }
 
 void KeyDecoder::finishCsi(std::uint8_t final) {

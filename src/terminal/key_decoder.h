@@ -45,10 +45,13 @@ class KeyDecoder {
 
   // While expected, "CSI row ; column R" is the answer to the cursor position query (the
   // same bytes are Shift/Ctrl/Alt+F3 otherwise), and the answers about the modes are taken
-  // in (an OSC string is one only then: Alt+] sends its first two bytes). The device
-  // attributes answer, which a terminal sends after all others, ends the expectation; the
+  // in (an OSC or DCS string is one only then: Alt+] and Alt+P send their first two bytes). The
+  // device attributes answer, which a terminal sends after all others, ends the expectation; the
   // first cursor report ends that part of it.
-  void expectReplies() { expectingReport_ = expectingReplies_ = true; }
+  void expectReplies() {
+    expectingReport_ = expectingReplies_ = true;
+    attributesAnswered_ = false;
+  }
   std::optional<CursorReport> takeCursorReport();
   bool attributesAnswered() const { return attributesAnswered_; }
   const ModeAnswers& modeAnswers() const { return modeAnswers_; }
@@ -65,6 +68,7 @@ class KeyDecoder {
   void finishCsi(std::uint8_t final);
   void finishSs3(std::uint8_t final);
   void finishOsc();
+  void styleAnswer(std::string_view text);
   void replyOf(std::string_view parameters, std::uint8_t final);
   struct Press;
   void push(const Press& press);
@@ -77,8 +81,9 @@ class KeyDecoder {
   // An Escape came right before this sequence: Alt for the keys that have an Alt code
   // (rxvt's way), else an Escape of its own.
   bool escapeBefore_ = false;
-  std::string parameters_;  // parameter and intermediate bytes of the sequence so far
-  bool overlong_ = false;   // more of them than any key has: dropped at the final byte
+  std::string parameters_;       // parameter and intermediate bytes of the sequence so far
+  char stringIntroducer_ = ']';  // of the string in state osc: ']' OSC, 'P' DCS
+  bool overlong_ = false;        // more of them than any key has: dropped at the final byte
   char32_t utf8Value_ = 0;
   int utf8Left_ = 0;
   char32_t utf8Minimum_ = 0;

@@ -224,6 +224,13 @@ TEST(KeyDecoderReplies, CursorReportIsCutOutOfTheKeys) {
   decoder.feed("\x1b[1;2R");
   EXPECT_EQ(decode(decoder), std::vector<Key>{ext(86)});
   EXPECT_FALSE(decoder.takeCursorReport().has_value());
+  // Asked again, after a resize: answered anew.
+  decoder.expectReplies();
+  EXPECT_FALSE(decoder.attributesAnswered());
+  decoder.feed("\x1b[30;2R\x1b[?62c");
+  ASSERT_EQ(decoder.takeCursorReport().has_value(), true);
+  EXPECT_TRUE(decoder.attributesAnswered());
+  EXPECT_FALSE(decoder.hasKey());
 }
 
 TEST(KeyDecoderReplies, AttributesWithoutAReportEndTheExpectation) {
@@ -238,12 +245,38 @@ TEST(KeyDecoderReplies, AttributesWithoutAReportEndTheExpectation) {
 struct ModeReplyCase {
   const char* name;
   std::string bytes;
-  std::optional<bool> metaSendsEscape;
-  std::optional<std::string> cursorColour;
+  ModeAnswers answers;
 };
 
 std::ostream& operator<<(std::ostream& out, const ModeReplyCase& c) {
   return out << c.name;
+}
+
+ModeAnswers meta(bool on) {
+  ModeAnswers answers;
+  answers.metaSendsEscape = on;
+  return answers;
+}
+
+ModeAnswers colour(std::string name) {
+  ModeAnswers answers;
+  answers.cursorColour = std::move(name);
+  return answers;
+}
+
+ModeAnswers style(int number) {
+  ModeAnswers answers;
+  answers.cursorStyle = number;
+  return answers;
+}
+
+ModeAnswers keysAndCursor(std::optional<bool> cursorKeys, std::optional<bool> keypad,
+                          std::optional<bool> visible) {
+  ModeAnswers answers;
+  answers.applicationCursorKeys = cursorKeys;
+  answers.applicationKeypad = keypad;
+  answers.cursorVisible = visible;
+  return answers;
 }
 
 class KeyDecoderModeReplies : public ::testing::TestWithParam<ModeReplyCase> {};
@@ -258,8 +291,7 @@ TEST_P(KeyDecoderModeReplies, AreTakenInAndAreNoKeys) {
     decoder.feed(bytes.substr(0, cut));
     decoder.feed(bytes.substr(cut));
     EXPECT_EQ(decode(decoder), (std::vector<Key>{ch('a'), ch('b')})) << "cut at " << cut;
-    EXPECT_EQ(decoder.modeAnswers().metaSendsEscape, c.metaSendsEscape) << "cut at " << cut;
-    EXPECT_EQ(decoder.modeAnswers().cursorColour, c.cursorColour) << "cut at " << cut;
+    EXPECT_TRUE(decoder.modeAnswers() == c.answers) << "cut at " << cut;
     EXPECT_TRUE(decoder.takeCursorReport().has_value());
   }
 }
@@ -267,22 +299,35 @@ TEST_P(KeyDecoderModeReplies, AreTakenInAndAreNoKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, KeyDecoderModeReplies,
     ::testing::Values(
-        ModeReplyCase{"metaSet", "\x1b[?1036;1$y", true, std::nullopt},
-        ModeReplyCase{"metaReset", "\x1b[?1036;2$y", false, std::nullopt},
-        ModeReplyCase{"metaAlwaysSet", "\x1b[?1036;3$y", true, std::nullopt},
-        ModeReplyCase{"metaUnknownToTheTerminal", "\x1b[?1036;0$y", std::nullopt, std::nullopt},
-        ModeReplyCase{"otherModeIgnored", "\x1b[?1035;1$y", std::nullopt, std::nullopt},
-        ModeReplyCase{"colourEndedByBell", "\x1b]12;rgb:0000/0000/0000\a", std::nullopt,
-                      "rgb:0000/0000/0000"},
-        ModeReplyCase{"colourEndedByST", "\x1b]12;#ffffff\x1b\\", std::nullopt, "#ffffff"},
-        ModeReplyCase{"bothAnswers", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a", false, "rgb:ff/ff/ff"},
+        ModeReplyCase{"metaSet", "\x1b[?1036;1$y", meta(true)},
+        ModeReplyCase{"metaReset", "\x1b[?1036;2$y", meta(false)},
+        ModeReplyCase{"metaAlwaysSet", "\x1b[?1036;3$y", meta(true)},
+        ModeReplyCase{"metaUnknownToTheTerminal", "\x1b[?1036;0$y", {}},
+        ModeReplyCase{"otherModeIgnored", "\x1b[?1035;1$y", {}},
+        ModeReplyCase{"keysInApplicationModeCursorShown", "\x1b[?1;1$y\x1b[?66;1$y\x1b[?25;1$y",
+                      keysAndCursor(true, true, true)},
+        ModeReplyCase{"keysNormalCursorHidden", "\x1b[?1;2$y\x1b[?66;4$y\x1b[?25;2$y",
+                      keysAndCursor(false, false, false)},
+        ModeReplyCase{"keypadUnknownToTheTerminal", "\x1b[?1;2$y\x1b[?66;0$y",
+                      keysAndCursor(false, std::nullopt, std::nullopt)},
+        ModeReplyCase{"steadyBlock", "\x1bP1$r2 q\x1b\\", style(2)},
+        ModeReplyCase{"blinkingBarWithTheOlderValidityDigit", "\x1bP0$r5 q\x1b\\", style(5)},
+        ModeReplyCase{"styleNotKnown", "\x1bP0$r\x1b\\", {}},
+        ModeReplyCase{"styleOutOfRange", "\x1bP1$r7 q\x1b\\", {}},
+        ModeReplyCase{"otherSettingIgnored", "\x1bP1$r0m\x1b\\", {}},
+        ModeReplyCase{"colourEndedByBell", "\x1b]12;rgb:0000/0000/0000\a",
+                      colour("rgb:0000/0000/0000")},
+        ModeReplyCase{"colourEndedByST", "\x1b]12;#ffffff\x1b\\", colour("#ffffff")},
+        ModeReplyCase{"metaAndColour", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a",
+                      [] {
+                        ModeAnswers both = colour("rgb:ff/ff/ff");
+                        both.metaSendsEscape = false;
+                        return both;
+                      }()},
         // Never sent back: it would put the terminal's bytes into the program's output.
-        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a", std::nullopt,
-                      std::nullopt},
-        ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", std::nullopt,
-                      std::nullopt},
-        ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a",
-                      std::nullopt, std::nullopt}),
+        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a", {}},
+        ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", {}},
+        ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a", {}}),
     ::testing::PrintToStringParamName());
 
 TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt) {
@@ -296,6 +341,10 @@ TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt
   decoder.timeout();
   EXPECT_EQ(decode(decoder), (std::vector<Key>{ch(27), ch(']'), ch('c'), ch(27)}));
   EXPECT_FALSE(decoder.modeAnswers().cursorColour.has_value());
+  decoder.feed("\x1bPd");  // Alt+P opens what could be the style's answer
+  decoder.timeout();
+  EXPECT_EQ(decode(decoder), (std::vector<Key>{ext(scan::altQ + 9), ch('d')}));
+  EXPECT_FALSE(decoder.modeAnswers().cursorStyle.has_value());
 }
 
 TEST(KeyDecoderReplies, OutsideTheStartAltBracketIsEscapeAndBracket) {

@@ -78,7 +78,7 @@ std::string Renderer::frame(const TextScreen& screen) {
   bells_ = screen.bellCount();
   body.append(bells, '\a');
 
-  int row = std::min(top_ + screen.row() - 1, terminalRows_);
+  int row = std::clamp(top_ + screen.row() - 1, 1, terminalRows_);
   int column = std::min({screen.column(), TextScreen::columns, terminalColumns_});
   CursorState cursor{screen.cursorVisible(), screen.cursorShape(), row, column};
   // A hidden cursor's place and shape do not show, so they never call for a frame.
@@ -95,6 +95,7 @@ std::string Renderer::frame(const TextScreen& screen) {
     if (shape_ != cursor.shape) {
       out += shapeSequence(cursor.shape);
       shape_ = cursor.shape;
+      shapeChanged_ = true;
     }
     moveTo(out, row, column);
     out += "\x1b[?25h";
@@ -112,8 +113,9 @@ void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
   // moved with them, is blanked.
   bool wholeRowsAreOurs = terminalColumns_ == TextScreen::columns;
   if (!wholeRowsAreOurs) shellTextLeftBehind_ = true;
-  if (!wholeRowsAreOurs || scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) ||
-      height < 2 || scrolls >= static_cast<std::uint64_t>(height)) {
+  if (!wholeRowsAreOurs || top_ < 1 ||
+      scrolls >= static_cast<std::uint64_t>(TextScreen::printRows) || height < 2 ||
+      scrolls >= static_cast<std::uint64_t>(height)) {
     // Nothing that was shown is still in view, or it cannot be moved: painting the rows
     // anew says it all.
     std::fill(shadowValid_.begin(), shadowValid_.begin() + index(TextScreen::printRows + 1, 1),
@@ -234,14 +236,19 @@ std::string Renderer::shapeSequence(std::optional<CursorShape> shape) const {
 
 std::string Renderer::leave(int row, int column, bool freshLine) const {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h";
-  out += shapeSequence(std::nullopt);
+  std::optional<int> style = modes_ ? modes_->cursorStyle : std::nullopt;
+  if (style && cursorStyle_ == CursorStyle::decscusr) {
+    out += "\x1b[" + std::to_string(*style) + " q";
+  } else if (shapeChanged_) {
+    out += shapeSequence(std::nullopt);
+  }
   if (modes_) out += modesOff(*modes_);
   int terminalRow = std::clamp(top_ + row - 1, 1, terminalRows_);
   int terminalColumn = std::clamp(column, 1, std::min(TextScreen::columns, terminalColumns_));
   out += "\x1b[" + std::to_string(terminalRow) + ';' + std::to_string(terminalColumn) + 'H';
   // Column 81: the row is full and not yet left, so the shell goes on at the next one.
   if (column > TextScreen::columns || (freshLine && column != 1)) out += "\r\n";
-  out += "\x1b[?25h";
+  out += modes_ && modes_->cursorVisible == false ? "\x1b[?25l" : "\x1b[?25h";
   return out;
 }
 
@@ -250,8 +257,7 @@ std::string Renderer::farewell(const TextScreen& screen) const {
 }
 
 std::string Renderer::abruptFarewell() const {
-  // CAN cancels any sequence a torn frame broke off.
-  return std::string("\x18") + synchronizedEnd + leave(lastRow_, lastColumn_, true);
+  return synchronizedEnd + leave(lastRow_, lastColumn_, true);
 }
 
 }  // namespace quillset

@@ -39,21 +39,32 @@ class Renderer {
   std::string frame(const TextScreen& screen);
 
   // Hands the terminal back with the cursor at the model's print position: default colours,
-  // cursor shown in its default shape, autowrap on, no scroll region, the modes as they were.
+  // autowrap on, no scroll region, the cursor's visibility and style and the modes as the
+  // terminal answered them at start (unanswered: cursor shown, a style the program changed
+  // in the terminal's default).
   std::string farewell(const TextScreen& screen) const;
   // The same for a program stopped at any moment (a signal), possibly in the middle of a
-  // frame: cancels a broken-off sequence, ends the synchronized update and puts the shell
-  // on a fresh line; the print position is that of the last frame.
+  // frame: ends the synchronized update and puts the shell on a fresh line; the print
+  // position is that of the last frame. A sequence a cut write broke off is the writer's
+  // to end.
   std::string abruptFarewell() const;
 
+  // The window's top may lie above the terminal's first row: a terminal that moved its text
+  // up on a resize took the model's first rows out of view.
   int windowTop() const { return top_; }
+  // The model's row the terminal's cursor is on, as far as the frames so far tell.
+  std::optional<int> cursorModelRow() const {
+    if (!cursorAt_) return std::nullopt;
+    return cursorAt_->first - top_ + 1;
+  }
 
  private:
   static constexpr int shadowCells = TextScreen::rows * TextScreen::columns;
   static int index(int row, int column) { return (row - 1) * TextScreen::columns + column - 1; }
 
   bool visible(int row, int column) const {
-    return top_ + row - 1 <= terminalRows_ && column <= terminalColumns_;
+    int terminalRow = top_ + row - 1;
+    return terminalRow >= 1 && terminalRow <= terminalRows_ && column <= terminalColumns_;
   }
   void replayScrolls(std::string& out, std::uint64_t scrolls);
   void paintCells(std::string& out, const TextScreen& screen);
@@ -85,6 +96,7 @@ class Renderer {
   std::optional<std::uint8_t> pen_;
   std::optional<std::pair<int, int>> cursorAt_;
   std::optional<CursorShape> shape_;
+  bool shapeChanged_ = false;  // since the start, whatever the terminal showed meanwhile
   std::optional<ModeAnswers> modes_;
   bool modesSet_ = false;
   struct CursorState {

@@ -551,22 +551,77 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RendererFarewell, DefaultsBackAndCursorAtThePrintPosition) {
   Display display({40, 80, 10}, 5, 1);
-  EXPECT_EQ(display.renderer.farewell(display.screen),
-            "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[14;1H\x1b[?25h");
+  EXPECT_EQ(display.renderer.farewell(display.screen), "\x1b[0m\x1b[r\x1b[?7h\x1b[14;1H\x1b[?25h");
   display.screen.moveCursor(7, 1);
   display.screen.printText(std::string(80, 'x'));  // column 81: the row is full
   EXPECT_EQ(display.renderer.farewell(display.screen),
-            "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[16;80H\r\n\x1b[?25h");
+            "\x1b[0m\x1b[r\x1b[?7h\x1b[16;80H\r\n\x1b[?25h");
 }
 
-TEST(RendererFarewell, AbruptOneCancelsTheFrameAndStartsAFreshLine) {
+TEST(RendererFarewell, AbruptOneEndsTheFrameAndStartsAFreshLine) {
   Display display({25, 80, 1}, 1, 1, GlyphMode::utf8, CursorStyle::linuxConsole);
   display.screen.printText("Hub name: ");
+  display.screen.showCursor(CursorShape::underline);
   display.flush();
   display.screen.printText("later, never shown");
   EXPECT_EQ(display.renderer.abruptFarewell(),
-            "\x18\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[1;11H\r\n\x1b[?25h");
+            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[1;11H\r\n\x1b[?25h");
 }
+
+// The cursor as the terminal had it at start, whatever the program showed meanwhile.
+struct CursorBackCase {
+  const char* name;
+  CursorStyle style;
+  std::optional<int> answeredStyle;
+  std::optional<bool> answeredVisible;
+  bool programShowedCursor;
+  std::string shape;  // the farewell's shape sequence, empty for none
+  std::string visibility;
+};
+
+void PrintTo(const CursorBackCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RendererCursorBack : public ::testing::TestWithParam<CursorBackCase> {};
+
+TEST_P(RendererCursorBack, AsAnsweredElseTheDefaultWhereTheProgramChangedIt) {
+  const CursorBackCase& c = GetParam();
+  Display display({25, 80, 1}, 3, 1, GlyphMode::utf8, c.style);
+  ModeAnswers answers;
+  answers.cursorStyle = c.answeredStyle;
+  answers.cursorVisible = c.answeredVisible;
+  display.renderer.setModes(answers);
+  if (c.programShowedCursor) display.screen.showCursor(CursorShape::block);
+  display.flush();
+  display.screen.hideCursor();
+  display.flush();
+  const std::string place = "\x1b[3;1H";
+  for (const std::string& farewell :
+       {display.renderer.farewell(display.screen), display.renderer.abruptFarewell()}) {
+    std::string expected = "\x1b[?7h" + c.shape + "\x1b[?1l";
+    EXPECT_NE(farewell.find(expected), std::string::npos) << ::testing::PrintToString(farewell);
+    EXPECT_TRUE(farewell.ends_with(c.visibility)) << ::testing::PrintToString(farewell);
+    EXPECT_EQ(farewell.find("\x1b[?25", farewell.find(place)),
+              farewell.size() - c.visibility.size())
+        << "shown or hidden after the last placement";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RendererCursorBack,
+    ::testing::Values(CursorBackCase{"steadyBlockAnswered", CursorStyle::decscusr, 2, true, true,
+                                     "\x1b[2 q", "\x1b[?25h"},
+                      CursorBackCase{"blinkingBarAnsweredNeverChanged", CursorStyle::decscusr, 5,
+                                     true, false, "\x1b[5 q", "\x1b[?25h"},
+                      CursorBackCase{"unansweredAndChanged", CursorStyle::decscusr, std::nullopt,
+                                     std::nullopt, true, "\x1b[0 q", "\x1b[?25h"},
+                      CursorBackCase{"unansweredNeverChanged", CursorStyle::decscusr, std::nullopt,
+                                     std::nullopt, false, "", "\x1b[?25h"},
+                      CursorBackCase{"hiddenAtStartStaysHidden", CursorStyle::decscusr, 1, false,
+                                     true, "\x1b[1 q", "\x1b[?25l"},
+                      CursorBackCase{"linuxConsoleChanged", CursorStyle::linuxConsole, std::nullopt,
+                                     std::nullopt, true, "\x1b[?0c", "\x1b[?25h"}));
 
 struct ModesCase {
   const char* name;
@@ -579,10 +634,14 @@ std::ostream& operator<<(std::ostream& out, const ModesCase& c) {
   return out << c.name;
 }
 
-ModeAnswers answers(std::optional<bool> meta, std::optional<std::string> colour) {
+ModeAnswers answers(std::optional<bool> meta, std::optional<std::string> colour,
+                    std::optional<bool> cursorKeys = std::nullopt,
+                    std::optional<bool> keypad = std::nullopt) {
   ModeAnswers answers;
   answers.metaSendsEscape = meta;
   answers.cursorColour = std::move(colour);
+  answers.applicationCursorKeys = cursorKeys;
+  answers.applicationKeypad = keypad;
   return answers;
 }
 
@@ -618,6 +677,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036h\x1b["},
                       ModesCase{"metaWasOff", answers(false, std::nullopt),
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b>\x1b[?1036l\x1b["},
+                      ModesCase{"keysWereInApplicationMode",
+                                answers(false, std::nullopt, true, true),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1h\x1b=\x1b[?1036l\x1b["},
+                      ModesCase{"onlyTheKeypadWas", answers(false, std::nullopt, false, true),
+                                "\x1b[?1h\x1b=\x1b[?1036h\x1b[", "\x1b[?1l\x1b=\x1b[?1036l\x1b["},
                       ModesCase{"cursorColour", answers(false, "rgb:0000/0000/0000"),
                                 "\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a",
                                 "\x1b[?1l\x1b>\x1b[?1036l\x1b]12;rgb:0000/0000/0000\a"}),
@@ -645,6 +709,26 @@ TEST(RendererGeometry, RowsAndColumnsBeyondTheTerminalAreNotSent) {
   small.flush();
   EXPECT_TRUE(small.terminal.errors.empty()) << small.terminal.errors.front();
   EXPECT_EQ(small.terminal.painted.size(), 20u * 60u);
+}
+
+// A terminal that moved its text up on a resize took the window's first rows out of view.
+TEST(RendererGeometry, RowsAboveTheTerminalAreNotSent) {
+  Display display({25, 80, -2}, 5, 1);
+  display.screen.moveCursor(2, 1);
+  display.screen.printText("gone");
+  display.screen.moveCursor(24, 1);
+  display.screen.printText("kept");
+  // Scrolls the print area, which then cannot be moved in place: it is painted anew.
+  display.screen.printLine();
+  display.screen.showCursor(CursorShape::underline);
+  display.flush();
+  EXPECT_TRUE(display.terminal.errors.empty()) << display.terminal.errors.front();
+  // "kept" on model row 23, the blank row the scroll brought on 24; "gone", on model row 1,
+  // lies above the terminal.
+  std::set<std::pair<int, int>> expected{{20, 1}, {20, 2}, {20, 3}, {20, 4}};
+  for (int column = 1; column <= 80; ++column) expected.insert({21, column});
+  EXPECT_EQ(display.terminal.painted, expected);
+  EXPECT_EQ(display.renderer.cursorModelRow(), 24);
 }
 
 TEST(RendererGeometry, ANewGeometryRepaintsEveryKnownCell) {

@@ -38,7 +38,7 @@ Terminal::Terminal(int modes, int display) {
 
 Terminal::~Terminal() {
   if (!shared.armed) return;
-  restoreNow(true);
+  restoreNow();
   SignalsHeld held;
   removeSignalHandlers();
   if (shared.wakeRead >= 0) ::close(shared.wakeRead);
@@ -78,6 +78,13 @@ void Terminal::restore(std::string_view farewell) {
   if (shared.display >= 0) writeAll(shared.display, farewell);
   shared.raw = 0;
   ::tcsetattr(shared.modes, TCSANOW, &shared.saved);
+}
+
+bool Terminal::write(std::string_view bytes) {
+  shared.writing = 1;
+  bool written = writeAll(shared.display, bytes);
+  shared.writing = 0;
+  return written;
 }
 
 bool Terminal::restored() const {

@@ -11,7 +11,8 @@ struct TerminalEvents {
 
 // The terminal's modes for the program's whole run, and their restoration on every way out:
 // normal end, std::terminate, exit(), every signal whose default action ends the process
-// (restore, then die of the signal; after SIGHUP nothing more is written), the program's own
+// (restore, then die of the signal; a terminal that does not read gets only what it takes
+// within a fraction of a second, so the signal is never held up), the program's own
 // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; not in the sanitizer build), SIGTSTP
 // (restore, stop; raw again on continue). A signal ignored when the program started stays
 // ignored.
@@ -31,6 +32,8 @@ class Terminal {
   bool enterRawMode(bool keepSignalKeys = false);
   // What a signal path writes before it gives the terminal back.
   void setFarewell(std::string_view bytes);
+  // Writes to the display as writeAll does; a signal path that cuts it short knows.
+  bool write(std::string_view bytes);
   // Writes `farewell` and restores the saved modes; once only.
   void restore(std::string_view farewell);
   bool restored() const;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "terminal/cursor_query.h"
 #include "terminal/write_all.h"
@@ -23,6 +25,7 @@ constexpr int frameIntervalMs = 33;
 // records of a scan (two changes each).
 constexpr int changesPerClockLook = 1024;
 constexpr long breakPauseNs = 300'000'000;
+constexpr std::string_view sizeNotice = "QuillSet needs at least 80 columns and 24 rows";
 
 long long clockMs(clockid_t clock) {
   timespec now{};
@@ -62,9 +65,9 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     // Keys typed ahead on the terminal are keys only when the keys come from it.
     KeyDecoder elsewhere;
     KeyDecoder& decoder = setup_.keysFromTerminal ? decoder_ : elsewhere;
-    bool askCursorColour = setup_.cursorStyle != CursorStyle::linuxConsole;
+    bool askStrings = setup_.cursorStyle != CursorStyle::linuxConsole;
     cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs,
-                               modeQueries(askCursorColour));
+                               modeQueries(askStrings));
     lastInputMs_ = preciseMs();
     modes = decoder.modeAnswers();
   }
@@ -99,7 +102,7 @@ void TerminalFrontEnd::flush() {
   drainInput();
   if (renderer_ && screen_ != nullptr && !outputGone_) {
     std::string frame = renderer_->frame(*screen_);
-    if (!frame.empty() && !writeAll(setup_.output, frame)) outputGone_ = true;
+    if (!frame.empty() && !terminal_.write(frame)) outputGone_ = true;
     terminal_.setFarewell(renderer_->abruptFarewell());
   }
   lastFlushMs_ = coarseMs();
@@ -133,11 +136,77 @@ void TerminalFrontEnd::handleEvents() {
     terminal_.enterRawMode(!setup_.keysFromTerminal);
     if (renderer_) renderer_->invalidate();
   }
-  if ((events.resumed || events.resized) && renderer_) {
+  if ((events.resumed || events.resized) && inlinePhase()) {
+    // After a stop the shell has moved on: the line being edited goes where its cursor is
+    // now. After a resize the terminal may have moved its text, the program's with it: the
+    // cursor shows where to.
+    std::optional<int> cursorRow = renderer_->cursorModelRow();
+    reanchor(events.resumed || !cursorRow ? screen_->row() : *cursorRow);
+  } else if ((events.resumed || events.resized) && renderer_) {
     TerminalSize size = terminalSize(setup_.output).value_or(setup_.size);
     setup_.size = size;
     int top = windowTopAfterResize(renderer_->windowTop(), size.rows);
     renderer_->setGeometry(size.rows, size.columns, top);
+  }
+}
+
+// Until the screen is first cleared, the program's text stands among the shell's lines, and
+// only the terminal knows where they are after it moved them.
+bool TerminalFrontEnd::inlinePhase() const {
+  return renderer_ && screen_ != nullptr && !screen_->known(TextScreen::rows, 1) &&
+         setup_.keysFromTerminal && setup_.replies == setup_.input && !outputGone_ && !inputEnded_;
+}
+
+// Puts the window where the terminal's cursor stands, taking the cursor's row for the model's
+// `modelRow`; too small a window gets a notice on that row and a wait for the size to come
+// back, with the keys typed meanwhile kept.
+void TerminalFrontEnd::reanchor(int modelRow) {
+  bool noticeShown = false;
+  for (;;) {
+    TerminalSize size = terminalSize(setup_.output).value_or(setup_.size);
+    setup_.size = size;
+    std::optional<CursorReport> cursor =
+        askCursorPosition(setup_.replies, setup_.output, decoder_, setup_.answerWaitMs);
+    lastInputMs_ = preciseMs();
+    if (size.columns >= TextScreen::columns && size.rows >= fewestTerminalRows) {
+      if (noticeShown && cursor)
+        terminal_.write("\x1b[" + std::to_string(cursor->row) + ";1H\x1b[J");
+      int top = cursor ? cursor->row - modelRow + 1
+                       : windowTopAfterResize(renderer_->windowTop(), size.rows);
+      renderer_->setGeometry(size.rows, size.columns, top);
+      return;
+    }
+    showSizeNotice(cursor ? cursor->row : size.rows, size.columns);
+    noticeShown = true;
+    if (!awaitResizeOrContinue()) return;
+  }
+}
+
+// On the row the cursor stands on, which stays the model's row: the cursor waits at its start.
+// The rows below are the window's, where a narrower terminal wraps what the program painted
+// on the rows above: they are cleared with the notice's.
+void TerminalFrontEnd::showSizeNotice(int row, int columns) {
+  std::string out = "\x1b[?2026h\x1b[?7l\x1b[" + std::to_string(row) + ";1H\x1b[0m";
+  out += sizeNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+  out += "\x1b[J\r\x1b[?7h\x1b[?2026l";
+  if (!terminal_.write(out)) outputGone_ = true;
+  renderer_->invalidate();
+}
+
+// False when there is nothing to wait on any more.
+bool TerminalFrontEnd::awaitResizeOrContinue() {
+  if (terminal_.wakeDescriptor() < 0) return false;
+  for (;;) {
+    pollfd requests[2] = {{setup_.input, POLLIN, 0}, {terminal_.wakeDescriptor(), POLLIN, 0}};
+    int ready = ::poll(requests, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || outputGone_) return false;
+    if (requests[1].revents != 0) {
+      TerminalEvents events = terminal_.takeEvents();
+      if (events.resumed) terminal_.enterRawMode(!setup_.keysFromTerminal);
+      if (events.resumed || events.resized) return true;
+    }
+    if (requests[0].revents != 0 && !readInput()) return false;
   }
 }
 

@@ -68,6 +68,10 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
 
   void screenChanged() override;
   void handleEvents();
+  bool inlinePhase() const;
+  void reanchor(int modelRow);
+  void showSizeNotice(int row, int columns);
+  bool awaitResizeOrContinue();
   void drainInput();
   void noteKeysTypedAhead();
   bool readInput();

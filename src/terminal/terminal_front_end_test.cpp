@@ -87,7 +87,10 @@ TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   pty.type("x");
   EXPECT_EQ(console.keys().awaitKey(), characterKey('x'));
   std::string written = pty.received("Hello");
-  EXPECT_EQ(written.rfind("\x1b[?1036$p\x1b]12;?\a\x1b[6n\x1b[c", 0), 0u)
+  EXPECT_EQ(written.rfind("\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[?25$p\x1bP$q q\x1b\\\x1b]12;?\a"
+                          "\x1b[6n\x1b[c",
+                          0),
+            0u)
       << "the query comes first";
   EXPECT_NE(frames(written).find("\x1b[3;1H\x1b[0;37;40mHello"), std::string::npos);
 
@@ -126,9 +129,9 @@ TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   EXPECT_NE(written.find("\x1b[23;1HThe\x1b[Cend"), std::string::npos)
       << ::testing::PrintToString(written);
   EXPECT_EQ(written.find("after"), std::string::npos);
-  // Nothing was asked, so xterm's Alt mode goes back to its default.
-  const std::string farewell =
-      "\x1b[0m\x1b[r\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?1036l\x1b[24;1H\x1b[?25h";
+  // Nothing was asked, so the modes go back to their defaults; the cursor was never shown,
+  // so its style is left alone.
+  const std::string farewell = "\x1b[0m\x1b[r\x1b[?7h\x1b[?1l\x1b>\x1b[?1036l\x1b[24;1H\x1b[?25h";
   ASSERT_GE(written.size(), farewell.size());
   EXPECT_EQ(written.substr(written.size() - farewell.size()), farewell);
 }

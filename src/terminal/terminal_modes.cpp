@@ -5,7 +5,6 @@ namespace quillset {
 namespace {
 
 constexpr const char* applicationKeys = "\x1b[?1h\x1b=";
-constexpr const char* normalKeys = "\x1b[?1l\x1b>";
 // Set and reset, never xterm's save and restore pair: a terminal that drops the '?' takes
 // "CSI 1036 r" for a scroll region and homes the cursor over the last screen.
 constexpr const char* metaOn = "\x1b[?1036h";
@@ -16,9 +15,9 @@ constexpr std::size_t longestColourName = 48;
 
 }  // namespace
 
-std::string modeQueries(bool askCursorColour) {
-  std::string out = "\x1b[?1036$p";
-  if (askCursorColour) out += "\x1b]12;?\a";
+std::string modeQueries(bool askStrings) {
+  std::string out = "\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[?25$p";
+  if (askStrings) out += "\x1bP$q q\x1b\\\x1b]12;?\a";
   return out;
 }
 
@@ -30,7 +29,8 @@ std::string modesOn(const ModeAnswers& answers) {
 }
 
 std::string modesOff(const ModeAnswers& answers) {
-  std::string out = normalKeys;
+  std::string out = answers.applicationCursorKeys.value_or(false) ? "\x1b[?1h" : "\x1b[?1l";
+  out += answers.applicationKeypad.value_or(false) ? "\x1b=" : "\x1b>";
   out += answers.metaSendsEscape.value_or(false) ? metaOn : metaOff;
   if (answers.cursorColour) out += "\x1b]12;" + *answers.cursorColour + '\a';
   return out;

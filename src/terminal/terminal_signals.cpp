@@ -1,5 +1,8 @@
 #include "terminal/terminal_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,14 +49,41 @@ void wake() {
   (void)ignored;
 }
 
-void writeRaw(int descriptor, const char* bytes, std::size_t length) {
+// How long a way out waits for a terminal that does not take the farewell (flow control, a
+// stalled connection): long enough for a slow line, short enough that the signal still ends
+// the program at once as far as anyone can tell.
+constexpr long long farewellWaitMs = 200;
+// A write the signal cut may have left a sequence open. ESC aborts whatever sequence is open
+// and with the backslash ends a string (OSC, DCS), and no terminal draws it; CAN, made for
+// this, is drawn as a box by some.
+constexpr char cutSequenceEnd[] = "\x1b\\";
+
+long long millisecondsNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes what the terminal takes within `deadline`; never blocks. The file description is
+// shared with the shell, so it is non-blocking only meanwhile.
+void writeBounded(int descriptor, const char* bytes, std::size_t length, long long deadline) {
+  int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0 && ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) return;
   while (length > 0) {
     ssize_t n = ::write(descriptor, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    long long left = deadline - millisecondsNow();
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) break;
+    pollfd request{descriptor, POLLOUT, 0};
+    if (::poll(&request, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
   }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(descriptor, F_SETFL, flags);
 }
 
 void setHandler(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
@@ -71,15 +101,7 @@ void dieOf(int signal) {
 
 void onFatal(int signal) {
   int savedErrno = errno;
-  restoreNow(true);
-  dieOf(signal);
-  errno = savedErrno;
-}
-
-void onHangup(int signal) {
-  int savedErrno = errno;
-  shared.display = -1;  // nobody is there to read it
-  restoreNow(false);
+  restoreNow();
   dieOf(signal);
   errno = savedErrno;
 }
@@ -94,7 +116,7 @@ void onContinue(int) {
 
 void onStop(int signal) {
   int savedErrno = errno;
-  restoreNow(true);
+  restoreNow();
   setHandler(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -113,26 +135,28 @@ void onResize(int) {
 }
 
 void onTerminate() {
-  restoreNow(true);
+  restoreNow();
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();
 }
 
 void onExit() {
-  if (shared.armed) restoreNow(true);
+  if (shared.armed) restoreNow();
 }
 
 }  // namespace
 
-void restoreNow(bool writeFarewell) {
+void restoreNow() {
   if (!shared.raw) return;
   shared.raw = 0;
-  if (writeFarewell && shared.display >= 0) {
-    int active = shared.activeFarewell;
-    writeRaw(shared.display, shared.farewell[active],
-             static_cast<std::size_t>(shared.farewellLength[active]));
-  }
+  // The line settings first: they must not wait for a terminal that has stopped reading.
   ::tcsetattr(shared.modes, TCSANOW, &shared.saved);
+  if (shared.display < 0) return;
+  long long deadline = millisecondsNow() + farewellWaitMs;
+  if (shared.writing) writeBounded(shared.display, cutSequenceEnd, 2, deadline);
+  int active = shared.activeFarewell;
+  writeBounded(shared.display, shared.farewell[active],
+               static_cast<std::size_t>(shared.farewellLength[active]), deadline);
 }
 
 void installSignalHandlers() {
@@ -142,8 +166,7 @@ void installSignalHandlers() {
     // Whoever started the program chose to have it ignore this one (nohup, a background job).
     bool ignored = previous[i].sa_handler == SIG_IGN;
     if (ignored && signal != SIGCONT && signal != SIGWINCH) continue;
-    void (*handler)(int) = signal == SIGHUP     ? onHangup
-                           : signal == SIGTSTP  ? onStop
+    void (*handler)(int) = signal == SIGTSTP    ? onStop
                            : signal == SIGCONT  ? onContinue
                            : signal == SIGWINCH ? onResize
                                                 : onFatal;

@@ -16,7 +16,8 @@ struct SignalShared {
   int display = -1;
   termios saved{};
   volatile sig_atomic_t armed = 0;
-  volatile sig_atomic_t raw = 0;  // the terminal is in our modes and needs restoring
+  volatile sig_atomic_t raw = 0;      // the terminal is in our modes and needs restoring
+  volatile sig_atomic_t writing = 0;  // a write to the display is under way
   // Two farewell buffers: the main flow fills the one not in use, then switches.
   char farewell[2][farewellCapacity]{};
   volatile sig_atomic_t farewellLength[2] = {0, 0};
@@ -29,8 +30,10 @@ struct SignalShared {
 
 extern SignalShared signalShared;
 
-// Async-signal-safe: writes the prepared farewell and puts the saved modes back.
-void restoreNow(bool writeFarewell);
+// Async-signal-safe: puts the saved modes back and writes the prepared farewell, as much of
+// it as the terminal takes at once or within a short wait. Also after a hangup: a hangup sent
+// by kill, or by a shell that exits, leaves a terminal that still shows what it is sent.
+void restoreNow();
 
 // The handlers for every way out, and the std::terminate and exit() hooks; a signal ignored
 // when the program started stays ignored.

@@ -9,6 +9,10 @@ struct TerminalSize {
   int columns;
 };
 
+// The smallest terminal the program runs in: 80 columns and this many rows, the emulated
+// screen's status row then out of view.
+inline constexpr int fewestTerminalRows = 24;
+
 // The terminal's size, or nullopt when the terminal does not know it.
 std::optional<TerminalSize> terminalSize(int descriptor);
 

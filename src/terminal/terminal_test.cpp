@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "terminal/terminal_signals.h"
 #include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {
@@ -93,22 +94,15 @@ int inChild(test::PseudoTerminal& pty, void (*body)(int), bool stopped = false) 
   return status;
 }
 
-struct FatalCase {
-  int signal;
-  bool writesFarewell;
-};
-
-std::ostream& operator<<(std::ostream& out, const FatalCase& c) {
-  return out << ::strsignal(c.signal);
-}
-
-class TerminalSignals : public ::testing::TestWithParam<FatalCase> {};
+class TerminalSignals : public ::testing::TestWithParam<int> {};
 
 int fatalSignal = 0;
 
+// SIGHUP too: a hangup from kill, or from a parent shell that exits, leaves a terminal that
+// still shows what it gets.
 TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
   test::PseudoTerminal pty;
-  fatalSignal = GetParam().signal;
+  fatalSignal = GetParam();
   int status = inChild(pty, [](int slave) {
     Terminal terminal(slave, slave);
     terminal.enterRawMode();
@@ -116,18 +110,53 @@ TEST_P(TerminalSignals, RestoreThenDieOfTheSignal) {
     ::raise(fatalSignal);
   });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+  EXPECT_EQ(WTERMSIG(status), GetParam());
   EXPECT_TRUE(pty.restored());
-  std::string written = pty.received(GetParam().writesFarewell ? "BYE" : "");
-  EXPECT_EQ(written.find("BYE") != std::string::npos, GetParam().writesFarewell);
+  EXPECT_NE(pty.received("BYE").find("BYE"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
-                         ::testing::Values(FatalCase{SIGTERM, true}, FatalCase{SIGINT, true},
-                                           FatalCase{SIGQUIT, true}, FatalCase{SIGHUP, false}),
-                         [](const auto& info) {
-                           return std::string(sigabbrev_np(info.param.signal));
-                         });
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The farewell opens with an escape only where a signal cut a write: after a whole write it
+// starts at once, so no terminal is sent a byte it might draw.
+struct CutCase {
+  const char* name;
+  bool cutWrite;
+  std::string farewellStart;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalCutWrites : public ::testing::TestWithParam<CutCase> {};
+
+bool cutWrite = false;
+
+TEST_P(TerminalCutWrites, EndTheBrokenSequenceFirst) {
+  test::PseudoTerminal pty;
+  cutWrite = GetParam().cutWrite;
+  int status = inChild(pty, [](int slave) {
+    Terminal terminal(slave, slave);
+    terminal.enterRawMode();
+    terminal.setFarewell("BYE");
+    terminal.write("FRAME\x1b[?2026l");
+    // As when the signal comes while a write waits for the terminal.
+    if (cutWrite) signalShared.writing = 1;
+    ::raise(SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::string written = pty.received("BYE");
+  EXPECT_EQ(written, "FRAME\x1b[?2026l" + GetParam().farewellStart + "BYE")
+      << ::testing::PrintToString(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TerminalCutWrites,
+                         ::testing::Values(CutCase{"Whole", false, ""},
+                                           CutCase{"Cut", true, "\x1b\\"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalExits, UncaughtExceptionAndExitRestore) {
   test::PseudoTerminal pty;

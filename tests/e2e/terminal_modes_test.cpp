@@ -76,12 +76,15 @@ const EndCase endCases[] = {
        pressUntilExit(session, keys);
      }},
     {"Terminated", [](TerminalSession& session, KeyEncoder&) { session.signal(SIGTERM); }},
+    {"HungUp", [](TerminalSession& session, KeyEncoder&) { session.signal(SIGHUP); }},
     {"StoppedAndContinuedThenTerminated",
      [](TerminalSession& session, KeyEncoder&) {
-       std::size_t resets = count(session.output(), modesOff);
+       // Alt's mode, which the emulator does not report, is switched off whatever the shell
+       // left in the other modes.
+       std::size_t resets = count(session.output(), "\x1b[?1036l");
        std::size_t sets = count(session.output(), modesOn);
        session.signal(SIGTSTP);
-       ASSERT_TRUE(session.waitFor([&] { return count(session.output(), modesOff) > resets; }))
+       ASSERT_TRUE(session.waitFor([&] { return count(session.output(), "\x1b[?1036l") > resets; }))
            << "the stop gives the modes back";
        // The modes go back before the stop itself: a continue sent in between would be lost.
        ASSERT_TRUE(session.waitFor([&] { return stopped(session.programPid()); }))
@@ -113,6 +116,62 @@ TEST_P(ModesAtEveryEnd, AreSetAtStartAndPutBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ModesAtEveryEnd, ::testing::ValuesIn(endCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the shell left: cursor keys and keypad in application mode, a steady underline cursor.
+const std::string shellModes = "\x1b[?1h\x1b=\x1b[4 q";
+// Cursor keys, keypad, cursor visibility, cursor style; what the keys send tells too.
+const std::string modeQuestions = "\x1b[?1$p\x1b[?66$p\x1b[?25$p\x1bP$q q\x1b\\";
+
+std::string onlyReplies;
+
+// The emulator's answers with nothing but the shell's text shown: the state to come back to.
+std::string answersBeforeTheProgram(const TerminalOptions& options) {
+  VTerm* terminal = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(terminal, 1);
+  onlyReplies.clear();
+  vterm_output_set_callback(
+      terminal, [](const char* bytes, size_t length, void*) { onlyReplies.append(bytes, length); },
+      nullptr);
+  vterm_screen_reset(vterm_obtain_screen(terminal), 1);
+  vterm_input_write(terminal, options.shellOutput.data(), options.shellOutput.size());
+  onlyReplies.clear();
+  vterm_keyboard_key(terminal, VTERM_KEY_KP_1, VTERM_MOD_NONE);
+  bool applicationKeypad = onlyReplies != "1";
+  onlyReplies.clear();
+  vterm_input_write(terminal, modeQuestions.data(), modeQuestions.size());
+  onlyReplies = withKeypadAnswer(onlyReplies, applicationKeypad);
+  vterm_keyboard_key(terminal, VTERM_KEY_KP_1, VTERM_MOD_NONE);
+  vterm_keyboard_key(terminal, VTERM_KEY_UP, VTERM_MOD_NONE);
+  vterm_free(terminal);
+  return onlyReplies;
+}
+
+class ModesAsFound : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ModesAsFound, AnswerTheSameAfterTheRunAsBefore) {
+  TemporaryBbs directory;
+  TerminalOptions options;
+  options.shellOutput += shellModes;
+  options.asJob = GetParam().asJob;
+  const std::string before = answersBeforeTheProgram(options);
+  ASSERT_NE(before.find("\x1b[?1;1$y"), std::string::npos) << "the shell's modes took";
+  TerminalSession session(directory, options);
+  KeyEncoder keys;
+  ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
+  GetParam().end(session, keys);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(session.waitForExit().has_value()) << session.describe();
+  std::string after = session.answerTo(modeQuestions);
+  after += session.keyBytes(VTERM_KEY_KP_1);
+  after += session.keyBytes(VTERM_KEY_UP);
+  EXPECT_EQ(::testing::PrintToString(after), ::testing::PrintToString(before));
+  EXPECT_TRUE(sameTerminalSettings(session.shellSettings(), session.terminalSettings()));
+  // Nothing was cut, so the farewell needs no byte a terminal might draw.
+  EXPECT_EQ(session.output().find('\x18'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ModesAsFound, ::testing::ValuesIn(endCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeysBeforeABreak, AreShownBeforeItOnTheTerminal) {

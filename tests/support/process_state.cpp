@@ -51,4 +51,10 @@ bool waitingWithoutTimeout(pid_t pid) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
+bool blockedInWrite(pid_t pid) {
+  std::istringstream call(procFile(pid, "syscall"));
+  long number = -1;
+  return call >> number && number == SYS_write;
+}
+
 }  // namespace quillset::test

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,8 @@ constexpr const char* startScript = R"(printf '%s' "$1"; shift; exec "$0" "$@")"
 constexpr std::string_view frameStart = "\x1b[?2026h";
 constexpr std::string_view frameEnd = "\x1b[?2026l";
 
+constexpr std::string_view unknownKeypad = "\x1b[?66;0$y";
+
 }  // namespace
 
 TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions options)
@@ -67,6 +70,8 @@ TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions 
   screen_ = vterm_obtain_screen(terminal_);
   callbacks_.settermprop = onTermProp;
   callbacks_.bell = onBell;
+  callbacks_.sb_pushline = onPushLine;
+  callbacks_.sb_popline = onPopLine;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
 
@@ -134,6 +139,41 @@ int TerminalSession::onBell(void* user) {
   return 1;
 }
 
+int TerminalSession::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+  static_cast<TerminalSession*>(user)->scrollback_.emplace_back(cells, cells + columns);
+  return 1;
+}
+
+int TerminalSession::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+  auto& scrollback = static_cast<TerminalSession*>(user)->scrollback_;
+  if (scrollback.empty()) return 0;
+  const std::vector<VTermScreenCell>& line = scrollback.back();
+  VTermScreenCell blank{};
+  blank.chars[0] = ' ';
+  blank.width = 1;
+  if (!line.empty()) {
+    blank.fg = line.back().fg;
+    blank.bg = line.back().bg;
+  }
+  for (int column = 0; column < columns; ++column)
+    cells[column] = column < static_cast<int>(line.size()) ? line[column] : blank;
+  scrollback.pop_back();
+  return 1;
+}
+
+void TerminalSession::resize(int rows, int columns) {
+  // Everything the program wrote for the old size is shown at the old size first.
+  readAvailable();
+  showEverything();
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(terminal_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("resize failed");
+}
+
 void TerminalSession::send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
@@ -199,6 +239,8 @@ bool TerminalSession::showNextPiece(bool whole) {
   output_.append(pending_, 0, length);
   vterm_input_write(terminal_, pending_.data(), length);
   pending_.erase(0, length);
+  if (replies_.find(unknownKeypad) != std::string::npos)
+    replies_ = withKeypadAnswer(replies_, applicationKeypad());
   if (!replies_.empty()) {
     std::string replies;
     replies.swap(replies_);
@@ -362,6 +404,60 @@ termios TerminalSession::terminalSettings() const {
 void TerminalSession::shellWrites(std::string_view bytes) {
   vterm_input_write(terminal_, bytes.data(), bytes.size());
   replies_.clear();  // nobody is left to read them
+}
+
+std::string TerminalSession::answerTo(std::string_view bytes) {
+  replies_.clear();
+  bool answering = answersQueries_;
+  answersQueries_ = true;
+  vterm_input_write(terminal_, bytes.data(), bytes.size());
+  answersQueries_ = answering;
+  std::string answer;
+  answer.swap(replies_);
+  return withKeypadAnswer(answer, applicationKeypad());
+}
+
+bool TerminalSession::applicationKeypad() {
+  std::string replies;
+  replies.swap(replies_);
+  bool application = keyBytes(VTERM_KEY_KP_1) != "1";
+  replies_.swap(replies);
+  return application;
+}
+
+std::string withKeypadAnswer(std::string replies, bool applicationKeypad) {
+  auto at = replies.find(unknownKeypad);
+  if (at != std::string::npos)
+    replies.replace(at, unknownKeypad.size(), applicationKeypad ? "\x1b[?66;1$y" : "\x1b[?66;2$y");
+  return replies;
+}
+
+std::string TerminalSession::keyBytes(VTermKey key) {
+  replies_.clear();
+  bool answering = answersQueries_;
+  answersQueries_ = true;
+  vterm_keyboard_key(terminal_, key, VTERM_MOD_NONE);
+  answersQueries_ = answering;
+  std::string bytes;
+  bytes.swap(replies_);
+  return bytes;
+}
+
+void TerminalSession::stopReading() {
+  readAvailable();
+  // Output suspended as by flow control: the terminal takes no byte, however few.
+  if (tcflow(slave_, TCOOFF) != 0) throw std::runtime_error("tcflow failed");
+}
+
+std::optional<ExitStatus> TerminalSession::waitForExitUnread(std::chrono::milliseconds bound) {
+  if (exit_) return exit_;
+  int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (process < 0) throw std::runtime_error("pidfd_open failed");
+  pollfd ended{process, POLLIN, 0};
+  int ready = poll(&ended, 1, static_cast<int>(bound.count()));
+  close(process);
+  if (ready == 1) reap();
+  return exit_;
 }
 
 ::testing::AssertionResult sameTerminalSettings(const termios& expected, const termios& actual) {

@@ -62,6 +62,10 @@ class TerminalSession {
   // a terminal sends for Alt and that letter.
   void press(const std::vector<std::string>& keys);
   void signal(int number);  // to the program
+  // The window resized as a terminal with scrollback does it: rows pushed off the top are
+  // kept and come back into view, the text and the cursor moving down, when it grows again.
+  // The program hears of it by SIGWINCH.
+  void resize(int rows, int columns);
 
   // Waiting, always bounded. The program's output reaches the screen one frame (one
   // synchronized update) at a time and a condition is checked after each, so no frame that
@@ -105,12 +109,25 @@ class TerminalSession {
   // Output that reaches the emulator after the program, as from the shell or the next
   // program; used to probe what state the program left the terminal in.
   void shellWrites(std::string_view bytes);
+  // What the terminal answers to `bytes` written after the program, as by the shell.
+  std::string answerTo(std::string_view bytes);
+  // What the terminal sends for `key` now.
+  std::string keyBytes(VTermKey key);
+
+  // A terminal that stops reading (flow control, a stalled connection): from now on every
+  // write of the program's waits.
+  void stopReading();
+  // Waits for the program to end without reading its output.
+  std::optional<ExitStatus> waitForExitUnread(std::chrono::milliseconds bound = defaultBound);
 
  private:
   static void onReply(const char* bytes, size_t length, void* user);
   static int onTermProp(VTermProp prop, VTermValue* value, void* user);
   static int onBell(void* user);
+  static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
+  static int onPopLine(int columns, VTermScreenCell* cells, void* user);
   bool readAvailable();
+  bool applicationKeypad();
   std::size_t nextPieceLength(bool whole) const;
   bool showNextPiece(bool whole = false);
   void showEverything();
@@ -137,7 +154,12 @@ class TerminalSession {
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
 };
+
+// The emulator keeps the keypad's mode but answers the question about it (DECRQM 66) with
+// "unknown"; the harness answers it as a terminal that knows, from what the keypad sends.
+std::string withKeypadAnswer(std::string replies, bool applicationKeypad);
 
 // Whether the settings a shell relies on came back: line editing, echo, signals, CR/NL
 // translation, output processing; the whole of the settings is compared.
