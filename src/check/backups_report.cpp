@@ -19,9 +19,7 @@ namespace {
 constexpr std::array<std::string_view, 5> storedNames = {conferenceFileName, everyBackupName[0],
                                                          everyBackupName[1], everyBackupName[2],
                                                          everyBackupName[3]};
-constexpr std::size_t nameColumn = 13;
-constexpr std::size_t recordsColumn = 21;
-constexpr std::size_t changedColumn = 21;
+constexpr std::size_t columnGap = 2;
 
 // How many bytes `source` still hands out, read into `block`.
 std::uint64_t restOf(const BlockSource& source, std::vector<char>& block) {
@@ -188,6 +186,19 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
     }
     return out;
   }
+  // Each column as wide as its widest value or its header, so that the usual report fits an
+  // 80-column terminal.
+  std::size_t nameColumn = std::string_view("File").size();
+  std::size_t recordsColumn = std::string_view("Records").size();
+  std::size_t changedColumn = std::string_view("Changed").size();
+  for (const StoredState& state : states) {
+    nameColumn = std::max(nameColumn, state.name.size());
+    recordsColumn = std::max(recordsColumn, recordsText(state).size());
+    changedColumn = std::max(changedColumn, changedText(state).size());
+  }
+  nameColumn += columnGap;
+  recordsColumn += columnGap;
+  changedColumn += columnGap;
   out = padded("File", nameColumn) + padded("Records", recordsColumn) +
         padded("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
   for (const StoredState& state : states) {

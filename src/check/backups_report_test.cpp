@@ -128,6 +128,24 @@ TEST_F(BackupsReport, ShowsEachFileRecordsAndHowItStands) {
   EXPECT_EQ(errors_.str(), "");
 }
 
+TEST_F(BackupsReport, ColumnsAsWideAsTheirValuesFitEightyColumns) {
+  directory_.write("SFMCONF.DAT", records(std::string(31, 'a')));
+  directory_.write("SFMCONF.TLV", records(std::string(30, 'a')));
+  EXPECT_EQ(report(ReportFormat::text), 0);
+  std::vector<std::string> rows = rowsWithoutTimes();
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "File         Records     Changed              Compared with SFMCONF.DAT",
+                      "SFMCONF.DAT  31 records  YYYY-MM-DD hh:mm:ss",
+                      "SFMCONF.TLV  30 records  YYYY-MM-DD hh:mm:ss  1 record fewer, otherwise the "
+                      "same",
+                      "SFMCONF.T01  missing",
+                      "SFMCONF.T02  missing",
+                      "SFMCONF.T03  missing",
+                  }))
+      << out_.str();
+  for (const std::string& row : rows) EXPECT_LE(row.size(), 80u) << row;
+}
+
 TEST_F(BackupsReport, TsvForScriptsAndAMissingFile) {
   directory_.write("SFMCONF.DAT", records("ab"));
   directory_.write("SFMCONF.TLV", records("a"));
@@ -166,7 +184,7 @@ TEST_F(BackupsReport, AFailedReadOfTheFileIsNotTheBackups) {
   std::vector<std::string> rows = rowsWithoutTimes();
   ASSERT_EQ(rows.size(), 6u) << out_.str();
   EXPECT_TRUE(rows[1].starts_with("SFMCONF.DAT  cannot be read")) << rows[1];
-  EXPECT_EQ(rows[2], "SFMCONF.TLV  1 record             YYYY-MM-DD hh:mm:ss") << out_.str();
+  EXPECT_EQ(rows[2], "SFMCONF.TLV  1 record        YYYY-MM-DD hh:mm:ss") << out_.str();
 }
 
 TEST_F(BackupsReport, AFileThatCannotBeReadIsExitStatusOne) {
