@@ -1,5 +1,6 @@
 #include "check/backups_report.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <optional>
@@ -18,18 +19,13 @@ namespace {
 constexpr std::array<std::string_view, 5> storedNames = {conferenceFileName, everyBackupName[0],
                                                          everyBackupName[1], everyBackupName[2],
                                                          everyBackupName[3]};
-constexpr std::size_t nameColumn = 13;
-constexpr std::size_t recordsColumn = 21;
-constexpr std::size_t changedColumn = 21;
+constexpr std::size_t columnGap = 2;
 
-std::string readWhole(FileHandle file) {
-  std::string bytes;
-  char block[64 * 1024];
-  for (;;) {
-    std::size_t got = file.read(block, sizeof block);
-    if (got == 0) return bytes;
-    bytes.append(block, got);
-  }
+// How many bytes `source` still hands out, read into `block`.
+std::uint64_t restOf(const BlockSource& source, std::vector<char>& block) {
+  std::uint64_t rest = 0;
+  while (std::size_t got = source(block.data(), block.size())) rest += got;
+  return rest;
 }
 
 std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -101,15 +97,26 @@ std::string linkOf(const BbsDirectory& directory, const BbsDirectory::EntryFacts
 
 }  // namespace
 
-std::string comparedTo(const std::string& current, const std::string& other) {
-  if (current == other) return "the same";
-  std::size_t common = std::min(current.size(), other.size());
-  std::size_t first = 0;
-  while (first < common && current[first] == other[first]) ++first;
-  if (first < common)
-    return "differs from record " + std::to_string(first / recordSize + 1) + " on";
-  bool fewer = other.size() < current.size();
-  std::uint64_t difference = fewer ? current.size() - other.size() : other.size() - current.size();
+std::string comparedTo(const BlockSource& current, const BlockSource& other,
+                       std::size_t blockSize) {
+  std::vector<char> ours(blockSize);
+  std::vector<char> theirs(blockSize);
+  std::uint64_t offset = 0;
+  std::size_t gotOurs = 0;
+  std::size_t gotTheirs = 0;
+  do {
+    gotOurs = current(ours.data(), blockSize);
+    gotTheirs = other(theirs.data(), blockSize);
+    std::size_t common = std::min(gotOurs, gotTheirs);
+    auto first = std::mismatch(ours.begin(), ours.begin() + common, theirs.begin()).first;
+    offset += static_cast<std::size_t>(first - ours.begin());
+    if (first != ours.begin() + common)
+      return "differs from record " + std::to_string(offset / recordSize + 1) + " on";
+  } while (gotOurs == gotTheirs && gotOurs == blockSize);
+  if (gotOurs == gotTheirs) return "the same";
+  bool fewer = gotTheirs < gotOurs;
+  std::uint64_t difference = fewer ? gotOurs - gotTheirs + restOf(current, ours)
+                                   : gotTheirs - gotOurs + restOf(other, theirs);
   std::string amount = difference % recordSize == 0
                            ? counted(difference / recordSize, "record", "records")
                            : counted(difference, "byte", "bytes");
@@ -118,12 +125,21 @@ std::string comparedTo(const std::string& current, const std::string& other) {
 
 std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
   std::vector<StoredState> states;
-  std::optional<std::string> current;
+  std::optional<FileHandle> current;  // SFMCONF.DAT, kept open to compare each backup with
+  bool currentFailed = false;
+  BlockSource fromCurrent = [&](char* into, std::size_t size) {
+    try {
+      return current->read(into, size);
+    } catch (const RunFailure&) {
+      currentFailed = true;
+      throw;
+    }
+  };
   for (std::string_view name : storedNames) {
     StoredState state;
     state.name = std::string(name);
     std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(name);
-    std::optional<std::string> bytes;
+    std::optional<FileHandle> file;
     if (facts) {
       state.modified = facts->modified;
       state.link = linkOf(directory, *facts);
@@ -134,20 +150,24 @@ std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
         if (state.kind == StoredState::Kind::unreadable) state.reason = "a link to nothing";
       } else {
         try {
-          bytes = readWhole(directory.openForReading(name));
+          file = directory.openForReading(name);
           state.kind = StoredState::Kind::records;
-          state.length = bytes->size();
+          state.length = file->size();
+          if (current) {
+            current->seek(0);
+            state.comparison = comparedTo(
+                fromCurrent, [&](char* into, std::size_t size) { return file->read(into, size); });
+          }
         } catch (const RunFailure& failure) {
-          state.kind = StoredState::Kind::unreadable;
-          state.reason = failure.cause().empty() ? failure.message() : failure.cause();
+          // A failure to read SFMCONF.DAT is its own, not the backup's it was compared with.
+          StoredState& failed = currentFailed ? states.front() : state;
+          failed.kind = StoredState::Kind::unreadable;
+          failed.reason = failure.cause().empty() ? failure.message() : failure.cause();
+          if (currentFailed) current.reset();
         }
       }
     }
-    if (states.empty()) {
-      current = bytes;
-    } else if (current && bytes) {
-      state.comparison = comparedTo(*current, *bytes);
-    }
+    if (states.empty()) current = std::move(file);
     states.push_back(std::move(state));
   }
   return states;
@@ -166,6 +186,19 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
     }
     return out;
   }
+  // Each column as wide as its widest value or its header, so that the usual report fits an
+  // 80-column terminal.
+  std::size_t nameColumn = std::string_view("File").size();
+  std::size_t recordsColumn = std::string_view("Records").size();
+  std::size_t changedColumn = std::string_view("Changed").size();
+  for (const StoredState& state : states) {
+    nameColumn = std::max(nameColumn, state.name.size());
+    recordsColumn = std::max(recordsColumn, recordsText(state).size());
+    changedColumn = std::max(changedColumn, changedText(state).size());
+  }
+  nameColumn += columnGap;
+  recordsColumn += columnGap;
+  changedColumn += columnGap;
   out = padded("File", nameColumn) + padded("Records", recordsColumn) +
         padded("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
   for (const StoredState& state : states) {

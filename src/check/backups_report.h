@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,9 +27,17 @@ struct StoredState {
 // SFMCONF.DAT, SFMCONF.TLV and SFMCONF.T01 to SFMCONF.T03, in that order; reads only.
 std::vector<StoredState> readStoredStates(const BbsDirectory& directory);
 
-// How `other` stands to `current`: "the same", "2 records fewer, otherwise the same",
-// "1 record more, otherwise the same" or "differs from record 4 on".
-std::string comparedTo(const std::string& current, const std::string& other);
+// Hands out the next bytes of a file: up to `size` of them, fewer only at its end.
+using BlockSource = std::function<std::size_t(char* into, std::size_t size)>;
+
+inline constexpr std::size_t comparisonBlock = 64 * 1024;
+
+// How the bytes of `other` stand to those of `current`: "the same", "2 records fewer, otherwise
+// the same", "1 record more, otherwise the same" or "differs from record 4 on". Reads the two
+// side by side a block at a time, so that no file is ever held whole, and stops at the first
+// difference (when one ends first, it reads on to the longer one's end to count the rest).
+std::string comparedTo(const BlockSource& current, const BlockSource& other,
+                       std::size_t blockSize = comparisonBlock);
 
 std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format);
 
