@@ -42,7 +42,9 @@ class GeneratedBbs {
   const HubListShape& hubList() const { return hubList_; }
 
  private:
-  TemporaryBbs bbs_;
+  // On the file system the system's temporary files live on, as a BBS's files do: reads from
+  // memory-backed storage cost otherwise and would move the figures away from a sysop's.
+  TemporaryBbs bbs_{std::filesystem::temp_directory_path()};
   HubListShape hubList_;
 };
 

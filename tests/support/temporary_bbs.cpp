@@ -28,6 +28,9 @@ std::filesystem::path makeBbsDirectory() {
 
 TemporaryBbs::TemporaryBbs() : path_(makeBbsDirectory()) {}
 
+TemporaryBbs::TemporaryBbs(const std::filesystem::path& parent)
+    : path_(makeTemporaryDirectory("quillset-bbs", parent)) {}
+
 TemporaryBbs::~TemporaryBbs() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,

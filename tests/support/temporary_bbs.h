@@ -15,6 +15,8 @@ namespace quillset::test {
 class TemporaryBbs {
  public:
   TemporaryBbs();
+  // Made under `parent` instead, on whatever file system that is.
+  explicit TemporaryBbs(const std::filesystem::path& parent);
   ~TemporaryBbs();
   TemporaryBbs(const TemporaryBbs&) = delete;
   TemporaryBbs& operator=(const TemporaryBbs&) = delete;
