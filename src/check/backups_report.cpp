@@ -50,13 +50,17 @@ std::string recordsText(const StoredState& state) {
   return text;
 }
 
-std::string changedText(const StoredState& state) {
+// To the second for scripts; to the minute on the terminal, as a listing shows it, so the usual
+// row fits 80 columns.
+std::string changedText(const StoredState& state, ReportFormat format) {
   if (state.kind == StoredState::Kind::missing) return {};
   std::time_t when = static_cast<std::time_t>(state.modified);
   std::tm local{};
   char text[32] = {};
   if (::localtime_r(&when, &local) == nullptr ||
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+      std::strftime(text, sizeof text,
+                    format == ReportFormat::tsv ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M",
+                    &local) == 0) {
     return "?";
   }
   return text;
@@ -182,7 +186,7 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
       out += state.name + "\t" + kindWord(state.kind) + "\t" +
              (present ? std::to_string(state.length) : "") + "\t" +
              (present ? std::to_string(state.length / recordSize) : "") + "\t" +
-             changedText(state) + "\t" + state.comparison + "\t" + state.link + "\n";
+             changedText(state, format) + "\t" + state.comparison + "\t" + state.link + "\n";
     }
     return out;
   }
@@ -194,7 +198,7 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
   for (const StoredState& state : states) {
     nameColumn = std::max(nameColumn, state.name.size());
     recordsColumn = std::max(recordsColumn, recordsText(state).size());
-    changedColumn = std::max(changedColumn, changedText(state).size());
+    changedColumn = std::max(changedColumn, changedText(state, format).size());
   }
   nameColumn += columnGap;
   recordsColumn += columnGap;
@@ -210,7 +214,7 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
       if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
     }
     std::string line = padded(state.name, nameColumn) + padded(recordsText(state), recordsColumn) +
-                       padded(changedText(state), changedColumn) + notes;
+                       padded(changedText(state, format), changedColumn) + notes;
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }

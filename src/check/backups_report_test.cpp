@@ -92,11 +92,11 @@ class BackupsReport : public ::testing::Test {
   }
   // Each file's row with its time of change, which the test does not set, in a pattern as wide.
   std::vector<std::string> rowsWithoutTimes() {
-    const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+    const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
     std::vector<std::string> rows;
     std::istringstream lines(out_.str());
     for (std::string line; std::getline(lines, line);) {
-      rows.push_back(std::regex_replace(line, time, "YYYY-MM-DD hh:mm:ss"));
+      rows.push_back(std::regex_replace(line, time, "YYYY-MM-DD hh:mm"));
     }
     return rows;
   }
@@ -114,14 +114,14 @@ TEST_F(BackupsReport, ShowsEachFileRecordsAndHowItStands) {
   EXPECT_EQ(report(ReportFormat::text), 0);
   EXPECT_EQ(rowsWithoutTimes(),
             (std::vector<std::string>{
-                "File         Records              Changed              Compared with SFMCONF.DAT",
-                "SFMCONF.DAT  3 records            YYYY-MM-DD hh:mm:ss",
-                "SFMCONF.TLV  3 records            YYYY-MM-DD hh:mm:ss  the same",
-                "SFMCONF.T01  1 record             YYYY-MM-DD hh:mm:ss  2 records fewer, "
+                "File         Records              Changed           Compared with SFMCONF.DAT",
+                "SFMCONF.DAT  3 records            YYYY-MM-DD hh:mm",
+                "SFMCONF.TLV  3 records            YYYY-MM-DD hh:mm  the same",
+                "SFMCONF.T01  1 record             YYYY-MM-DD hh:mm  2 records fewer, "
                 "otherwise the same",
-                "SFMCONF.T02  1 record             YYYY-MM-DD hh:mm:ss  2 records fewer, "
+                "SFMCONF.T02  1 record             YYYY-MM-DD hh:mm  2 records fewer, "
                 "otherwise the same; a symbolic link to sfmconf.t01",
-                "SFMCONF.T03  2 records + 5 bytes  YYYY-MM-DD hh:mm:ss  differs from record 2 on; "
+                "SFMCONF.T03  2 records + 5 bytes  YYYY-MM-DD hh:mm  differs from record 2 on; "
                 "not whole 128-byte records",
             }))
       << out_.str();
@@ -134,9 +134,9 @@ TEST_F(BackupsReport, ColumnsAsWideAsTheirValuesFitEightyColumns) {
   EXPECT_EQ(report(ReportFormat::text), 0);
   std::vector<std::string> rows = rowsWithoutTimes();
   EXPECT_EQ(rows, (std::vector<std::string>{
-                      "File         Records     Changed              Compared with SFMCONF.DAT",
-                      "SFMCONF.DAT  31 records  YYYY-MM-DD hh:mm:ss",
-                      "SFMCONF.TLV  30 records  YYYY-MM-DD hh:mm:ss  1 record fewer, otherwise the "
+                      "File         Records     Changed           Compared with SFMCONF.DAT",
+                      "SFMCONF.DAT  31 records  YYYY-MM-DD hh:mm",
+                      "SFMCONF.TLV  30 records  YYYY-MM-DD hh:mm  1 record fewer, otherwise the "
                       "same",
                       "SFMCONF.T01  missing",
                       "SFMCONF.T02  missing",
@@ -164,6 +164,10 @@ TEST_F(BackupsReport, TsvForScriptsAndAMissingFile) {
                         "SFMCONF.T01"))
       << rows[2];
   EXPECT_EQ(rows[4], "SFMCONF.T02\tmissing\t\t\t\t\t");
+  // Scripts get the time of change to the second; the text form shows it to the minute.
+  EXPECT_TRUE(std::regex_search(rows[2], std::regex("^([^\t]*\t){4}\\d{4}-\\d\\d-\\d\\d "
+                                                    "\\d\\d:\\d\\d:\\d\\d\t")))
+      << rows[2];
 }
 
 TEST_F(BackupsReport, ALinkToNothingCannotBeRead) {
@@ -184,7 +188,7 @@ TEST_F(BackupsReport, AFailedReadOfTheFileIsNotTheBackups) {
   std::vector<std::string> rows = rowsWithoutTimes();
   ASSERT_EQ(rows.size(), 6u) << out_.str();
   EXPECT_TRUE(rows[1].starts_with("SFMCONF.DAT  cannot be read")) << rows[1];
-  EXPECT_EQ(rows[2], "SFMCONF.TLV  1 record        YYYY-MM-DD hh:mm:ss") << out_.str();
+  EXPECT_EQ(rows[2], "SFMCONF.TLV  1 record        YYYY-MM-DD hh:mm") << out_.str();
 }
 
 TEST_F(BackupsReport, AFileThatCannotBeReadIsExitStatusOne) {
