@@ -19,7 +19,7 @@
 #include "files/file_system.h"
 #include "fixtures.h"
 #include "temporary_bbs.h"
-#include "terminal/renderer.h"
+#include "terminal/protocol/renderer.h"
 
 namespace fs = std::filesystem;
 using namespace quillset;

@@ -15,7 +15,7 @@
 
 #include "console/key.h"
 #include "fuzz_check.h"
-#include "terminal/key_decoder.h"
+#include "terminal/protocol/key_decoder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Decoded {
 
 void drain(KeyDecoder& decoder, Decoded& out) {
   while (std::optional<Key> key = decoder.takeKey()) out.keys.push_back(*key);
-  if (auto report = decoder.takeCursorReport())
+  if (auto report = decoder.replies().takeCursorReport())
     out.reports.emplace_back(report->row, report->column);
 }
 
@@ -54,7 +54,7 @@ void drain(KeyDecoder& decoder, Decoded& out) {
 Decoded decode(const std::vector<std::vector<std::string_view>>& parts, bool expectReport,
                quillset::InputEncoding encoding, std::vector<std::string>* honoured = nullptr) {
   KeyDecoder decoder(encoding);
-  if (expectReport) decoder.expectReplies();
+  if (expectReport) decoder.replies().expect();
   Decoded out;
   std::string sinceGap;
   for (const auto& reads : parts) {
@@ -71,7 +71,7 @@ Decoded decode(const std::vector<std::vector<std::string_view>>& parts, bool exp
     drain(decoder, out);
   }
   if (honoured != nullptr && !sinceGap.empty()) honoured->push_back(sinceGap);
-  out.attributes = decoder.attributesAnswered();
+  out.attributes = decoder.replies().attributesAnswered();
   return out;
 }
 

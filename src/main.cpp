@@ -13,8 +13,8 @@
 #include "run/after_screen_lines.h"
 #include "run/program.h"
 #include "run/restore.h"
-#include "terminal/front_end.h"
-#include "terminal/locale_code_page.h"
+#include "terminal/front_end_factory.h"
+#include "terminal/os/locale_code_page.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "terminal/write_all.h"
+#include "terminal/os/write_all.h"
 
 namespace quillset {
 
@@ -23,11 +23,11 @@ long long millisecondsNow() {
 
 std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
                                               int timeoutMs, std::string_view questions) {
-  decoder.expectReplies();
+  decoder.replies().expect();
   if (!writeAll(display, std::string(questions) + "\x1b[6n\x1b[c")) return std::nullopt;
   std::optional<CursorReport> report;
   long long deadline = millisecondsNow() + timeoutMs;
-  while (!decoder.attributesAnswered()) {
+  while (!decoder.replies().attributesAnswered()) {
     long long left = deadline - millisecondsNow();
     if (left <= 0) break;
     pollfd request{replies, POLLIN, 0};
@@ -39,9 +39,9 @@ std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecod
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (auto answer = decoder.takeCursorReport()) report = answer;
+    if (auto answer = decoder.replies().takeCursorReport()) report = answer;
   }
-  if (auto answer = decoder.takeCursorReport()) report = answer;
+  if (auto answer = decoder.replies().takeCursorReport()) report = answer;
   return report;
 }
 

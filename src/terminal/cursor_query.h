@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal/key_decoder.h"
+#include "terminal/protocol/key_decoder.h"
 
 namespace quillset {
 

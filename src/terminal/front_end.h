@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <ostream>
-
 #include "console/key_source.h"
 #include "console/text_screen.h"
 
@@ -27,9 +24,5 @@ class FrontEnd {
   // screen could not be written to a redirected standard output.
   virtual bool finish() = 0;
 };
-
-// The front end for standard input and output. Returns nullptr after writing the reason to
-// `errors` when the program cannot run there (a terminal smaller than 80 x 24).
-std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors);
 
 }  // namespace quillset

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "terminal/cursor_query.h"
-#include "terminal/write_all.h"
+#include "terminal/os/write_all.h"
 
 namespace quillset {
 
@@ -42,11 +42,47 @@ long long preciseMs() {
 
 }  // namespace
 
+class TerminalFrontEnd::DecodedKeys final : public Keys {
+ public:
+  using Keys::Keys;
+
+  std::optional<Key> nextKey() override {
+    frontEnd_.drainInput();
+    if (auto key = frontEnd_.decoder_.takeKey()) return key;
+    if (frontEnd_.inputEnded_) throw KeySourceExhausted{};
+    return std::nullopt;
+  }
+  Key awaitKey() override { return frontEnd_.waitForKey(); }
+  void discardKeys() override {
+    frontEnd_.drainInput();
+    frontEnd_.decoder_.clearKeys();
+  }
+};
+
+class TerminalFrontEnd::PipedKeys final : public Keys {
+ public:
+  PipedKeys(TerminalFrontEnd& frontEnd, int input) : Keys(frontEnd), source_(input) {}
+
+  std::optional<Key> nextKey() override { return source_.nextKey(); }
+  Key awaitKey() override {
+    frontEnd_.flush();
+    return source_.awaitKey();
+  }
+  void discardKeys() override { source_.discardKeys(); }
+
+ private:
+  PipeKeySource source_;
+};
+
 TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     : setup_(setup),
       terminal_(setup.modes, setup.displayOnTerminal ? setup.output : -1),
       decoder_(setup.glyphs == GlyphMode::cp437 ? InputEncoding::cp437 : InputEncoding::utf8) {
-  if (!setup_.keysFromTerminal) pipeKeys_ = std::make_unique<PipeKeySource>(setup_.input);
+  if (setup_.keysFromTerminal) {
+    keys_ = std::make_unique<DecodedKeys>(*this);
+  } else {
+    keys_ = std::make_unique<PipedKeys>(*this, setup_.input);
+  }
   // A terminal that is only the display keeps its signal keys: Ctrl+C there is the one way
   // to stop a run whose keys come from elsewhere.
   // Keys typed before the program took over went through the shell's line settings, which
@@ -65,11 +101,11 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     // Keys typed ahead on the terminal are keys only when the keys come from it.
     KeyDecoder elsewhere;
     KeyDecoder& decoder = setup_.keysFromTerminal ? decoder_ : elsewhere;
-    bool askStrings = setup_.cursorStyle != CursorStyle::linuxConsole;
+    bool askStrings = setup_.cursorStyle != CursorStyle::linuxVt;
     cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs,
                                modeQueries(askStrings));
     lastInputMs_ = preciseMs();
-    modes = decoder.modeAnswers();
+    modes = decoder.replies().modeAnswers();
   }
   renderer_->setModes(modes);
   if (setup_.ownsReplies) ::close(setup_.replies);
@@ -82,7 +118,7 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
   renderer_->setGeometry(rows, setup_.size.columns, top);
 }
 
-// The screen may be gone already (it is made after the console); the terminal's own
+// The screen may be gone already (it is made after the front end); the terminal's own
 // destructor restores it if finish() was never reached.
 TerminalFrontEnd::~TerminalFrontEnd() = default;
 
@@ -169,8 +205,7 @@ void TerminalFrontEnd::reanchor(int modelRow) {
         askCursorPosition(setup_.replies, setup_.output, decoder_, setup_.answerWaitMs);
     lastInputMs_ = preciseMs();
     if (size.columns >= TextScreen::columns && size.rows >= fewestTerminalRows) {
-      if (noticeShown && cursor)
-        terminal_.write("\x1b[" + std::to_string(cursor->row) + ";1H\x1b[J");
+      if (noticeShown && cursor) terminal_.write(Renderer::noticeRemoved(cursor->row));
       int top = cursor ? cursor->row - modelRow + 1
                        : windowTopAfterResize(renderer_->windowTop(), size.rows);
       renderer_->setGeometry(size.rows, size.columns, top);
@@ -182,15 +217,9 @@ void TerminalFrontEnd::reanchor(int modelRow) {
   }
 }
 
-// On the row the cursor stands on, which stays the model's row: the cursor waits at its start.
-// The rows below are the window's, where a narrower terminal wraps what the program painted
-// on the rows above: they are cleared with the notice's.
+// On the row the cursor stands on, which stays the model's row.
 void TerminalFrontEnd::showSizeNotice(int row, int columns) {
-  std::string out = "\x1b[?2026h\x1b[?7l\x1b[" + std::to_string(row) + ";1H\x1b[0m";
-  out += sizeNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-  out += "\x1b[J\r\x1b[?7h\x1b[?2026l";
-  if (!terminal_.write(out)) outputGone_ = true;
-  renderer_->invalidate();
+  if (!terminal_.write(renderer_->notice(sizeNotice, row, columns))) outputGone_ = true;
 }
 
 // False when there is nothing to wait on any more.
@@ -271,38 +300,15 @@ Key TerminalFrontEnd::waitForKey() {
   }
 }
 
-std::optional<Key> TerminalFrontEnd::Keys::nextKey() {
-  if (console_.pipeKeys_) return console_.pipeKeys_->nextKey();
-  console_.drainInput();
-  if (auto key = console_.decoder_.takeKey()) return key;
-  if (console_.inputEnded_) throw KeySourceExhausted{};
-  return std::nullopt;
-}
-
-Key TerminalFrontEnd::Keys::awaitKey() {
-  if (!console_.pipeKeys_) return console_.waitForKey();
-  console_.flush();
-  return console_.pipeKeys_->awaitKey();
-}
-
-void TerminalFrontEnd::Keys::discardKeys() {
-  if (console_.pipeKeys_) {
-    console_.pipeKeys_->discardKeys();
-    return;
-  }
-  console_.drainInput();
-  console_.decoder_.clearKeys();
-}
-
 void TerminalFrontEnd::Keys::pause() {
-  console_.flush();
+  frontEnd_.flush();
   timespec left{0, breakPauseNs};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
 bool TerminalFrontEnd::Keys::interactive() const {
-  return console_.setup_.keysFromTerminal && console_.setup_.displayOnTerminal;
+  return frontEnd_.setup_.keysFromTerminal && frontEnd_.setup_.displayOnTerminal;
 }
 
 }  // namespace quillset

@@ -8,15 +8,16 @@
 #include "console/key_source.h"
 #include "console/text_screen.h"
 #include "terminal/front_end.h"
-#include "terminal/key_decoder.h"
+#include "terminal/os/terminal.h"
+#include "terminal/os/terminal_size.h"
 #include "terminal/pipe_front_end.h"
-#include "terminal/renderer.h"
-#include "terminal/terminal.h"
-#include "terminal/terminal_size.h"
+#include "terminal/protocol/key_decoder.h"
+#include "terminal/protocol/renderer.h"
+#include "terminal/window_place.h"
 
 namespace quillset {
 
-// The console when standard input, standard output or both are a terminal: the screen is
+// The front end when standard input, standard output or both are a terminal: the screen is
 // painted through the renderer when the output is the terminal (else the final screen is
 // written as text), keys are decoded from the terminal when the input is one (else each
 // byte of the input is a key).
@@ -44,8 +45,8 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
 
   int startRow() const override { return startRow_; }
   int startColumn() const override { return startColumn_; }
-  KeySource& keys() override { return keys_; }
-  // The screen must stay unchanged once the console is gone, unless finish() came first.
+  KeySource& keys() override { return *keys_; }
+  // The screen must stay unchanged once the front end is gone, unless finish() came first.
   void attach(TextScreen& screen) override;
   bool finish() override;
 
@@ -53,18 +54,19 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   void flush();
 
  private:
-  class Keys final : public KeySource {
+  // The keys as the run takes them, from the one source picked at start: decoded from the
+  // terminal, or each byte of redirected input one key.
+  class Keys : public KeySource {
    public:
-    explicit Keys(TerminalFrontEnd& console) : console_(console) {}
-    std::optional<Key> nextKey() override;
-    Key awaitKey() override;
-    void discardKeys() override;
+    explicit Keys(TerminalFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
     void pause() override;
     bool interactive() const override;
 
-   private:
-    TerminalFrontEnd& console_;
+   protected:
+    TerminalFrontEnd& frontEnd_;
   };
+  class DecodedKeys;
+  class PipedKeys;
 
   void screenChanged() override;
   void handleEvents();
@@ -82,8 +84,7 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   Terminal terminal_;
   std::optional<Renderer> renderer_;
   KeyDecoder decoder_;
-  std::unique_ptr<PipeKeySource> pipeKeys_;
-  Keys keys_{*this};
+  std::unique_ptr<Keys> keys_;
   TextScreen* screen_ = nullptr;
   int startRow_ = 1;
   int startColumn_ = 1;

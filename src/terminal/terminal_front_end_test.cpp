@@ -57,13 +57,13 @@ TEST_P(FrontEndStart, PrintPositionFromTheShellsCursor) {
   if (GetParam().answer != nullptr) pty.type(GetParam().answer);
   TerminalFrontEnd::Setup setup = onTerminal(pty, GetParam().terminalRows);
   if (GetParam().answer == nullptr) setup.answerWaitMs = 20;
-  TerminalFrontEnd console(setup);
-  EXPECT_EQ(console.startRow(), GetParam().startRow);
-  EXPECT_EQ(console.startColumn(), GetParam().startColumn);
-  EXPECT_EQ(console.keys().nextKey(), characterKey('a')) << "typed ahead, kept";
-  EXPECT_EQ(console.keys().nextKey(), characterKey('b'));
-  EXPECT_EQ(console.keys().nextKey(), std::nullopt);
-  console.finish();
+  TerminalFrontEnd frontEnd(setup);
+  EXPECT_EQ(frontEnd.startRow(), GetParam().startRow);
+  EXPECT_EQ(frontEnd.startColumn(), GetParam().startColumn);
+  EXPECT_EQ(frontEnd.keys().nextKey(), characterKey('a')) << "typed ahead, kept";
+  EXPECT_EQ(frontEnd.keys().nextKey(), characterKey('b'));
+  EXPECT_EQ(frontEnd.keys().nextKey(), std::nullopt);
+  frontEnd.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FrontEndStart,
@@ -80,12 +80,12 @@ TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[3;1R\x1b[?62c");
-  TerminalFrontEnd console(onTerminal(pty));
-  TextScreen screen(console.startRow(), console.startColumn());
-  console.attach(screen);
+  TerminalFrontEnd frontEnd(onTerminal(pty));
+  TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+  frontEnd.attach(screen);
   screen.printText("Hello");
   pty.type("x");
-  EXPECT_EQ(console.keys().awaitKey(), characterKey('x'));
+  EXPECT_EQ(frontEnd.keys().awaitKey(), characterKey('x'));
   std::string written = pty.received("Hello");
   EXPECT_EQ(written.rfind("\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[?25$p\x1bP$q q\x1b\\\x1b]12;?\a"
                           "\x1b[6n\x1b[c",
@@ -95,18 +95,18 @@ TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   EXPECT_NE(frames(written).find("\x1b[3;1H\x1b[0;37;40mHello"), std::string::npos);
 
   pty.type("\x1b");
-  EXPECT_EQ(console.keys().awaitKey(), characterKey(27));
+  EXPECT_EQ(frontEnd.keys().awaitKey(), characterKey(27));
   pty.type("\x1b\r\x1b[1;5D");
-  EXPECT_EQ(console.keys().awaitKey(), characterKey(27));
-  EXPECT_EQ(console.keys().nextKey(), characterKey(13));
-  EXPECT_EQ(console.keys().nextKey(), extendedKey(scan::ctrlLeft));
-  EXPECT_TRUE(console.keys().interactive());
+  EXPECT_EQ(frontEnd.keys().awaitKey(), characterKey(27));
+  EXPECT_EQ(frontEnd.keys().nextKey(), characterKey(13));
+  EXPECT_EQ(frontEnd.keys().nextKey(), extendedKey(scan::ctrlLeft));
+  EXPECT_TRUE(frontEnd.keys().interactive());
 
   pty.typeAndWait("zz");
-  console.flush();
-  console.keys().discardKeys();
-  EXPECT_EQ(console.keys().nextKey(), std::nullopt);
-  console.finish();
+  frontEnd.flush();
+  frontEnd.keys().discardKeys();
+  EXPECT_EQ(frontEnd.keys().nextKey(), std::nullopt);
+  frontEnd.finish();
 }
 
 TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
@@ -114,13 +114,13 @@ TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.replies = -1;
   {
-    TerminalFrontEnd console(setup);
+    TerminalFrontEnd frontEnd(setup);
     EXPECT_FALSE(pty.restored()) << "raw while running";
-    TextScreen screen(console.startRow(), console.startColumn());
-    console.attach(screen);
+    TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+    frontEnd.attach(screen);
     screen.printLine("The end");  // on the bottom row: the print area scrolls
     pty.forget();
-    console.finish();
+    frontEnd.finish();
     EXPECT_TRUE(pty.restored());
     screen.printText("after the end");  // no longer shown
   }
@@ -140,11 +140,11 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[2;1R\x1b[?62c");
-  TerminalFrontEnd console(onTerminal(pty));
-  TextScreen screen(console.startRow(), console.startColumn());
-  console.attach(screen);
+  TerminalFrontEnd frontEnd(onTerminal(pty));
+  TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+  frontEnd.attach(screen);
   screen.printText("Kept");
-  console.flush();
+  frontEnd.flush();
   pty.received("Kept");
 
   pty.forget();
@@ -153,7 +153,7 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   size.ws_col = 100;
   ::ioctl(pty.master(), TIOCSWINSZ, &size);
   ::raise(SIGWINCH);
-  console.flush();
+  frontEnd.flush();
   EXPECT_NE(frames(pty.received("Kept")).find("\x1b[2;1HKept"), std::string::npos);
 
   // Back from a stop the shell's modes are in force: raw mode again and a full repaint.
@@ -163,34 +163,34 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   cooked.c_lflag |= ICANON | ECHO;
   ::tcsetattr(pty.slave(), TCSANOW, &cooked);
   ::raise(SIGCONT);
-  console.flush();
+  frontEnd.flush();
   EXPECT_EQ(pty.now().c_lflag & (ICANON | ECHO), 0u);
   std::string repaint = frames(pty.received("Kept"));
   EXPECT_NE(repaint.find("Kept"), std::string::npos);
   EXPECT_NE(repaint.find("\x1b[?1h\x1b=\x1b[?1036h"), std::string::npos) << "modes set again";
-  console.finish();
+  frontEnd.finish();
 }
 
 TEST(FrontEndLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
   test::PseudoTerminal pty;
   pty.makeRaw();
   pty.type("\x1b[?1036;1$y\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?62c");
-  TerminalFrontEnd console(onTerminal(pty));
-  EXPECT_EQ(console.startRow(), 3) << "the position is still found after the other answers";
-  TextScreen screen(console.startRow(), console.startColumn());
-  console.attach(screen);
+  TerminalFrontEnd frontEnd(onTerminal(pty));
+  EXPECT_EQ(frontEnd.startRow(), 3) << "the position is still found after the other answers";
+  TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+  frontEnd.attach(screen);
   screen.printText("Hi");
-  console.flush();
+  frontEnd.flush();
   std::string first = frames(pty.received("Hi"));
   EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"), std::string::npos)
       << ::testing::PrintToString(first);
   pty.forget();
-  console.finish();
+  frontEnd.finish();
   std::string last = pty.received("\x1b[?25h");
   EXPECT_NE(last.find("\x1b[?1l\x1b>\x1b[?1036h\x1b]12;rgb:ffff/0000/0000\a\x1b[3;3H"),
             std::string::npos)
       << ::testing::PrintToString(last);
-  EXPECT_FALSE(console.keys().nextKey().has_value()) << "the answers are no keys";
+  EXPECT_FALSE(frontEnd.keys().nextKey().has_value()) << "the answers are no keys";
 }
 
 TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
@@ -204,16 +204,16 @@ TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   TerminalFrontEnd::Setup setup = onTerminal(pty);
   setup.input = keys[0];
   setup.keysFromTerminal = false;
-  TerminalFrontEnd console(setup);
-  EXPECT_FALSE(console.keys().interactive());
-  TextScreen screen(console.startRow(), console.startColumn());
-  console.attach(screen);
+  TerminalFrontEnd frontEnd(setup);
+  EXPECT_FALSE(frontEnd.keys().interactive());
+  TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+  frontEnd.attach(screen);
   screen.printText("Shown");
-  EXPECT_EQ(console.keys().awaitKey(), characterKey('y'));
-  EXPECT_EQ(console.keys().nextKey(), characterKey(27)) << "each byte is one key";
-  EXPECT_THROW(console.keys().awaitKey(), KeySourceExhausted);
+  EXPECT_EQ(frontEnd.keys().awaitKey(), characterKey('y'));
+  EXPECT_EQ(frontEnd.keys().nextKey(), characterKey(27)) << "each byte is one key";
+  EXPECT_THROW(frontEnd.keys().awaitKey(), KeySourceExhausted);
   EXPECT_NE(pty.received("Shown").find("Shown"), std::string::npos);
-  console.finish();
+  frontEnd.finish();
   ::close(keys[0]);
 }
 
@@ -226,16 +226,16 @@ TEST(FrontEndPipes, KeysFromTheTerminalWithTheScreenAsText) {
   setup.displayOnTerminal = false;
   setup.replies = -1;
   {
-    TerminalFrontEnd console(setup);
-    EXPECT_EQ(console.startRow(), 1);
-    EXPECT_FALSE(console.keys().interactive());
-    TextScreen screen(console.startRow(), console.startColumn());
-    console.attach(screen);
+    TerminalFrontEnd frontEnd(setup);
+    EXPECT_EQ(frontEnd.startRow(), 1);
+    EXPECT_FALSE(frontEnd.keys().interactive());
+    TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
+    frontEnd.attach(screen);
     pty.type("\x1b[A");
-    EXPECT_EQ(console.keys().awaitKey(), extendedKey(scan::up)) << "still decoded";
+    EXPECT_EQ(frontEnd.keys().awaitKey(), extendedKey(scan::up)) << "still decoded";
     screen.printLine("Hi\x1b[2J");
     screen.printText("\xFE");
-    console.finish();
+    frontEnd.finish();
     EXPECT_TRUE(pty.restored());
   }
   ::close(output[1]);

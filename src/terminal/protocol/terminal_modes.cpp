@@ -1,4 +1,4 @@
-#include "terminal/terminal_modes.h"
+#include "terminal/protocol/terminal_modes.h"
 
 namespace quillset {
 

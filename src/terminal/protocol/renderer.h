@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/text_screen.h"
-#include "terminal/terminal_modes.h"
+#include "terminal/protocol/terminal_modes.h"
 
 namespace quillset {
 
-// How the cursor's shape is set: DECSCUSR, or the Linux console's own "CSI ? N c".
-enum class CursorStyle { decscusr, linuxConsole };
+// How the cursor's shape is set: DECSCUSR, or the Linux virtual terminal's own "CSI ? N c".
+enum class CursorStyle { decscusr, linuxVt };
 
 // Turns the model into escape sequences. It keeps a shadow of what the terminal shows, so a
 // frame carries only what changed since the last one. Pure: the caller writes the bytes.
@@ -48,6 +49,14 @@ class Renderer {
   // position is that of the last frame. A sequence a cut write broke off is the writer's
   // to end.
   std::string abruptFarewell() const;
+
+  // In place of the screen while the terminal is too small for it: `text` on terminal row
+  // `row`, cut to `columns`, with the cursor waiting at its start. The rows below are the
+  // window's, where a narrower terminal wraps what was painted on the rows above: they are
+  // cleared with the notice's. What the terminal shows is forgotten.
+  std::string notice(std::string_view text, int row, int columns);
+  // Takes the notice away again: the terminal is cleared from its row down.
+  static std::string noticeRemoved(int row);
 
   // The window's top may lie above the terminal's first row: a terminal that moved its text
   // up on a resize took the model's first rows out of view.

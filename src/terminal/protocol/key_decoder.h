@@ -7,17 +7,12 @@
 #include <string_view>
 
 #include "console/key.h"
-#include "terminal/terminal_modes.h"
+#include "terminal/protocol/reply_parser.h"
 
 namespace quillset {
 
 // How the terminal encodes characters above 127.
 enum class InputEncoding { utf8, cp437 };
-
-struct CursorReport {
-  int row;
-  int column;
-};
 
 // Turns the bytes a terminal sends into the keys of the PC keyboard (one byte, or 0 and an
 // extended code). Keys without a PC equivalent are dropped. Pure: the caller reads the
@@ -43,18 +38,9 @@ class KeyDecoder {
   std::optional<Key> takeKey();
   void clearKeys() { keys_.clear(); }
 
-  // While expected, "CSI row ; column R" is the answer to the cursor position query (the
-  // same bytes are Shift/Ctrl/Alt+F3 otherwise), and the answers about the modes are taken
-  // in (an OSC or DCS string is one only then: Alt+] and Alt+P send their first two bytes). The
-  // device attributes answer, which a terminal sends after all others, ends the expectation; the
-  // first cursor report ends that part of it.
-  void expectReplies() {
-    expectingReport_ = expectingReplies_ = true;
-    attributesAnswered_ = false;
-  }
-  std::optional<CursorReport> takeCursorReport();
-  bool attributesAnswered() const { return attributesAnswered_; }
-  const ModeAnswers& modeAnswers() const { return modeAnswers_; }
+  // The terminal's answers among the keys, and what they say.
+  ReplyParser& replies() { return replies_; }
+  const ReplyParser& replies() const { return replies_; }
 
  private:
   enum class State { ground, escape, csi, ss3, linuxFunction, osc, oscEscape };
@@ -68,8 +54,6 @@ class KeyDecoder {
   void finishCsi(std::uint8_t final);
   void finishSs3(std::uint8_t final);
   void finishOsc();
-  void styleAnswer(std::string_view text);
-  void replyOf(std::string_view parameters, std::uint8_t final);
   struct Press;
   void push(const Press& press);
   void pushEscapeBefore();
@@ -88,11 +72,7 @@ class KeyDecoder {
   int utf8Left_ = 0;
   char32_t utf8Minimum_ = 0;
   std::deque<Key> keys_;
-  bool expectingReport_ = false;
-  bool expectingReplies_ = false;
-  std::optional<CursorReport> report_;
-  bool attributesAnswered_ = false;
-  ModeAnswers modeAnswers_;
+  ReplyParser replies_;
 };
 
 }  // namespace quillset

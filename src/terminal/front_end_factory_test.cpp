@@ -1,4 +1,4 @@
-#include "terminal/front_end.h"
+#include "terminal/front_end_factory.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -48,11 +48,11 @@ TEST_P(OpenFrontEnd, PicksThePiecesForWhatIsATerminal) {
     ::dup2(c.input == Side::terminal ? pty.slave() : keys[0], STDIN_FILENO);
     ::dup2(c.output == Side::terminal ? pty.slave() : screen[1], STDOUT_FILENO);
     std::ostringstream errors;
-    auto console = openFrontEnd(errors);
-    std::string seen = console ? "interactive " + std::to_string(console->keys().interactive()) +
-                                     " row " + std::to_string(console->startRow())
-                               : "refused: " + errors.str();
-    if (console) console->finish();
+    auto frontEnd = openFrontEnd(errors);
+    std::string seen = frontEnd ? "interactive " + std::to_string(frontEnd->keys().interactive()) +
+                                      " row " + std::to_string(frontEnd->startRow())
+                                : "refused: " + errors.str();
+    if (frontEnd) frontEnd->finish();
     ssize_t ignored = ::write(report[1], seen.data(), seen.size());
     (void)ignored;
     ::_exit(0);

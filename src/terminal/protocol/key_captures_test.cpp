@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "terminal/protocol/key_decoder.h"
 
 namespace quillset {
 namespace {

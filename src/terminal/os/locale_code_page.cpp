@@ -1,4 +1,4 @@
-#include "terminal/locale_code_page.h"
+#include "terminal/os/locale_code_page.h"
 
 #include <langinfo.h>
 #include <locale.h>

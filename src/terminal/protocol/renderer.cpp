@@ -1,4 +1,4 @@
-#include "terminal/renderer.h"
+#include "terminal/protocol/renderer.h"
 
 #include <algorithm>
 
@@ -61,6 +61,20 @@ void Renderer::invalidate() {
 void Renderer::setModes(const ModeAnswers& answers) {
   modes_ = answers;
   modesSet_ = false;
+}
+
+std::string Renderer::notice(std::string_view text, int row, int columns) {
+  // The cursor stays shown: it marks where typing goes on.
+  std::string out = "\x1b[?2026h\x1b[?7l\x1b[" + std::to_string(row) + ";1H\x1b[0m";
+  out += text.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+  out += "\x1b[J\r\x1b[?7h";
+  out += synchronizedEnd;
+  invalidate();
+  return out;
+}
+
+std::string Renderer::noticeRemoved(int row) {
+  return "\x1b[" + std::to_string(row) + ";1H\x1b[J";
 }
 
 std::string Renderer::frame(const TextScreen& screen) {
@@ -225,8 +239,8 @@ void Renderer::setPen(std::string& out, std::uint8_t attribute) {
 }
 
 std::string Renderer::shapeSequence(std::optional<CursorShape> shape) const {
-  if (cursorStyle_ == CursorStyle::linuxConsole) {
-    // 2 underline, 4 lower half: the console can show the insert mode's half cell.
+  if (cursorStyle_ == CursorStyle::linuxVt) {
+    // 2 underline, 4 lower half: that terminal can show the insert mode's half cell.
     if (!shape) return "\x1b[?0c";
     return *shape == CursorShape::underline ? "\x1b[?2c" : "\x1b[?4c";
   }

@@ -1,4 +1,4 @@
-#include "terminal/terminal_signals.h"
+#include "terminal/os/terminal_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,10 @@
-#include "terminal/key_decoder.h"
+#include "terminal/protocol/key_decoder.h"
 
 #include <array>
 #include <vector>
 
 #include "console/cp437.h"
+#include "terminal/protocol/parameter_numbers.h"
 
 namespace quillset {
 
@@ -101,7 +102,7 @@ constexpr NumberedFinal numberedFinals[] = {
 constexpr Column modifierColumns[] = {plain, plain, shift, alt, alt, ctrl, ctrl, alt, alt,
                                       alt,   alt,   alt,   alt, alt, alt,  alt,  alt};
 
-// The linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
+// The Linux virtual terminal's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
 constexpr const PcCodes* linuxFunctionKeys[] = {&f1Codes, &f2Codes, &f3Codes, &f4Codes, &f5Codes};
 
 // The numeric keypad in application mode sends SS3 and these finals. Num Lock on, the
@@ -152,23 +153,6 @@ const Entry* find(const Entry (&table)[n], Match match) {
   return nullptr;
 }
 
-// The numbers of "CSI 1;5~" and the like; a missing number is 0. Anything else than digits
-// and ';' makes the sequence one no key uses.
-std::optional<std::vector<int>> numbersOf(std::string_view parameters) {
-  std::vector<int> numbers(1, 0);
-  for (char c : parameters) {
-    if (c == ';') {
-      numbers.push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      int& n = numbers.back();
-      if (n < 100000) n = n * 10 + (c - '0');
-    } else {
-      return std::nullopt;
-    }
-  }
-  return numbers;
-}
-
 std::optional<Column> columnOfParameter(int parameter) {
   if (parameter < 0 || parameter >= static_cast<int>(std::size(modifierColumns)))
     return std::nullopt;
@@ -212,12 +196,6 @@ std::optional<Key> KeyDecoder::takeKey() {
   Key key = std::move(keys_.front());
   keys_.pop_front();
   return key;
-}
-
-std::optional<CursorReport> KeyDecoder::takeCursorReport() {
-  auto report = report_;
-  report_.reset();
-  return report;
 }
 
 void KeyDecoder::push(const Press& press) {
@@ -318,7 +296,7 @@ void KeyDecoder::escape(std::uint8_t byte) {
     state_ = byte == '[' ? State::csi : State::ss3;
     parameters_.clear();
     overlong_ = false;
-  } else if ((byte == ']' || byte == 'P') && expectingReplies_) {
+  } else if ((byte == ']' || byte == 'P') && replies_.expectingStrings()) {
     pushEscapeBefore();
     state_ = State::osc;
     stringIntroducer_ = static_cast<char>(byte);
@@ -393,15 +371,7 @@ void KeyDecoder::osc(std::uint8_t byte) {
 }
 
 void KeyDecoder::finishOsc() {
-  std::string_view text = parameters_;
-  if (overlong_) return;
-  if (stringIntroducer_ == 'P') {
-    styleAnswer(text);
-    return;
-  }
-  if (text.substr(0, 3) != "12;") return;
-  std::string colour(text.substr(3));
-  if (isPlainColourName(colour)) modeAnswers_.cursorColour = colour;
+  if (!overlong_) replies_.string(stringIntroducer_, parameters_);
 }
 
 void KeyDecoder::ground(std::uint8_t byte) {
@@ -448,69 +418,23 @@ void KeyDecoder::utf8Byte(std::uint8_t byte) {
   if (auto character = cp437FromUnicode(utf8Value_)) push(characterKey(*character));
 }
 
-void KeyDecoder::replyOf(std::string_view parameters, std::uint8_t final) {
-  if (final == 'c') {
-    attributesAnswered_ = true;
-    expectingReport_ = expectingReplies_ = false;
-    return;
-  }
-  if (final != 'y' || !expectingReplies_ || !parameters.ends_with('$')) return;
-  // DECRQM's answer "? mode ; state $ y": 1 set, 2 reset, 3 always set, 4 always reset,
-  // 0 unknown.
-  auto numbers = numbersOf(parameters.substr(1, parameters.size() - 2));
-  if (!numbers || numbers->size() != 2) return;
-  int state = (*numbers)[1];
-  if (state < 1 || state > 4) return;
-  bool set = state == 1 || state == 3;
-  switch ((*numbers)[0]) {
-    case 1:
-      modeAnswers_.applicationCursorKeys = set;
-      break;
-    case 25:
-      modeAnswers_.cursorVisible = set;
-      break;
-    case 66:
-      modeAnswers_.applicationKeypad = set;
-      break;
-    case 1036:
-      modeAnswers_.metaSendsEscape = set;
-      break;
-    default:
-      break;
-  }
-}
-
-void KeyDecoder::styleAnswer(std::string_view text) {
-  // DECRQSS's answer "validity $ r setting": the validity digit's meaning was swapped in
-  // older terminals, so the setting alone tells, a DECSCUSR number of one or two digits.
-  if (text.size() < 4 || (text[0] != '0' && text[0] != '1') || text.substr(1, 2) != "$r") return;
-  std::string_view setting = text.substr(3);
-  if (!setting.ends_with(" q")) return;
-  auto numbers = numbersOf(setting.substr(0, setting.size() - 2));
-  if (setting.size() < 3 || setting.size() > 4 || !numbers || numbers->size() != 1) return;
-  int style = (*numbers)[0];
-  if (style >= 0 && style <= 6) modeAnswers_.cursorStyle = style;
-}
-
 void KeyDecoder::finishCsi(std::uint8_t final) {
   std::string_view parameters = parameters_;
   if (!parameters.empty() && isPrivateMarker(parameters.front())) {
     escapeBefore_ = false;  // an answer, never a key
-    replyOf(parameters, final);
+    replies_.privateSequence(parameters, final);
     return;
   }
-  auto numbers = numbersOf(parameters);
+  auto numbers = parameterNumbers(parameters);
   if (!numbers) {
     pushEscapeBefore();
     return;
   }
   auto number = [&](std::size_t i) { return i < numbers->size() ? (*numbers)[i] : 0; };
 
-  if (final == 'R' && expectingReport_ && !escapeBefore_ && numbers->size() == 2) {
-    report_ = CursorReport{number(0), number(1)};
-    expectingReport_ = false;
+  if (final == 'R' && !escapeBefore_ && numbers->size() == 2 &&
+      replies_.cursorReport(number(0), number(1)))
     return;
-  }
   Press press = Press::none();
   if (auto* key = find(finalKeys, [&](const FinalKey& k) { return k.final == final; })) {
     auto column = columnOfParameter(number(1));
@@ -529,7 +453,7 @@ void KeyDecoder::finishCsi(std::uint8_t final) {
 }
 
 void KeyDecoder::finishSs3(std::uint8_t final) {
-  auto numbers = numbersOf(parameters_);
+  auto numbers = parameterNumbers(parameters_);
   if (!numbers || numbers->size() != 1) {
     pushEscapeBefore();
     return;

@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "terminal/os/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <exception>
 #include <string>
 
-#include "terminal/terminal_signals.h"
+#include "terminal/os/terminal_signals.h"
 #include "terminal/test_pseudo_terminal.h"
 
 namespace quillset {

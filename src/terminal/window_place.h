@@ -1,20 +1,10 @@
 #pragma once
 
-#include <optional>
-
 namespace quillset {
-
-struct TerminalSize {
-  int rows;
-  int columns;
-};
 
 // The smallest terminal the program runs in: 80 columns and this many rows, the emulated
 // screen's status row then out of view.
 inline constexpr int fewestTerminalRows = 24;
-
-// The terminal's size, or nullopt when the terminal does not know it.
-std::optional<TerminalSize> terminalSize(int descriptor);
 
 // The emulated screen's 25 rows as a window onto the terminal: its top row is the shell's
 // cursor row, unless fewer than 25 rows remain from there down; then it is the bottom 25

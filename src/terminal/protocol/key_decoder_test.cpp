@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "terminal/protocol/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"threeEscapesThenF1", "\x1b\x1b\x1b[11~", {ch(27), ext(104)}}),
     ::testing::PrintToStringParamName());
 
-INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoding,
+INSTANTIATE_TEST_SUITE_P(LinuxVt, KeyDecoding,
                          ::testing::Values(KeyCase{"f1ToF5",
                                                    "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
                                                    {ext(59), ext(60), ext(61), ext(62), ext(63)}},
@@ -212,127 +212,39 @@ TEST(KeyDecoderGap, ASequenceInOnePieceNeedsNoGap) {
 
 TEST(KeyDecoderReplies, CursorReportIsCutOutOfTheKeys) {
   KeyDecoder decoder;
-  decoder.expectReplies();
+  decoder.replies().expect();
   decoder.feed("ab\x1b[12;40Rc\x1b[?62;22cd");
   EXPECT_EQ(decode(decoder), (std::vector<Key>{ch('a'), ch('b'), ch('c'), ch('d')}));
-  auto report = decoder.takeCursorReport();
+  auto report = decoder.replies().takeCursorReport();
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->row, 12);
   EXPECT_EQ(report->column, 40);
-  EXPECT_TRUE(decoder.attributesAnswered());
+  EXPECT_TRUE(decoder.replies().attributesAnswered());
   // Once answered, the same form is a key again.
   decoder.feed("\x1b[1;2R");
   EXPECT_EQ(decode(decoder), std::vector<Key>{ext(86)});
-  EXPECT_FALSE(decoder.takeCursorReport().has_value());
+  EXPECT_FALSE(decoder.replies().takeCursorReport().has_value());
   // Asked again, after a resize: answered anew.
-  decoder.expectReplies();
-  EXPECT_FALSE(decoder.attributesAnswered());
+  decoder.replies().expect();
+  EXPECT_FALSE(decoder.replies().attributesAnswered());
   decoder.feed("\x1b[30;2R\x1b[?62c");
-  ASSERT_EQ(decoder.takeCursorReport().has_value(), true);
-  EXPECT_TRUE(decoder.attributesAnswered());
+  ASSERT_EQ(decoder.replies().takeCursorReport().has_value(), true);
+  EXPECT_TRUE(decoder.replies().attributesAnswered());
   EXPECT_FALSE(decoder.hasKey());
 }
 
 TEST(KeyDecoderReplies, AttributesWithoutAReportEndTheExpectation) {
   KeyDecoder decoder;
-  decoder.expectReplies();
+  decoder.replies().expect();
   decoder.feed("\x1b[?1;2c\x1b[1;5R");
-  EXPECT_TRUE(decoder.attributesAnswered());
-  EXPECT_FALSE(decoder.takeCursorReport().has_value());
+  EXPECT_TRUE(decoder.replies().attributesAnswered());
+  EXPECT_FALSE(decoder.replies().takeCursorReport().has_value());
   EXPECT_EQ(decode(decoder), std::vector<Key>{ext(96)});
 }
 
-struct ModeReplyCase {
-  const char* name;
-  std::string bytes;
-  ModeAnswers answers;
-};
-
-std::ostream& operator<<(std::ostream& out, const ModeReplyCase& c) {
-  return out << c.name;
-}
-
-ModeAnswers meta(bool on) {
-  ModeAnswers answers;
-  answers.metaSendsEscape = on;
-  return answers;
-}
-
-ModeAnswers colour(std::string name) {
-  ModeAnswers answers;
-  answers.cursorColour = std::move(name);
-  return answers;
-}
-
-ModeAnswers style(int number) {
-  ModeAnswers answers;
-  answers.cursorStyle = number;
-  return answers;
-}
-
-ModeAnswers keysAndCursor(std::optional<bool> cursorKeys, std::optional<bool> keypad,
-                          std::optional<bool> visible) {
-  ModeAnswers answers;
-  answers.applicationCursorKeys = cursorKeys;
-  answers.applicationKeypad = keypad;
-  answers.cursorVisible = visible;
-  return answers;
-}
-
-class KeyDecoderModeReplies : public ::testing::TestWithParam<ModeReplyCase> {};
-
-TEST_P(KeyDecoderModeReplies, AreTakenInAndAreNoKeys) {
-  const ModeReplyCase& c = GetParam();
-  // Typed keys around the answers stay keys, however the bytes are split.
-  const std::string bytes = "a" + c.bytes + "\x1b[5;1R\x1b[?62cb";
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    KeyDecoder decoder;
-    decoder.expectReplies();
-    decoder.feed(bytes.substr(0, cut));
-    decoder.feed(bytes.substr(cut));
-    EXPECT_EQ(decode(decoder), (std::vector<Key>{ch('a'), ch('b')})) << "cut at " << cut;
-    EXPECT_TRUE(decoder.modeAnswers() == c.answers) << "cut at " << cut;
-    EXPECT_TRUE(decoder.takeCursorReport().has_value());
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, KeyDecoderModeReplies,
-    ::testing::Values(
-        ModeReplyCase{"metaSet", "\x1b[?1036;1$y", meta(true)},
-        ModeReplyCase{"metaReset", "\x1b[?1036;2$y", meta(false)},
-        ModeReplyCase{"metaAlwaysSet", "\x1b[?1036;3$y", meta(true)},
-        ModeReplyCase{"metaUnknownToTheTerminal", "\x1b[?1036;0$y", {}},
-        ModeReplyCase{"otherModeIgnored", "\x1b[?1035;1$y", {}},
-        ModeReplyCase{"keysInApplicationModeCursorShown", "\x1b[?1;1$y\x1b[?66;1$y\x1b[?25;1$y",
-                      keysAndCursor(true, true, true)},
-        ModeReplyCase{"keysNormalCursorHidden", "\x1b[?1;2$y\x1b[?66;4$y\x1b[?25;2$y",
-                      keysAndCursor(false, false, false)},
-        ModeReplyCase{"keypadUnknownToTheTerminal", "\x1b[?1;2$y\x1b[?66;0$y",
-                      keysAndCursor(false, std::nullopt, std::nullopt)},
-        ModeReplyCase{"steadyBlock", "\x1bP1$r2 q\x1b\\", style(2)},
-        ModeReplyCase{"blinkingBarWithTheOlderValidityDigit", "\x1bP0$r5 q\x1b\\", style(5)},
-        ModeReplyCase{"styleNotKnown", "\x1bP0$r\x1b\\", {}},
-        ModeReplyCase{"styleOutOfRange", "\x1bP1$r7 q\x1b\\", {}},
-        ModeReplyCase{"otherSettingIgnored", "\x1bP1$r0m\x1b\\", {}},
-        ModeReplyCase{"colourEndedByBell", "\x1b]12;rgb:0000/0000/0000\a",
-                      colour("rgb:0000/0000/0000")},
-        ModeReplyCase{"colourEndedByST", "\x1b]12;#ffffff\x1b\\", colour("#ffffff")},
-        ModeReplyCase{"metaAndColour", "\x1b[?1036;2$y\x1b]12;rgb:ff/ff/ff\a",
-                      [] {
-                        ModeAnswers both = colour("rgb:ff/ff/ff");
-                        both.metaSendsEscape = false;
-                        return both;
-                      }()},
-        // Never sent back: it would put the terminal's bytes into the program's output.
-        ModeReplyCase{"colourWithStrangeBytesRefused", "\x1b]12;red\x18$(x)\x9b\a", {}},
-        ModeReplyCase{"otherOscIgnored", "\x1b]11;rgb:ffff/ffff/ffff\a", {}},
-        ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a", {}}),
-    ::testing::PrintToStringParamName());
-
 TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt) {
   KeyDecoder decoder;
-  decoder.expectReplies();  // a terminal that never answers keeps this open
+  decoder.replies().expect();  // a terminal that never answers keeps this open
   decoder.feed("\x1b]ab");
   EXPECT_TRUE(decoder.pending());
   decoder.timeout();
@@ -340,11 +252,11 @@ TEST(KeyDecoderReplies, AltBracketWhileAnswersAreAwaitedKeepsTheKeysTypedAfterIt
   decoder.feed("\x1b]c\x1b");
   decoder.timeout();
   EXPECT_EQ(decode(decoder), (std::vector<Key>{ch(27), ch(']'), ch('c'), ch(27)}));
-  EXPECT_FALSE(decoder.modeAnswers().cursorColour.has_value());
+  EXPECT_FALSE(decoder.replies().modeAnswers().cursorColour.has_value());
   decoder.feed("\x1bPd");  // Alt+P opens what could be the style's answer
   decoder.timeout();
   EXPECT_EQ(decode(decoder), (std::vector<Key>{ext(scan::altQ + 9), ch('d')}));
-  EXPECT_FALSE(decoder.modeAnswers().cursorStyle.has_value());
+  EXPECT_FALSE(decoder.replies().modeAnswers().cursorStyle.has_value());
 }
 
 TEST(KeyDecoderReplies, OutsideTheStartAltBracketIsEscapeAndBracket) {
@@ -352,8 +264,8 @@ TEST(KeyDecoderReplies, OutsideTheStartAltBracketIsEscapeAndBracket) {
   decoder.feed("\x1b]12;?\a\x1b[?1036;1$y");
   EXPECT_EQ(decode(decoder),
             (std::vector<Key>{ch(27), ch(']'), ch('1'), ch('2'), ch(';'), ch('?'), ch(7)}));
-  EXPECT_FALSE(decoder.modeAnswers().metaSendsEscape.has_value());
-  EXPECT_FALSE(decoder.modeAnswers().cursorColour.has_value());
+  EXPECT_FALSE(decoder.replies().modeAnswers().metaSendsEscape.has_value());
+  EXPECT_FALSE(decoder.replies().modeAnswers().cursorColour.has_value());
 }
 
 TEST(KeyDecoderEncoding, CodePage437TerminalSendsTheBytesThemselves) {

@@ -1,11 +1,11 @@
-#include "terminal/linux_console.h"
+#include "terminal/os/linux_vt.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace quillset {
 
-bool onLinuxConsole() {
+bool onLinuxVt() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::strncmp(term, "linux", 5) == 0;
 }

@@ -1,4 +1,4 @@
-#include "terminal/renderer.h"
+#include "terminal/protocol/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ class MiniTerminal {
 
   std::size_t sequence(std::string_view bytes, std::size_t start) {
     if (eightBit_ && start + 2 < bytes.size() && bytes[start + 1] == '%') {
-      // The Linux console's switch to UTF-8 and back.
+      // The Linux virtual terminal's switch to UTF-8 and back.
       if (bytes[start + 2] == 'G' || bytes[start + 2] == '@') {
         switchedToUtf8_ = bytes[start + 2] == 'G';
       } else {
@@ -159,7 +159,7 @@ class MiniTerminal {
         errors.push_back("mode " + all);
       }
     } else if (priv && final == 'c') {
-      cursorShape = 100 + get(0, 0);  // the Linux console's form, told apart by the 100
+      cursorShape = 100 + get(0, 0);  // the Linux virtual terminal's form, told apart by the 100
     } else if (!priv && intermediates == " " && final == 'q') {
       cursorShape = get(0, 0);
     } else if (!priv && intermediates.empty() && final == 'H') {
@@ -520,7 +520,7 @@ struct CursorCase {
 };
 
 std::string cursorCaseName(const CursorCase& c) {
-  return std::string(c.style == CursorStyle::decscusr ? "decscusr" : "linuxConsole") + "_" +
+  return std::string(c.style == CursorStyle::decscusr ? "decscusr" : "linuxVt") + "_" +
          (c.shape == CursorShape::block ? "block" : "underline");
 }
 
@@ -545,8 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, RendererCursor,
     ::testing::Values(CursorCase{CursorStyle::decscusr, CursorShape::underline, "\x1b[4 q"},
                       CursorCase{CursorStyle::decscusr, CursorShape::block, "\x1b[2 q"},
-                      CursorCase{CursorStyle::linuxConsole, CursorShape::underline, "\x1b[?2c"},
-                      CursorCase{CursorStyle::linuxConsole, CursorShape::block, "\x1b[?4c"}),
+                      CursorCase{CursorStyle::linuxVt, CursorShape::underline, "\x1b[?2c"},
+                      CursorCase{CursorStyle::linuxVt, CursorShape::block, "\x1b[?4c"}),
     [](const auto& info) { return cursorCaseName(info.param); });
 
 TEST(RendererFarewell, DefaultsBackAndCursorAtThePrintPosition) {
@@ -559,7 +559,7 @@ TEST(RendererFarewell, DefaultsBackAndCursorAtThePrintPosition) {
 }
 
 TEST(RendererFarewell, AbruptOneEndsTheFrameAndStartsAFreshLine) {
-  Display display({25, 80, 1}, 1, 1, GlyphMode::utf8, CursorStyle::linuxConsole);
+  Display display({25, 80, 1}, 1, 1, GlyphMode::utf8, CursorStyle::linuxVt);
   display.screen.printText("Hub name: ");
   display.screen.showCursor(CursorShape::underline);
   display.flush();
@@ -620,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::nullopt, false, "", "\x1b[?25h"},
                       CursorBackCase{"hiddenAtStartStaysHidden", CursorStyle::decscusr, 1, false,
                                      true, "\x1b[1 q", "\x1b[?25l"},
-                      CursorBackCase{"linuxConsoleChanged", CursorStyle::linuxConsole, std::nullopt,
+                      CursorBackCase{"linuxVtChanged", CursorStyle::linuxVt, std::nullopt,
                                      std::nullopt, true, "\x1b[?0c", "\x1b[?25h"}));
 
 struct ModesCase {

@@ -1,4 +1,4 @@
-#include "terminal/terminal_size.h"
+#include "terminal/window_place.h"
 
 #include <gtest/gtest.h>
 

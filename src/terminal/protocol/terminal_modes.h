@@ -23,7 +23,7 @@ struct ModeAnswers {
 };
 
 // The questions sent with the start-up query, before the cursor position and the device
-// attributes, which every terminal answers last. The Linux console takes the colour and
+// attributes, which every terminal answers last. The Linux virtual terminal takes the colour and
 // style questions (strings) for text, so they are asked only with `askStrings`.
 std::string modeQueries(bool askStrings);
 

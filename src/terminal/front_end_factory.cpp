@@ -1,14 +1,15 @@
-#include "terminal/front_end.h"
+#include "terminal/front_end_factory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "terminal/linux_console.h"
-#include "terminal/locale_code_page.h"
+#include "terminal/os/linux_vt.h"
+#include "terminal/os/locale_code_page.h"
+#include "terminal/os/terminal_size.h"
 #include "terminal/pipe_front_end.h"
 #include "terminal/terminal_front_end.h"
-#include "terminal/terminal_size.h"
+#include "terminal/window_place.h"
 
 namespace quillset {
 
@@ -56,7 +57,7 @@ std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors) {
   setup.keysFromTerminal = keysFromTerminal;
   setup.displayOnTerminal = displayOnTerminal;
   setup.glyphs = glyphs;
-  setup.cursorStyle = onLinuxConsole() ? CursorStyle::linuxConsole : CursorStyle::decscusr;
+  setup.cursorStyle = onLinuxVt() ? CursorStyle::linuxVt : CursorStyle::decscusr;
   if (displayOnTerminal) {
     // A terminal that does not know its size is taken for the classic 80 x 24.
     setup.size =

@@ -1,19 +1,10 @@
-#include "terminal/terminal_size.h"
-
-#include <sys/ioctl.h>
+#include "terminal/window_place.h"
 
 #include <algorithm>
 
 #include "console/text_screen.h"
 
 namespace quillset {
-
-std::optional<TerminalSize> terminalSize(int descriptor) {
-  winsize size{};
-  if (::ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-    return std::nullopt;
-  return TerminalSize{size.ws_row, size.ws_col};
-}
 
 int windowTopFor(int terminalRows, int cursorRow) {
   if (terminalRows <= TextScreen::rows) return 1;

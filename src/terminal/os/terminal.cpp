@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "terminal/os/terminal.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "terminal/terminal_signals.h"
-#include "terminal/write_all.h"
+#include "terminal/os/terminal_signals.h"
+#include "terminal/os/write_all.h"
 
 namespace quillset {
 
