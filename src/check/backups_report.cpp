@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "conferences/record_layout.h"
-#include "failure/printable.h"
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
+#include "text/columns.h"
+#include "text/counts.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -28,10 +30,6 @@ std::uint64_t restOf(const BlockSource& source, std::vector<char>& block) {
   return rest;
 }
 
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string recordsText(const StoredState& state) {
   switch (state.kind) {
     case StoredState::Kind::missing:
@@ -43,11 +41,7 @@ std::string recordsText(const StoredState& state) {
     case StoredState::Kind::records:
       break;
   }
-  std::string text = counted(state.length / recordSize, "record", "records");
-  if (std::uint64_t rest = state.length % recordSize) {
-    text += " + " + counted(rest, "byte", "bytes");
-  }
-  return text;
+  return recordCount(state.length, recordSize, RestJoin::inColumn);
 }
 
 // To the second for scripts; to the minute on the terminal, as a listing shows it, so the usual
@@ -78,11 +72,6 @@ std::string kindWord(StoredState::Kind kind) {
       break;
   }
   return "unreadable";
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
 }
 
 // Another of the five names for the same file, or how many other names it has.
@@ -203,8 +192,8 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
   nameColumn += columnGap;
   recordsColumn += columnGap;
   changedColumn += columnGap;
-  out = padded("File", nameColumn) + padded("Records", recordsColumn) +
-        padded("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
+  out = leftAligned("File", nameColumn) + leftAligned("Records", recordsColumn) +
+        leftAligned("Changed", changedColumn) + "Compared with SFMCONF.DAT\n";
   for (const StoredState& state : states) {
     std::string notes = state.comparison;
     std::string whole = state.kind == StoredState::Kind::records && state.length % recordSize != 0
@@ -213,8 +202,9 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
     for (const std::string& more : {whole, state.link, state.reason}) {
       if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
     }
-    std::string line = padded(state.name, nameColumn) + padded(recordsText(state), recordsColumn) +
-                       padded(changedText(state, format), changedColumn) + notes;
+    std::string line = leftAligned(state.name, nameColumn) +
+                       leftAligned(recordsText(state), recordsColumn) +
+                       leftAligned(changedText(state, format), changedColumn) + notes;
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }

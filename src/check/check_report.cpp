@@ -6,6 +6,8 @@
 
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
+#include "text/capped_list.h"
+#include "text/columns.h"
 
 namespace quillset {
 
@@ -19,32 +21,13 @@ constexpr std::size_t longestHeaderShown = 60;
 constexpr std::size_t mostShown = 3;
 constexpr std::string_view warningSeparator = " | ";
 
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 std::size_t shownCount(std::size_t count, bool capped) {
   return capped ? std::min(count, mostShown) : count;
 }
 
-std::string andMore(std::size_t count, std::size_t shown) {
-  return count > shown ? " and " + std::to_string(count - shown) + " more" : "";
-}
-
-// "#2, #4, #7 and 12 more"
-std::string numberList(const std::vector<std::int32_t>& numbers) {
-  const std::size_t shown = shownCount(numbers.size(), true);
-  std::string text;
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += ", ";
-    text += "#" + std::to_string(numbers[i]);
-  }
-  return text + andMore(numbers.size(), shown);
-}
-
 std::string alreadyText(const std::vector<std::int32_t>& numbers) {
   return (numbers.size() == 1 ? "already conference " : "already conferences ") +
-         numberList(numbers);
+         cappedNumberList(numbers, mostShown);
 }
 
 // The "In SFMCONF.DAT" cell; empty for an entry the BBS does not carry.

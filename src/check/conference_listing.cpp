@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "conferences/record_layout.h"
+#include "text/columns.h"
 
 namespace quillset {
 
@@ -18,10 +19,6 @@ std::uint16_t wordAt(const ConferenceRecord& record, std::size_t at) {
 
 std::string textAt(const ConferenceRecord& record, std::size_t at, std::size_t length) {
   return std::string(reinterpret_cast<const char*>(record.bytes.data()) + at, length);
-}
-
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 // The stored text and, where the length byte claims more than the field holds, a mark.

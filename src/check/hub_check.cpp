@@ -14,6 +14,7 @@
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
+#include "text/numbers.h"
 
 namespace quillset {
 
@@ -114,16 +115,6 @@ bool lfLineEndsOnly(const ListBytes& bytes, std::size_t upTo) {
 
 bool isEmpty(const ListBytes& bytes) {
   return bytes.from(0)->nextByte() < 0;
-}
-
-std::string withThousands(std::size_t value) {
-  std::string digits = std::to_string(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(digits[i]);
-  }
-  return grouped;
 }
 
 // Which read or build step of the import is under way.

@@ -10,6 +10,7 @@
 #include "conferences/name_finder.h"
 #include "failure/run_failure.h"
 #include "files/close_slot.h"
+#include "text/numbers.h"
 
 namespace quillset {
 
@@ -105,14 +106,7 @@ std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFil
 
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId) {
-  // A number in text: a blank before zero or a positive one, a minus sign before a negative.
-  std::array<char, 16> digits{};
-  auto magnitude = conferenceCounter < 0 ? -static_cast<std::int64_t>(conferenceCounter)
-                                         : static_cast<std::int64_t>(conferenceCounter);
-  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
-  std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
-  cnfFile.writeLine(
-      joined({confKey, conferenceCounter < 0 ? "-" : " ", number, ",", hubConferenceId}));
+  cnfFile.writeLine(joined({confKey, signedNumber(conferenceCounter), ",", hubConferenceId}));
 }
 
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,

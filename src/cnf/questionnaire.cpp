@@ -5,6 +5,7 @@
 
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
@@ -47,8 +48,8 @@ constexpr int answerRow = 2;
 constexpr int answerColumn = 3;
 constexpr int answerBlanks = 67;
 
-Key upperCased(Key key) {
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+Key inCapitals(Key key) {
+  if (key.size() == 1) key[0] = upperCased(key[0]);
   return key;
 }
 
@@ -68,7 +69,7 @@ bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
   screen.setColour(colour::brightWhiteOnBlack);
   for (;;) {
     for (std::string_view line : explanation) screen.printLine(line);
-    Key key = upperCased(keyboard.waitKey());
+    Key key = inCapitals(keyboard.waitKey());
     if (key == "N") return false;
     if (key == "Y") return true;
   }

@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include "failure/printable.h"
 #include "files/bbs_file_names.h"
+#include "text/letter_case.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -78,14 +79,6 @@ constexpr Option options[] = {
     {OptionId::summary, "--summary", "", false},      {OptionId::backups, "--backups", "", false},
     {OptionId::restore, "--restore", "", true, true},
 };
-
-std::string inCapitals(std::string_view text) {
-  std::string capitals(text);
-  for (char& c : capitals) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return capitals;
-}
 
 const Option* findOption(std::string_view name) {
   for (const Option& option : options) {
@@ -220,7 +213,7 @@ class Parser {
   }
 
   void takeRestoreName(std::string_view value) {
-    std::string name = inCapitals(value);
+    std::string name = upperCased(value);
     for (std::string_view backup : everyBackupName) {
       if (name == backup) {
         commandLine_.restoreName = name;

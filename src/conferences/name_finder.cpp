@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/letter_case.h"
+
 namespace quillset {
 
 NameFinder::NameFinder(std::string_view name) : name_(name) {
@@ -26,25 +28,17 @@ std::string_view storedName(std::string_view name) {
   return name.substr(0, std::min(name.size(), nameFieldSize - 1));
 }
 
-namespace {
-
-char lowered(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-}  // namespace
-
 NameField lowerCased(std::span<const std::uint8_t, nameFieldSize> field) {
   NameField result{};
   for (std::size_t i = 0; i < nameFieldSize; ++i) {
-    result[i] = static_cast<std::uint8_t>(lowered(static_cast<char>(field[i])));
+    result[i] = static_cast<std::uint8_t>(lowerCased(static_cast<char>(field[i])));
   }
   return result;
 }
 
 std::string lowerCased(std::string_view name) {
   std::string text(name);
-  for (char& c : text) c = lowered(c);
+  for (char& c : text) c = lowerCased(c);
   return text;
 }
 

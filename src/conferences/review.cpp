@@ -7,6 +7,8 @@
 
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
+#include "text/letter_case.h"
+#include "text/numbers.h"
 
 namespace quillset {
 
@@ -21,31 +23,16 @@ constexpr std::string_view acceptedEcho = " Y";
 constexpr std::string_view securityPrompt = "Conference Security";
 constexpr std::int32_t defaultSecurityLevel = 200;
 
-// Formats without allocating; returns the length written.
-std::size_t digits(std::int64_t value, char (&buffer)[24]) {
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return static_cast<std::size_t>(result.ptr - buffer);
-}
-
-// A number as printed after other text: a blank or a minus sign, the digits, a blank.
-std::string printedNumber(std::int64_t value) {
-  char buffer[24];
-  std::size_t length = digits(value < 0 ? -value : value, buffer);
-  std::string text(value < 0 ? "-" : " ");
-  text.append(buffer, length);
-  text.push_back(' ');
-  return text;
-}
-
-Key lowerCased(Key key) {
-  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') key[0] = static_cast<char>(key[0] + 32);
+Key inSmallLetters(Key key) {
+  if (key.size() == 1) key[0] = lowerCased(key[0]);
   return key;
 }
 
 // Asks until the sysop answers y or n; true for y.
 bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
               Keyboard& keyboard) {
-  const std::string numberText = printedNumber(number);
+  // A number printed after other text is followed by a blank too.
+  const std::string numberText = signedNumber(number) + ' ';
   for (;;) {
     screen.setColour(colour::brightWhiteOnBlack);
     screen.printText(offerStart);
@@ -53,7 +40,7 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
     screen.printText(offerMiddle);
     screen.printText(numberText);
     screen.printText(offerEnd);
-    Key key = lowerCased(keyboard.waitKey());
+    Key key = inSmallLetters(keyboard.waitKey());
     if (key == "n") return false;
     if (key == "y") return true;
     screen.setColour(colour::blinkingLightRedOnBlack);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "text/letter_case.h"
+
 namespace quillset {
 
 namespace {
@@ -136,7 +138,7 @@ bool isCp437Codeset(std::string_view codeset) {
   std::string name;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
-    name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    name += upperCased(c);
   }
   return name == "CP437" || name == "IBM437" || name == "437";
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "failure/run_failure.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
@@ -48,16 +49,6 @@ const char* messageFor(int error) {
 
 [[noreturn]] void fail(int error, const std::string& place) {
   throw RunFailure(messageFor(error), place, systemReason(error));
-}
-
-char foldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return foldCase(x) == foldCase(y);
-         });
 }
 
 // Only regular files are files here. The open does not wait, so a FIFO or a device in a file's

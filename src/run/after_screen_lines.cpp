@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure/printable.h"
+#include "text/printable.h"
 
 namespace quillset {
 

@@ -7,6 +7,8 @@
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
 #include "files/file_system.h"
+#include "text/counts.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
@@ -90,16 +92,6 @@ constexpr Sentence sentences[] = {
     {Kind::outOfMemory, "the run ran out of memory", false},
     {Kind::other, "{file}: {cause}", false},
 };
-
-char foldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return foldCase(x) == foldCase(y);
-         });
-}
 
 bool endsIgnoringCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && sameIgnoringCase(text.substr(text.size() - end.size()), end);
@@ -225,8 +217,9 @@ std::string filled(std::string_view text, const RunFailure& failure,
       {"{hub}", hubNameOf(failure, context)},
       {"{file}", fileOf(failure)},
       {"{cause}", cause},
-      {"{records}", context.conferenceFileLength ? recordCount(*context.conferenceFileLength)
-                                                 : std::string("an unknown number of records")},
+      {"{records}", context.conferenceFileLength
+                        ? recordCount(*context.conferenceFileLength, recordSize)
+                        : std::string("an unknown number of records")},
       {"{line}", number(context.hubListLine)},
       {"{byte}", number(context.hubListOffset)},
   };
@@ -247,15 +240,6 @@ std::string filled(std::string_view text, const RunFailure& failure,
 }
 
 }  // namespace
-
-std::string recordCount(std::uint64_t length) {
-  std::uint64_t records = length / recordSize;
-  std::string text = std::to_string(records) + (records == 1 ? " record" : " records");
-  if (std::uint64_t rest = length % recordSize) {
-    text += " and " + std::to_string(rest) + (rest == 1 ? " byte" : " bytes");
-  }
-  return text;
-}
 
 std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureContext& context) {
   Kind kind = kindOf(failure, context);

@@ -28,7 +28,4 @@ struct FailureContext {
 // a hub list the way to its details.
 std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureContext& context);
 
-// "33 records", "1 record", "2 records and 5 bytes".
-std::string recordCount(std::uint64_t length);
-
 }  // namespace quillset

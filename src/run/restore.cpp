@@ -4,18 +4,18 @@
 #include <optional>
 #include <string>
 
-#include "failure/printable.h"
+#include "conferences/record_layout.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
 #include "files/bbs_file_names.h"
 #include "files/run_lock.h"
 #include "run/failure_sentences.h"
+#include "text/counts.h"
+#include "text/printable.h"
 
 namespace quillset {
 
 namespace {
-
-constexpr std::uint64_t recordSize = 128;
 
 // Why nothing is restored, in a sentence.
 struct Refusal {
@@ -70,7 +70,8 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
   }
   std::uint64_t sourceLength = lengthOf(directory, source);
   if (sourceLength % recordSize != 0) {
-    throw Refusal{source + " is not whole 128-byte records (" + recordCount(sourceLength) +
+    throw Refusal{source + " is not whole 128-byte records (" +
+                  recordCount(sourceLength, recordSize) +
                   "); name an older backup to restore that one"};
   }
   if (current && sameContent(directory, *current, source)) {
@@ -86,7 +87,8 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
   StagedCopy restored = directory.stageCopy(source, conferenceFileName);
   std::string was;
   if (current) {
-    was = "was " + recordCount(lengthOf(directory, *current)) + ", now kept as SFMCONF.TLV";
+    was = "was " + recordCount(lengthOf(directory, *current), recordSize) +
+          ", now kept as SFMCONF.TLV";
     if (directory.exists(backupName) && !sameContent(directory, *current, backupName)) {
       was += "; the older backups moved up one";
     }
@@ -95,8 +97,8 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
     was = "there was no SFMCONF.DAT";
     restored.commit();
   }
-  out << "SFMCONF.DAT: " << recordCount(sourceLength) << " restored from " << source << " (" << was
-      << ")\n";
+  out << "SFMCONF.DAT: " << recordCount(sourceLength, recordSize) << " restored from " << source
+      << " (" << was << ")\n";
   return 0;
 }
 

@@ -2,29 +2,15 @@
 
 #include <string_view>
 
+#include "text/capped_list.h"
+#include "text/counts.h"
+
 namespace quillset {
 
 namespace {
 
 // A long list is cut to its first few, so the summary stays a few lines.
 constexpr std::size_t mostShown = 3;
-
-std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string andMore(std::size_t total) {
-  return total > mostShown ? " and " + std::to_string(total - mostShown) + " more" : "";
-}
-
-std::string numbers(const std::vector<std::int32_t>& conferences) {
-  std::string text;
-  for (std::size_t i = 0; i < conferences.size() && i < mostShown; ++i) {
-    if (i > 0) text += ", ";
-    text += "#" + std::to_string(conferences[i]);
-  }
-  return text + andMore(conferences.size());
-}
 
 std::string addedLine(const RunSummary& summary) {
   if (summary.added == 0) return "added no conferences from " + summary.hubName;
@@ -36,12 +22,12 @@ std::string addedLine(const RunSummary& summary) {
 
 std::string passedOverLine(const std::vector<PassedOver>& passedOver) {
   if (passedOver.empty()) return "passed over none: SFMCONF.DAT carried none of them";
-  std::string line = "passed over " + std::to_string(passedOver.size()) + " already carried: ";
-  for (std::size_t i = 0; i < passedOver.size() && i < mostShown; ++i) {
-    if (i > 0) line += ", ";
-    line += passedOver[i].name + " (" + numbers(passedOver[i].carriedAs) + ")";
+  std::vector<std::string> items;
+  for (const PassedOver& entry : passedOver) {
+    items.push_back(entry.name + " (" + cappedNumberList(entry.carriedAs, mostShown) + ")");
   }
-  return line + andMore(passedOver.size());
+  return "passed over " + std::to_string(passedOver.size()) +
+         " already carried: " + cappedList(items, mostShown);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "terminal/protocol/parameter_numbers.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
@@ -140,7 +141,7 @@ constexpr std::array<std::uint8_t, 128> altCodes = [] {
       auto code = static_cast<std::uint8_t>(row.first + i);
       char key = row.keys[i];
       codes[static_cast<std::uint8_t>(key)] = code;
-      if (key >= 'a' && key <= 'z') codes[static_cast<std::uint8_t>(key - 'a' + 'A')] = code;
+      if (isSmallLetter(key)) codes[static_cast<std::uint8_t>(upperCased(key))] = code;
     }
   }
   return codes;

@@ -1,4 +1,4 @@
-#include "failure/printable.h"
+#include "text/printable.h"
 
 namespace quillset {
 
