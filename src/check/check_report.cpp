@@ -215,10 +215,10 @@ std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
     problems.push_back(shownText(blocked, mode) +
                        " is a directory, which the run cannot replace or remove");
   }
-  if (check.cnfNameTooLong()) {
+  if (cnfNameTooLong(check.hubName)) {
     problems.push_back("the configuration file's name (the hub's name and .cnf) has " +
-                       std::to_string(check.hubName.size() + 4) +
-                       " bytes, more than the 255 a file name may have");
+                       std::to_string(cnfNameFor(check.hubName).size()) + " bytes, more than the " +
+                       std::to_string(longestFileName) + " a file name may have");
   }
   if (std::string problem = listProblem(check, mode); !problem.empty()) {
     problems.push_back(problem);

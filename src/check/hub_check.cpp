@@ -21,7 +21,6 @@ namespace quillset {
 namespace {
 
 constexpr std::int32_t acceptedLevel = 200;
-constexpr std::size_t longestFileName = 255;
 constexpr std::int64_t largestCount = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<const char*, 2> headerLineNames = {"host system name", "host tag"};
@@ -33,30 +32,6 @@ bool isLineEnd(char c) {
 }
 
 constexpr char endOfDataByte = '\x1A';
-
-// Gives `visit` each byte from `offset` on, with its offset, until it returns false or the
-// bytes end.
-template <typename Visit>
-void walk(const ListBytes& bytes, std::size_t offset, Visit visit) {
-  std::unique_ptr<ByteSource> source = bytes.from(offset);
-  for (std::size_t at = offset;; ++at) {
-    int byte = source->nextByte();
-    if (byte < 0 || !visit(at, static_cast<char>(byte))) return;
-  }
-}
-
-// The line an editor shows the byte on: CR LF, a lone CR and a lone LF each end a line.
-std::size_t lineAt(const ListBytes& bytes, std::size_t offset) {
-  std::size_t line = 1;
-  bool afterCr = false;
-  walk(bytes, 0, [&](std::size_t at, char c) {
-    if (at >= offset) return false;
-    if (c == '\r' || (c == '\n' && !afterCr)) ++line;
-    afterCr = c == '\r';
-    return true;
-  });
-  return line;
-}
 
 // The length of the line, between line ends, that holds the byte at `offset`.
 std::size_t lineLengthAround(const ListBytes& bytes, std::size_t offset) {
@@ -99,18 +74,6 @@ bool onlyBlankLinesFrom(const ListBytes& bytes, std::size_t start) {
     return blank;
   });
   return blank;
-}
-
-bool lfLineEndsOnly(const ListBytes& bytes, std::size_t upTo) {
-  bool lf = false;
-  bool cr = false;
-  walk(bytes, 0, [&](std::size_t at, char c) {
-    if (at >= upTo) return false;
-    lf = lf || c == '\n';
-    cr = cr || c == '\r';
-    return !cr;
-  });
-  return lf && !cr;
 }
 
 bool isEmpty(const ListBytes& bytes) {
@@ -267,20 +230,6 @@ bool CheckedEntry::tagCut() const {
   return tag.size() > tagCapacity;
 }
 
-std::unique_ptr<ByteSource> StringListBytes::from(std::size_t offset) const {
-  return std::make_unique<StringByteSource>(
-      std::string(bytes_.substr(std::min(offset, bytes_.size()))));
-}
-
-FileListBytes::FileListBytes(const BbsDirectory& directory, std::string name)
-    : directory_(directory), name_(std::move(name)) {}
-
-std::unique_ptr<ByteSource> FileListBytes::from(std::size_t offset) const {
-  FileHandle file = directory_.openForReading(name_);
-  file.seek(offset);
-  return std::make_unique<FileByteSource>(std::move(file));
-}
-
 HubListReading readHubListForCheck(const std::string& bytes) {
   return readHubListForCheck(StringListBytes(bytes));
 }
@@ -365,13 +314,9 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
   }
 }
 
-bool HubCheck::cnfNameTooLong() const {
-  return hubName.size() + cnfExtension.size() > longestFileName;
-}
-
 bool HubCheck::endsOnErrorScreen() const {
   return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
-         !reading.overflow.empty() || cnfNameTooLong() || conferences.refusedByRun() ||
+         !reading.overflow.empty() || cnfNameTooLong(hubName) || conferences.refusedByRun() ||
          !blockedFiles.empty() || !directoryNotWritable.empty() ||
          !conferenceFileNotWritable.empty();
 }

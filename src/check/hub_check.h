@@ -10,6 +10,7 @@
 
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
+#include "conferences/hub_list_bytes.h"
 
 namespace quillset {
 
@@ -62,35 +63,6 @@ struct HubListReading {
   std::string overflow;
 };
 
-// The hub list's bytes, read forward from any offset as often as describing a failure needs:
-// never held whole, so the check's memory does not grow with the list.
-class ListBytes {
- public:
-  virtual ~ListBytes() = default;
-  // The bytes from `offset` to the physical end.
-  virtual std::unique_ptr<ByteSource> from(std::size_t offset) const = 0;
-};
-
-class StringListBytes : public ListBytes {
- public:
-  explicit StringListBytes(std::string_view bytes) : bytes_(bytes) {}
-  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
-
- private:
-  std::string_view bytes_;
-};
-
-// A file of the directory, opened anew for each reading; RunFailure when it cannot be read.
-class FileListBytes : public ListBytes {
- public:
-  FileListBytes(const BbsDirectory& directory, std::string name);
-  std::unique_ptr<ByteSource> from(std::size_t offset) const override;
-
- private:
-  const BbsDirectory& directory_;
-  std::string name_;
-};
-
 HubListReading readHubListForCheck(const ListBytes& bytes);
 HubListReading readHubListForCheck(const std::string& bytes);
 
@@ -137,8 +109,6 @@ struct HubCheck {
   // Why a run would be refused at the lock before it starts; empty when it would not.
   std::string lockRefusal;
 
-  // The hub's .cnf name is longer than a file name may be, so the run cannot create it.
-  bool cnfNameTooLong() const;
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;
   // The check's exit status: 1 for a run refused or ending on the error screen.

@@ -107,8 +107,8 @@ std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCh
   block(std::string(workCopyName), false);
   if (check.conferences.kind != ConferenceFileState::Kind::missing)
     block(std::string(backupName), true);
-  if (BbsDirectory::namesAFile(check.hubName) && !check.cnfNameTooLong()) {
-    block(check.hubName + std::string(cnfExtension), false);
+  if (BbsDirectory::namesAFile(check.hubName) && !cnfNameTooLong(check.hubName)) {
+    block(cnfNameFor(check.hubName), false);
   }
   return blocked;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 
 namespace quillset {
 
@@ -13,6 +14,15 @@ namespace {
 constexpr char endOfFileMark = '\x1A';
 constexpr std::string_view lineEnd = "\r\n";
 constexpr const char* badFileNumber = "Bad file number";
+
+// The earlier answers, perhaps edited by hand since, are kept as one generation beside the
+// new file: a copy under the old file's own spelling, renamed over any older copy only once it
+// is whole, so a link at either name is never written through.
+void keepEarlierCnf(const BbsDirectory& directory, const std::string& cnfName) {
+  std::optional<std::string> earlier = directory.resolve(cnfName);
+  if (!earlier || directory.kindOf(*earlier) != BbsDirectory::EntryKind::regularFile) return;
+  directory.copyFile(*earlier, keptCnfNameFor(*earlier));
+}
 
 }  // namespace
 
@@ -110,6 +120,20 @@ void CnfFile::flush() {
 
 CnfFile openCnfFile(const BbsDirectory& directory, std::string_view name) {
   return CnfFile(directory.openForUpdate(name));
+}
+
+void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
+                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList) {
+  // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
+  if (!BbsDirectory::namesAFile(cnfHubName)) {
+    throw RunFailure(failure::badFileName, "opening " + cnfNameFor(cnfHubName));
+  }
+  std::string cnfName = cnfNameFor(cnfHubName);
+  keepEarlierCnf(directory, cnfName);
+  // A deletion that fails is not reported; the append rule then takes the older file.
+  (void)directory.removeFile(cnfName);
+  cnfFile.emplace(openCnfFile(directory, cnfName));
+  hubList.emplace(openHubList(directory, cnfHubName));
 }
 
 }  // namespace quillset

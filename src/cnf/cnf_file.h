@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conferences/hub_list.h"
 #include "files/file_system.h"
 
 namespace quillset {
@@ -47,5 +49,10 @@ class CnfFile {
 
 // Opens (creating it empty) the file `name` of the directory for appending.
 CnfFile openCnfFile(const BbsDirectory& directory, std::string_view name);
+
+// Keeps an earlier "<hub>.cnf" as "<hub>.cnf.bak" and deletes it, opens it afresh (created
+// empty), then the hub list under its own name.
+void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
+                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList);
 
 }  // namespace quillset

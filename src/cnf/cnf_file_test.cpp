@@ -5,10 +5,13 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cnf/cnf_test_support.h"
+#include "conferences/hub_list.h"
 #include "failure/run_failure.h"
 
 namespace quillset {
@@ -197,6 +200,172 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, CnfFileDiskFull,
     ::testing::Values(DiskFullCase{"at close", 100, 10}, DiskFullCase{"at the first byte", 0, 3},
                       DiskFullCase{"while lines are written", 3 * CnfFile::bufferLimit + 7, 20000}),
+    [](const auto& info) { return test::caseName(info.param.what); });
+
+struct OpenCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // contents; "/" makes a directory
+  std::string hubName;
+  std::string failure;  // empty: both files open
+  std::set<std::string> entriesAfter;
+  bool file3Open;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
+  const OpenCase& c = GetParam();
+  const std::string list = test::rivuletList;
+  TemporaryBbs dir;
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes == "/") {
+      std::filesystem::create_directory(dir.pathOf(name));
+    } else {
+      dir.write(name, bytes == "list" ? list : bytes);
+    }
+  }
+  BbsDirectory bbs(dir.path());
+  std::optional<CnfFile> file3;
+  std::optional<HubListFile> file4;
+
+  std::string message;
+  try {
+    openCnfFiles(bbs, c.hubName, file3, file4);
+  } catch (const RunFailure& failure) {
+    message = failure.message();
+  }
+
+  EXPECT_EQ(message, c.failure);
+  EXPECT_EQ(dir.names(), c.entriesAfter);
+  EXPECT_EQ(file3.has_value(), c.file3Open);
+  EXPECT_EQ(file4.has_value(), c.failure.empty());
+  if (file4) {
+    EXPECT_EQ(readHubHeader(*file4).hostSystemName, "RIVULET");
+  }
+  if (file3) {
+    file3->close();
+    EXPECT_EQ(dir.read(file3->name()), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
+                         ::testing::Values(OpenCase{"older file in another case",
+                                                    {{"RIVULET", "list"},
+                                                     {"rivulet.cnf", "OLD=1\r\n\x1A"}},
+                                                    "RIVULET",
+                                                    "",
+                                                    {"RIVULET", "RIVULET.cnf", "rivulet.cnf.bak"},
+                                                    true},
+                                           OpenCase{"hub list in another case",
+                                                    {{"RIVULET", "list"}},
+                                                    "rivulet",
+                                                    "",
+                                                    {"RIVULET", "rivulet.cnf"},
+                                                    true},
+                                           OpenCase{"no list file leaves an empty cnf",
+                                                    {{"RIVULET", "list"}},
+                                                    "LANTERN",
+                                                    failure::fileNotFound,
+                                                    {"LANTERN.cnf", "RIVULET"},
+                                                    true},
+                                           OpenCase{"empty name creates nothing",
+                                                    {{"RIVULET", "list"}},
+                                                    "",
+                                                    failure::badFileName,
+                                                    {"RIVULET"},
+                                                    false},
+                                           OpenCase{"a path creates nothing",
+                                                    {{"RIVULET", "list"}},
+                                                    "./RIVULET",
+                                                    failure::badFileName,
+                                                    {"RIVULET"},
+                                                    false},
+                                           OpenCase{"cnf name is a directory",
+                                                    {{"RIVULET", "list"}, {"RIVULET.cnf", "/"}},
+                                                    "RIVULET",
+                                                    failure::pathFileAccessError,
+                                                    {"RIVULET", "RIVULET.cnf"},
+                                                    false}),
+                         [](const auto& info) { return test::caseName(info.param.what); });
+
+// The earlier .cnf kept as <name>.cnf.bak. Names starting with '>' are symbolic links to the
+// rest of the text; "/" makes a directory.
+struct KeptCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string failure;                                     // empty: the files open
+  std::vector<std::pair<std::string, std::string>> after;  // each file's bytes afterwards
+  friend void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class EarlierCnf : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(EarlierCnf, IsKeptBesideTheNewOne) {
+  const KeptCase& c = GetParam();
+  TemporaryBbs dir;
+  dir.write("RIVULET", test::rivuletList);
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes == "/") {
+      std::filesystem::create_directory(dir.pathOf(name));
+    } else if (bytes.starts_with(">")) {
+      std::filesystem::create_symlink(bytes.substr(1), dir.pathOf(name));
+    } else {
+      dir.write(name, bytes);
+    }
+  }
+  std::optional<CnfFile> file3;
+  std::optional<HubListFile> file4;
+  std::string message;
+  try {
+    openCnfFiles(BbsDirectory(dir.path()), "RIVULET", file3, file4);
+  } catch (const RunFailure& failure) {
+    message = failure.message();
+  }
+  EXPECT_EQ(message, c.failure);
+  std::set<std::string> names = {"RIVULET"};
+  for (const auto& [name, bytes] : c.after) {
+    names.insert(name);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.pathOf(name)) && name.ends_with(".bak")) << name;
+    if (bytes != "/") {
+      EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+  }
+  EXPECT_EQ(dir.names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierCnf,
+    ::testing::Values(
+        KeptCase{"no earlier file keeps nothing", {}, "", {{"RIVULET.cnf", ""}}},
+        KeptCase{"earlier file kept",
+                 {{"RIVULET.cnf", "EARLIER"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"older copy replaced",
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "OLDEST"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"copy in another case replaced, never a second one",
+                 {{"RIVULET.cnf", "EARLIER"}, {"rivulet.CNF.BAK", "OLDEST"}},
+                 "",
+                 {{"RIVULET.cnf", ""}, {"rivulet.CNF.BAK", "EARLIER"}}},
+        KeptCase{
+            "link at the copy's name replaced, not written through",
+            {{"RIVULET.cnf", "EARLIER"}, {"OTHER", "sysop's file"}, {"RIVULET.cnf.bak", ">OTHER"}},
+            "",
+            {{"OTHER", "sysop's file"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"earlier file behind a link copied, the link's target untouched",
+                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ">OTHER"}},
+                 "",
+                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"a directory at the copy's name stops before the earlier file goes",
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}},
+                 failure::pathFileAccessError,
+                 {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}}}),
     [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace

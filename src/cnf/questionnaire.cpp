@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "failure/run_failure.h"
-#include "files/bbs_file_names.h"
 #include "text/letter_case.h"
 
 namespace quillset {
@@ -53,15 +51,6 @@ Key inCapitals(Key key) {
   return key;
 }
 
-// The earlier answers, perhaps edited by hand since, are kept as one generation beside the
-// new file: a copy under the old file's own spelling, renamed over any older copy only once it
-// is whole, so a link at either name is never written through.
-void keepEarlierCnf(const BbsDirectory& directory, const std::string& cnfName) {
-  std::optional<std::string> earlier = directory.resolve(cnfName);
-  if (!earlier || directory.kindOf(*earlier) != BbsDirectory::EntryKind::regularFile) return;
-  directory.copyFile(*earlier, *earlier + std::string(cnfBackupExtension));
-}
-
 }  // namespace
 
 bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
@@ -80,21 +69,6 @@ std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard) {
   screen.setColour(colour::brightWhiteOnBlack);
   screen.clearScreen();
   return name;
-}
-
-void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
-                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList) {
-  // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
-  if (!BbsDirectory::namesAFile(cnfHubName)) {
-    throw RunFailure(failure::badFileName,
-                     "opening " + std::string(cnfHubName) + std::string(cnfExtension));
-  }
-  std::string cnfName = std::string(cnfHubName) + std::string(cnfExtension);
-  keepEarlierCnf(directory, cnfName);
-  // A deletion that fails is not reported; the append rule then takes the older file.
-  (void)directory.removeFile(cnfName);
-  cnfFile.emplace(openCnfFile(directory, cnfName));
-  hubList.emplace(openHubList(directory, cnfHubName));
 }
 
 void drawQuestionBox(TextScreen& screen) {

@@ -4,11 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cnf/cnf_file.h"
-#include "conferences/hub_list.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "files/file_system.h"
 
 namespace quillset {
 
@@ -30,10 +27,6 @@ struct CnfAnswers {
 bool offerCnfFile(TextScreen& screen, Keyboard& keyboard);
 
 std::string askCnfHubName(TextScreen& screen, Keyboard& keyboard);
-
-// Deletes an older "<hub>.cnf", opens it (created empty), then the hub list under its own name.
-void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
-                  std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList);
 
 void drawQuestionBox(TextScreen& screen);
 void clearAnswerLine(TextScreen& screen);

@@ -22,6 +22,7 @@ constexpr std::string_view enterYOrN = " Enter Y or N only";
 constexpr std::string_view acceptedEcho = " Y";
 constexpr std::string_view securityPrompt = "Conference Security";
 constexpr std::int32_t defaultSecurityLevel = 200;
+constexpr std::string_view reviewingLabel = "Reviewing";
 
 Key inSmallLetters(Key key) {
   if (key.size() == 1) key[0] = lowerCased(key[0]);
@@ -121,6 +122,24 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   ConferenceRecord record = buildRecord(nameField, level, tag);
   file.appendRecord(record);
   if (newOnly != nullptr) newOnly->carried.addAccepted(name, state.conferenceCounter - 1);
+}
+
+void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
+                          TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                          std::int32_t& firstOffered) {
+  screen.clearScreen();
+  screen.drawStatusBox();
+  state.statusLabel = reviewingLabel;
+  if (newOnly != nullptr) {
+    reviewConferences(state, file, screen, newOnly->carried);
+  } else {
+    reviewConferences(state, file, screen);
+  }
+  firstOffered = state.conferenceCounter;
+
+  screen.setColour(colour::brightWhiteOnBlack);
+  screen.clearScreen();
+  offerHubConferences(state, file, workCopy, screen, keyboard, newOnly);
 }
 
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {

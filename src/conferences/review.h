@@ -88,6 +88,15 @@ void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& wo
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
                 Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
 
+// An import's conferences: the existing records reviewed under the status box, then every
+// entry of the work copy (past its header) offered on a cleared screen. `firstOffered` is the
+// number the first offer gets, set once the review has counted the records, so that a failure
+// among the offers still tells how many were added (the counter less `firstOffered`). With
+// `newOnly`, the review keeps every record's name and the offers pass over what it carries.
+void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
+                          TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                          std::int32_t& firstOffered);
+
 // 200 for a non-zero choice; otherwise the sysop's answer to "Conference Security".
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen);
 

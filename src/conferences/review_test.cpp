@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct Wait {
   std::string row;
   int rowNumber;
   std::int32_t counter;
+  std::uint64_t position;  // of SFMCONF.DAT
 };
 
 class WatchedKeys : public test::ScriptedKeySource {
@@ -51,7 +53,7 @@ class WatchedKeys : public test::ScriptedKeySource {
   Key awaitKey() override {
     std::string row = screen_.rowText(screen_.row());
     if (row.find("? (y/n)") != std::string::npos) {
-      waits.push_back({trimmed(row), screen_.row(), state_.conferenceCounter});
+      waits.push_back({trimmed(row), screen_.row(), state_.conferenceCounter, position()});
     }
     return test::ScriptedKeySource::awaitKey();
   }
@@ -60,44 +62,51 @@ class WatchedKeys : public test::ScriptedKeySource {
     return row;
   }
   std::vector<Wait> waits;
+  std::function<std::uint64_t()> position = [] { return std::uint64_t{0}; };
 
  private:
   const TextScreen& screen_;
   const ScanState& state_;
 };
 
+// The status row as it last stood before the screen was cleared for the offers.
+class StatusRows : public ScreenObserver {
+ public:
+  explicit StatusRows(const TextScreen& screen) : screen_(screen) {}
+  void screenChanged() override {
+    std::string row = screen_.rowText(2);
+    if (row.find("Conference #") != std::string::npos) last = row;
+  }
+  std::string last;
+
+ private:
+  const TextScreen& screen_;
+};
+
 class Import : public ::testing::Test {
  protected:
+  Import() { screen.setObserver(&statusRows); }
+
   void writeFiles(std::size_t records, const std::string& entries) {
     original = existingRecords(records);
     directory.write(conferencesName, original);
     directory.write(workCopyName, hubHeader + entries);
   }
 
-  // Review and offers as the run makes them (a --new-only run's with `newOnly`); the failure's
-  // message, if one struck.
+  // The import's review and offers (a --new-only run's with `newOnly`); the failure's message,
+  // if one struck.
   std::optional<std::string> runImport(NewOnlyOffers* newOnly = nullptr) {
     std::optional<ConferenceFile> file;
     try {
       file = openConferenceFile(bbs, conferencesName, true);
+      keys.position = [&file] { return file->position(); };
       HubListFile workCopy = openHubList(bbs, workCopyName);
       readHubHeader(workCopy);
-      screen.clearScreen();
-      screen.drawStatusBox();
-      state.statusLabel = "Reviewing";
-      if (newOnly != nullptr) {
-        reviewConferences(state, *file, screen, newOnly->carried);
-      } else {
-        reviewConferences(state, *file, screen);
-      }
-      counterAfterReview = state.conferenceCounter;
-      statusRow = screen.rowText(2);
-      positionAfterReview = file->position();
-      screen.setColour(15, 0);
-      screen.clearScreen();
-      offerHubConferences(state, *file, workCopy, screen, keyboard, newOnly);
+      importHubConferences(state, *file, workCopy, screen, keyboard, newOnly, counterAfterReview);
       file->close();
+      keys.position = [] { return std::uint64_t{0}; };
     } catch (const RunFailure& failure) {
+      keys.position = [] { return std::uint64_t{0}; };
       if (file) file->close();
       return failure.message();
     }
@@ -125,8 +134,7 @@ class Import : public ::testing::Test {
   Keyboard keyboard{screen, keys};
   std::string original;
   std::int32_t counterAfterReview = -1;
-  std::uint64_t positionAfterReview = 0;
-  std::string statusRow;
+  StatusRows statusRows{screen};
 };
 
 std::string recordOf(const std::string& name, int level, const std::string& tag) {
@@ -140,10 +148,10 @@ TEST_F(Import, NumbersAndAppendsAsInTheWorkedExample) {
   ASSERT_EQ(runImport(), std::nullopt);
 
   EXPECT_EQ(counterAfterReview, 4);
-  EXPECT_EQ(positionAfterReview, 384u);
-  EXPECT_EQ(statusRow.substr(2, 23), "Reviewing Conference #4");
+  EXPECT_EQ(statusRows.last.substr(2, 23), "Reviewing Conference #4");
 
   ASSERT_EQ(keys.waits.size(), 2u);
+  EXPECT_EQ(keys.waits[0].position, 384u);
   EXPECT_EQ(keys.waits[0].row, question("Main Lobby Annex", 4));
   EXPECT_EQ(keys.waits[0].counter, 5);
   EXPECT_EQ(keys.waits[1].row, question("GENERAL", 4));

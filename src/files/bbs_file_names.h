@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillset {
@@ -22,5 +24,27 @@ inline constexpr std::string_view workCopyName = "TOLVANE.ADD";
 inline constexpr std::string_view cnfExtension = ".cnf";
 // The earlier configuration file is kept under its own name with this ending added.
 inline constexpr std::string_view cnfBackupExtension = ".bak";
+
+// The longest name a file of the directory may have, in bytes.
+inline constexpr std::size_t longestFileName = 255;
+
+// Temporaries carry this prefix, then the process id and a dash, then the name they stand in
+// for, so that a later run can recognise and remove what a killed run left behind.
+inline constexpr std::string_view temporaryPrefix = ".quillset-tmp-";
+// The most digits a process id has: the kernel's ceiling for pid_max is 4194304.
+inline constexpr std::size_t longestProcessIdDigits = 7;
+
+// "<hub>.cnf".
+std::string cnfNameFor(std::string_view hubName);
+// The name the earlier "<hub>.cnf" is kept under, from its name as spelled on disk.
+std::string keptCnfNameFor(std::string_view cnfName);
+// How a kept configuration file's name ends: ".cnf.bak".
+std::string keptCnfEnding();
+
+// "<hub>.cnf" has more bytes than a file name may have, so the run cannot create it.
+bool cnfNameTooLong(std::string_view hubName);
+// Some name the run makes beside "<hub>.cnf" (the kept ".bak", and a temporary for either
+// under any process id) has more bytes than a file name may have.
+bool cnfCompanionNameTooLong(std::string_view hubName);
 
 }  // namespace quillset

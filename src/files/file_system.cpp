@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "failure/run_failure.h"
+#include "files/bbs_file_names.h"
 #include "text/letter_case.h"
 
 namespace quillset {
 
 namespace {
-
-// Temporaries carry this prefix so that a later run can recognise and remove what a killed
-// run left behind.
-constexpr std::string_view temporaryPrefix = ".quillset-tmp-";
 
 std::string systemReason(int error) {
   return std::strerror(error);

@@ -14,9 +14,6 @@ namespace quillset {
 
 namespace {
 
-// How the earlier configuration file's copy ends: "<hub>.cnf.bak".
-const std::string keptCnfEnding = std::string(cnfExtension) + std::string(cnfBackupExtension);
-
 enum class Kind {
   hubListMissing,
   hubListNotCopied,
@@ -160,10 +157,10 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
     std::size_t to = file.rfind(" to ");
     std::string_view target = to == std::string_view::npos ? file : file.substr(to + 4);
     if (isBackup(target)) return Kind::backupNotMade;
-    return endsIgnoringCase(target, keptCnfEnding) ? Kind::cnfNotKept : Kind::other;
+    return endsIgnoringCase(target, keptCnfEnding()) ? Kind::cnfNotKept : Kind::other;
   }
   if (isBackup(file)) return Kind::backupNotMade;
-  if (endsIgnoringCase(file, keptCnfEnding)) return Kind::cnfNotKept;
+  if (endsIgnoringCase(file, keptCnfEnding())) return Kind::cnfNotKept;
   if (sameIgnoringCase(file, conferenceFileName)) {
     if (failure.cause().find("not a whole number of 128-byte records") != std::string::npos) {
       return Kind::conferenceFileNotWhole;
@@ -200,7 +197,7 @@ std::string fileOf(const RunFailure& failure) {
   if (place.verb.empty()) return failure.place();
   std::string_view file = BbsDirectory::targetOfTemporary(place.file);
   if (place.verb == "copying ") file = file.substr(0, file.rfind(" to "));
-  if (endsIgnoringCase(file, keptCnfEnding)) file.remove_suffix(cnfBackupExtension.size());
+  if (endsIgnoringCase(file, keptCnfEnding())) file.remove_suffix(cnfBackupExtension.size());
   return std::string(file);
 }
 

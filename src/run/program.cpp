@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "cnf/cnf_file.h"
 #include "cnf/cnf_writer.h"
 #include "cnf/questionnaire.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
+#include "conferences/hub_list_bytes.h"
 #include "conferences/review.h"
 #include "console/input_ends.h"
 #include "console/keyboard.h"
@@ -25,7 +27,6 @@ namespace quillset {
 namespace {
 
 constexpr std::string_view hubNamePrompt = "Please Enter Hub's Name (LANTERN, RIVULET, OAKSHADE) ";
-constexpr std::string_view reviewingLabel = "Reviewing";
 constexpr std::string_view breakText = "*Break*";
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
 
@@ -35,17 +36,11 @@ void placeInHubList(const BbsDirectory& directory, const HubListFile& list,
   std::size_t used = list.bytesUsed();
   context.hubListOffset = used;
   try {
-    FileHandle file = directory.openForReading(list.name());
-    std::string bytes(used, '\0');
-    bytes.resize(file.read(bytes.data(), used));
-    std::uint64_t line = 1;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      bool crOfCrLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-      if (bytes[i] == '\n' || (bytes[i] == '\r' && !crOfCrLf)) ++line;
-    }
+    FileListBytes bytes(directory, list.name());
+    std::size_t line = lineAt(bytes, used);
+    bool lfOnly = lfLineEndsOnly(bytes, used);
     context.hubListLine = line;
-    context.hubListLinesEndInLfAlone =
-        bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+    context.hubListLinesEndInLfAlone = lfOnly;
   } catch (const RunFailure&) {
     // The line then goes unsaid.
   }
@@ -181,21 +176,9 @@ void Run::prepare() {
 }
 
 void Run::importConferences() {
-  screen_.clearScreen();
-  screen_.drawStatusBox();
-  state_.scan.statusLabel = reviewingLabel;
-  if (options_.newOnly) {
-    state_.newOnly.emplace();
-    reviewConferences(state_.scan, *state_.files.conferences, screen_, state_.newOnly->carried);
-  } else {
-    reviewConferences(state_.scan, *state_.files.conferences, screen_);
-  }
-  state_.firstOffered = state_.scan.conferenceCounter;
-
-  screen_.setColour(colour::brightWhiteOnBlack);
-  screen_.clearScreen();
-  offerHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
-                      keyboard_, state_.newOnly ? &*state_.newOnly : nullptr);
+  if (options_.newOnly) state_.newOnly.emplace();
+  importHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
+                       keyboard_, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered);
   state_.added = state_.scan.conferenceCounter - state_.firstOffered;
   state_.files.closeImportFiles();
 }
@@ -232,8 +215,7 @@ void Run::summarise() {
   try {
     if (state_.backupMade)
       summary.backupName = directory_.resolve(backupName).value_or(*summary.backupName);
-    if (state_.cnfName)
-      summary.keptCnfName = directory_.resolve(*state_.cnfName + std::string(cnfBackupExtension));
+    if (state_.cnfName) summary.keptCnfName = directory_.resolve(keptCnfNameFor(*state_.cnfName));
   } catch (const RunFailure&) {
   }
   addSummary(summary, afterScreen_);
