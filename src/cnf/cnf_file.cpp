@@ -77,7 +77,9 @@ CnfFile::~CnfFile() {
 }
 
 void CnfFile::writeLine(std::string_view text) {
-  if (!file_.isOpen()) throw RunFailure(badFileNumber, "writing a configuration file");
+  if (!file_.isOpen()) {
+    throw RunFailure(badFileNumber, {Operation::writingCnfLine}, {}, Condition::notOpen);
+  }
   buffer_.append(text);
   buffer_.append(lineEnd);
   lineEnds_.push_back(buffer_.size());
@@ -126,7 +128,7 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
                   std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList) {
   // Checked on the bare name: an empty one would otherwise create a file named ".cnf".
   if (!BbsDirectory::namesAFile(cnfHubName)) {
-    throw RunFailure(failure::badFileName, "opening " + cnfNameFor(cnfHubName));
+    throw RunFailure(failure::badFileName, {Operation::opening, cnfNameFor(cnfHubName)});
   }
   std::string cnfName = cnfNameFor(cnfHubName);
   keepEarlierCnf(directory, cnfName);

@@ -111,7 +111,9 @@ void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
 
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                      std::optional<HubListFile>& hubList) {
-  if (!cnfFile) throw RunFailure(badFileNumber, "writing the configuration file's last lines");
+  if (!cnfFile) {
+    throw RunFailure(badFileNumber, {Operation::writingCnfLastLines}, {}, Condition::notOpen);
+  }
   cnfFile->writeLine(exportLine);
   cnfFile->writeLine(reportLine);
   cnfFile->writeLine(ansiLine);

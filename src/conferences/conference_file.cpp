@@ -20,8 +20,6 @@ std::uint64_t newReadAheadTag() {
   return ++last;
 }
 
-constexpr const char* buildingPlace = "building a conference record";
-
 }  // namespace
 
 RecordBuffer::RecordBuffer() = default;
@@ -47,8 +45,8 @@ RecordBuffer& RecordBuffer::operator=(RecordBuffer&& other) noexcept {
 
 NameField buildNameField(std::string_view name) {
   if (name.size() > maxFieldText) {
-    throw RunFailure(failure::illegalFunctionCall, buildingPlace,
-                     "a conference name longer than 255 characters");
+    throw RunFailure(failure::illegalFunctionCall, {Operation::buildingRecord},
+                     "a conference name longer than 255 characters", Condition::valueOutOfRange);
   }
   // A length byte above the capacity would claim bytes the field does not have; keep what fits.
   std::size_t kept = std::min(name.size(), nameCapacity);
@@ -62,11 +60,12 @@ NameField buildNameField(std::string_view name) {
 ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
                              std::string_view tag) {
   if (securityLevel < 0 || securityLevel > 255) {
-    throw RunFailure(failure::illegalFunctionCall, buildingPlace, "a security level outside 0-255");
+    throw RunFailure(failure::illegalFunctionCall, {Operation::buildingRecord},
+                     "a security level outside 0-255", Condition::valueOutOfRange);
   }
   if (tag.size() > maxFieldText) {
-    throw RunFailure(failure::illegalFunctionCall, buildingPlace,
-                     "a conference tag longer than 255 characters");
+    throw RunFailure(failure::illegalFunctionCall, {Operation::buildingRecord},
+                     "a conference tag longer than 255 characters", Condition::valueOutOfRange);
   }
   ConferenceRecord record;
   auto& b = record.bytes;
@@ -88,9 +87,10 @@ ConferenceRecord buildRecord(const NameField& name, std::int32_t securityLevel,
 void refuseUnlessWholeRecords(const FileHandle& file) {
   std::uint64_t length = file.size();
   if (length % recordSize != 0) {
-    throw RunFailure(failure::pathFileAccessError, "opening " + file.name(),
+    throw RunFailure(failure::pathFileAccessError, {Operation::opening, file.name()},
                      "its length of " + std::to_string(length) +
-                         " bytes is not a whole number of 128-byte records");
+                         " bytes is not a whole number of 128-byte records",
+                     Condition::notWholeRecords);
   }
 }
 
@@ -135,16 +135,18 @@ void ConferenceFile::knownAs(const BbsDirectory& directory, std::string name) {
 }
 
 void ConferenceFile::confirmTrueEnd() const {
-  const std::string place = "writing " + file_.name();
+  const FailedStep place{Operation::writing, file_.name()};
   if (directory_ && directory_->identityOf(nameInDirectory_) != file_.identity()) {
     throw RunFailure(failure::pathFileAccessError, place,
-                     "the file was removed or replaced by another program since it was read");
+                     "the file was removed or replaced by another program since it was read",
+                     Condition::changedByAnotherProgram);
   }
   std::uint64_t length = file_.size();
   if (length != position_ || position_ % recordSize != 0) {
     throw RunFailure(failure::pathFileAccessError, place,
                      "another program changed its length from " + std::to_string(position_) +
-                         " to " + std::to_string(length) + " bytes since it was read");
+                         " to " + std::to_string(length) + " bytes since it was read",
+                     Condition::changedByAnotherProgram);
   }
 }
 
@@ -177,11 +179,12 @@ void ConferenceFile::appendRecord(const ConferenceRecord& record) {
     // Another program appended between the check and the write. Its bytes and this record are
     // both whole where they landed; removing either could take someone's data, so the sysop is
     // told where this one went instead.
-    throw RunFailure(failure::pathFileAccessError, "writing " + file_.name(),
+    throw RunFailure(failure::pathFileAccessError, {Operation::writing, file_.name()},
                      "another program appended to it meanwhile: the record written landed at "
                      "byte " +
                          std::to_string(appended.firstAt) + ", not at byte " +
-                         std::to_string(offered) + " as offered");
+                         std::to_string(offered) + " as offered",
+                     Condition::changedByAnotherProgram);
   }
 }
 

@@ -18,12 +18,16 @@ constexpr int comma = 44;
 constexpr int ctrlZ = 26;
 constexpr std::size_t sourceBlockSize = 64 * 1024;
 
+[[noreturn]] void failCutShort(const std::string& fileName) {
+  throw RunFailure(failure::inputPastEnd, {Operation::reading, fileName}, {}, Condition::cutShort);
+}
+
 // Appends one byte, refusing to grow past the longest text the program can hold: a huge
 // one-line file then fails after 32 KiB instead of filling memory.
 void append(std::string& text, int byte, const std::string& fileName) {
   if (text.size() >= HubListFile::maxTextLength) {
-    throw RunFailure(failure::stringTooLong, "reading " + fileName,
-                     "a line or item longer than 32,766 bytes");
+    throw RunFailure(failure::stringTooLong, {Operation::reading, fileName},
+                     "a line or item longer than 32,766 bytes", Condition::lineTooLong);
   }
   text.push_back(static_cast<char>(byte));
 }
@@ -58,7 +62,8 @@ int HubListFile::readByte() {
   }
   if (ended_) return endOfData;
   if (!source_) {
-    throw RunFailure(failure::pathFileAccessError, "reading " + name_, "the file is not open");
+    throw RunFailure(failure::pathFileAccessError, {Operation::reading, name_},
+                     "the file is not open", Condition::notOpen);
   }
   int byte = source_->nextByte();
   // Byte 26 ends the data for good; nothing after it is ever looked at.
@@ -78,7 +83,7 @@ void HubListFile::pushBack(int byte) {
 
 std::string HubListFile::readWholeLine() {
   int byte = readByte();
-  if (byte == endOfData) throw RunFailure(failure::inputPastEnd, "reading " + name_);
+  if (byte == endOfData) failCutShort(name_);
   std::string line;
   while (byte != endOfData) {
     if (byte == cr) {
@@ -109,7 +114,7 @@ std::string HubListFile::readWholeLine() {
 std::string HubListFile::readItem() {
   int byte = readByte();
   while (byte == blank) byte = readByte();
-  if (byte == endOfData) throw RunFailure(failure::inputPastEnd, "reading " + name_);
+  if (byte == endOfData) failCutShort(name_);
 
   std::string item;
   if (byte == quote) {

@@ -49,12 +49,11 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
   }
 }
 
-constexpr const char* numberingPlace = "numbering a hub conference";
-
 }  // namespace
 
-void failOverflow(const char* place) {
-  throw RunFailure(failure::overflow, place, "more than 2147483647 conferences");
+void failOverflow(Operation counting) {
+  throw RunFailure(failure::overflow, {counting}, "more than 2147483647 conferences",
+                   Condition::tooManyConferences);
 }
 
 void printStatusLine(ScanState& state, TextScreen& screen) {
@@ -104,7 +103,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
     }
   }
 
-  countOne(state.conferenceCounter, numberingPlace);
+  countOne(state.conferenceCounter, Operation::numberingHubConference);
   if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
     screen.setColour(colour::redOnBlack);
     screen.blankCurrentLine();

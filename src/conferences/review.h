@@ -10,6 +10,7 @@
 #include "conferences/hub_list.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "failure/run_failure.h"
 
 namespace quillset {
 
@@ -24,13 +25,13 @@ struct ScanState {
   int numberColumn = 0;
 };
 
-// Raises RunFailure ("Overflow") for `place`.
-[[noreturn, gnu::cold]] void failOverflow(const char* place);
+// Raises RunFailure ("Overflow") for the step counting.
+[[noreturn, gnu::cold]] void failOverflow(Operation counting);
 
 // The counter numbers records in 32 bits: one more than its range would number them wrongly.
-inline void countOne(std::int32_t& counter, const char* place) {
+inline void countOne(std::int32_t& counter, Operation counting) {
   if (counter == std::numeric_limits<std::int32_t>::max()) [[unlikely]]
-    failOverflow(place);
+    failOverflow(counting);
   ++counter;
 }
 
@@ -58,7 +59,7 @@ inline void showScanStatus(ScanState& state, TextScreen& screen) {
 // One record read, with "<label> Conference #<counter>" in the StatusBox. Raises RunFailure
 // ("Overflow") rather than count past 2,147,483,647.
 inline void scanStep(ScanState& state, ConferenceFile& file, TextScreen& screen) {
-  countOne(state.conferenceCounter, "counting the conference records");
+  countOne(state.conferenceCounter, Operation::countingRecords);
   file.readRecord(state.buffer);
   showScanStatus(state, screen);
 }

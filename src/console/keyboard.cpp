@@ -40,7 +40,8 @@ std::string editLine(TextScreen& screen, KeySource& source) {
   try {
     return LineEditor(screen, source).run();
   } catch (const KeySourceExhausted&) {
-    throw RunFailure(failure::inputPastEnd, "reading a line from the keyboard");
+    throw RunFailure(failure::inputPastEnd, {Operation::readingKeyboardLine}, {},
+                     Condition::inputEnded);
   }
 }
 

@@ -178,7 +178,10 @@ NumberAnswer readNumberAnswer(std::string_view text) {
 std::int32_t securityChoiceValue(std::string_view text) {
   Scan scan = Scanner(text, choiceBlanks, BareAmpersand::noNumber).scan();
   if (!scan.found) return 0;
-  if (scan.overflow) throw RunFailure(failure::overflow, "reading a security choice");
+  if (scan.overflow) {
+    throw RunFailure(failure::overflow, {Operation::readingSecurityChoice}, {},
+                     Condition::valueOutOfRange);
+  }
   return scan.value;
 }
 

@@ -17,11 +17,11 @@ namespace {
 
 constexpr std::size_t compareBlock = 1 << 20;
 
-[[noreturn]] void failMove(int error, const std::string& place) {
+[[noreturn]] void failMove(int error, FailedStep step) {
   const char* message = error == ENOSPC || error == EDQUOT ? failure::diskFull
                         : error == EIO                     ? failure::deviceIoError
                                                            : failure::pathFileAccessError;
-  throw RunFailure(message, place, std::strerror(error));
+  throw RunFailure(message, std::move(step), std::strerror(error));
 }
 
 // The moves made so far, undone in reverse order when a later step fails.
@@ -33,7 +33,7 @@ class Moves {
 
   void rename(const std::string& from, const std::string& to) {
     if (::rename(path(from).c_str(), path(to).c_str()) != 0) {
-      failMove(errno, "moving " + from + " to " + to);
+      failMove(errno, {.operation = Operation::moving, .file = from, .target = to});
     }
     done_.push_back({from, to, false});
   }
@@ -46,7 +46,7 @@ class Moves {
       return;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-      failMove(errno, "linking " + from + " as " + to);
+      failMove(errno, {.operation = Operation::linking, .file = from, .target = to});
     }
     rename(from, to);
   }
@@ -116,7 +116,7 @@ void restoreGenerationOrder(const BbsDirectory& directory, std::string_view sour
     std::optional<FileIdentity> identity = directory.identityOf(*entry);
     if (identity && std::find(newer.begin(), newer.end(), *identity) != newer.end()) {
       if (::unlink(directory.pathOf(*entry).c_str()) != 0 && errno != ENOENT) {
-        failMove(errno, "removing " + *entry + ", a second name of a newer state");
+        failMove(errno, {Operation::removingSecondName, *entry});
       }
       continue;
     }
@@ -128,7 +128,7 @@ void restoreGenerationOrder(const BbsDirectory& directory, std::string_view sour
     std::string place = onDisk(directory, older[i]);
     if (place == kept[i]) continue;
     if (::rename(directory.pathOf(kept[i]).c_str(), directory.pathOf(place).c_str()) != 0) {
-      failMove(errno, "moving " + kept[i] + " to " + place);
+      failMove(errno, {.operation = Operation::moving, .file = kept[i], .target = place});
     }
   }
 }

@@ -44,21 +44,29 @@ const char* messageFor(int error) {
   }
 }
 
-[[noreturn]] void fail(int error, const std::string& place) {
-  throw RunFailure(messageFor(error), place, systemReason(error));
+[[noreturn]] void fail(int error, FailedStep step) {
+  throw RunFailure(messageFor(error), std::move(step), systemReason(error));
+}
+
+// A step on an open file, which may be a temporary standing for the file it will become.
+FailedStep stepOn(Operation operation, const std::string& name) {
+  std::string_view file = BbsDirectory::targetOfTemporary(name);
+  if (file == name) return {operation, name};
+  return {.operation = operation, .file = std::string(file), .temporary = name};
 }
 
 // Only regular files are files here. The open does not wait, so a FIFO or a device in a file's
 // place is refused instead of blocking the run for ever.
 FileHandle openRegular(const std::string& path, const std::string& name, int flags,
-                       const std::string& place) {
+                       const FailedStep& place) {
   int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (descriptor < 0) fail(errno, place);
   FileHandle file(descriptor, name);
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) fail(errno, place);
   if (!S_ISREG(status.st_mode)) {
-    throw RunFailure(failure::pathFileAccessError, place, "not a regular file");
+    throw RunFailure(failure::pathFileAccessError, place, "not a regular file",
+                     Condition::notRegularFile);
   }
   int mode = ::fcntl(descriptor, F_GETFL);
   if (mode < 0 || ::fcntl(descriptor, F_SETFL, mode & ~O_NONBLOCK) != 0) fail(errno, place);
@@ -69,7 +77,7 @@ FileHandle openRegular(const std::string& path, const std::string& name, int fla
 // the permission bits the source lacks (its owner kept where the process may set it). Where the
 // mode cannot be set at all, the copy is kept only if it has no bit the source lacks.
 void restrictPermissions(const FileHandle& copy, const FileHandle& source,
-                         const struct stat* replaced, const std::string& place) {
+                         const struct stat* replaced, const FailedStep& place) {
   struct stat sourceStatus {};
   if (::fstat(source.descriptor(), &sourceStatus) != 0) fail(errno, place);
   mode_t permissions = sourceStatus.st_mode & 0777;
@@ -118,7 +126,7 @@ std::size_t FileHandle::read(void* buffer, std::size_t size) {
     ssize_t n = ::read(descriptor_, out + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "reading " + name_);
+      fail(errno, stepOn(Operation::reading, name_));
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -133,15 +141,15 @@ void FileHandle::writeAll(const void* data, std::size_t size) {
     ssize_t n = ::write(descriptor_, in + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "writing " + name_);
+      fail(errno, stepOn(Operation::writing, name_));
     }
-    if (n == 0) fail(ENOSPC, "writing " + name_);
+    if (n == 0) fail(ENOSPC, stepOn(Operation::writing, name_));
     done += static_cast<std::size_t>(n);
   }
 }
 
 void FileHandle::appendAll(const void* data, std::size_t size, Appended& appended) {
-  const std::string place = "writing " + name_;
+  const FailedStep place = stepOn(Operation::writing, name_);
   int mode = ::fcntl(descriptor_, F_GETFL);
   if (mode < 0) fail(errno, place);
   if ((mode & O_APPEND) == 0 && ::fcntl(descriptor_, F_SETFL, mode | O_APPEND) != 0) {
@@ -163,43 +171,43 @@ void FileHandle::appendAll(const void* data, std::size_t size, Appended& appende
 
 std::uint64_t FileHandle::position() const {
   off_t at = ::lseek(descriptor_, 0, SEEK_CUR);
-  if (at < 0) fail(errno, "positioning in " + name_);
+  if (at < 0) fail(errno, stepOn(Operation::positioning, name_));
   return static_cast<std::uint64_t>(at);
 }
 
 void FileHandle::seek(std::uint64_t position) {
   if (::lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
-    fail(errno, "positioning in " + name_);
+    fail(errno, stepOn(Operation::positioning, name_));
   }
 }
 
 std::uint64_t FileHandle::size() const {
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0) fail(errno, "examining " + name_);
+  if (::fstat(descriptor_, &status) != 0) fail(errno, stepOn(Operation::examining, name_));
   return static_cast<std::uint64_t>(status.st_size);
 }
 
 FileIdentity FileHandle::identity() const {
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0) fail(errno, "examining " + name_);
+  if (::fstat(descriptor_, &status) != 0) fail(errno, stepOn(Operation::examining, name_));
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 void FileHandle::truncate(std::uint64_t size) {
   while (::ftruncate(descriptor_, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) fail(errno, "truncating " + name_);
+    if (errno != EINTR) fail(errno, stepOn(Operation::truncating, name_));
   }
 }
 
 void FileHandle::sync() {
-  if (::fsync(descriptor_) != 0) fail(errno, "flushing " + name_ + " to disk");
+  if (::fsync(descriptor_) != 0) fail(errno, stepOn(Operation::flushing, name_));
 }
 
 void FileHandle::close() {
   if (descriptor_ < 0) return;
   int descriptor = std::exchange(descriptor_, -1);
   // Linux releases the descriptor even when close reports an error, so it is never retried.
-  if (::close(descriptor) != 0 && errno != EINTR) fail(errno, "closing " + name_);
+  if (::close(descriptor) != 0 && errno != EINTR) fail(errno, stepOn(Operation::closing, name_));
 }
 
 BbsDirectory::BbsDirectory(std::string path) : path_(std::move(path)) {}
@@ -219,9 +227,10 @@ std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
   if (::lstat(pathOf(name).c_str(), &status) == 0) return std::string(name);
   DIR* directory = ::opendir(path_.c_str());
   if (directory == nullptr) {
-    throw RunFailure(failure::pathFileAccessError, "looking for " + std::string(name),
+    throw RunFailure(failure::pathFileAccessError, {Operation::lookingFor, std::string(name)},
                      "the directory cannot be listed to match the name in any letter case: " +
-                         systemReason(errno));
+                         systemReason(errno),
+                     Condition::directoryNotListable);
   }
   std::vector<std::string> matches;
   while (dirent* entry = ::readdir(directory)) {
@@ -287,7 +296,7 @@ std::optional<std::string> BbsDirectory::whyNotWritable(std::string_view name) c
 }
 
 FileHandle BbsDirectory::openForReading(std::string_view name) const {
-  std::string place = "opening " + std::string(name);
+  const FailedStep place{Operation::opening, std::string(name)};
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
   auto entry = resolve(name);
   if (!entry) throw RunFailure(failure::fileNotFound, place);
@@ -295,7 +304,7 @@ FileHandle BbsDirectory::openForReading(std::string_view name) const {
 }
 
 FileHandle BbsDirectory::openForUpdate(std::string_view name) const {
-  std::string place = "opening " + std::string(name);
+  const FailedStep place{Operation::opening, std::string(name)};
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
   std::string entry = resolve(name).value_or(std::string(name));
   return openRegular(pathOf(entry), entry, O_RDWR | O_CREAT, place);
@@ -310,17 +319,17 @@ bool BbsDirectory::removeFile(std::string_view name) const {
 }
 
 StagedCopy::StagedCopy(const BbsDirectory& directory, std::string temporary, std::string target,
-                       std::string place)
+                       FailedStep step)
     : directory_(&directory),
       temporary_(std::move(temporary)),
       target_(std::move(target)),
-      place_(std::move(place)) {}
+      step_(std::move(step)) {}
 
 StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     : directory_(other.directory_),
       temporary_(std::exchange(other.temporary_, {})),
       target_(std::move(other.target_)),
-      place_(std::move(other.place_)) {}
+      step_(std::move(other.step_)) {}
 
 StagedCopy::~StagedCopy() {
   if (!temporary_.empty()) ::unlink(directory_->pathOf(temporary_).c_str());
@@ -328,7 +337,7 @@ StagedCopy::~StagedCopy() {
 
 void StagedCopy::commit() {
   if (::rename(directory_->pathOf(temporary_).c_str(), directory_->pathOf(target_).c_str()) != 0) {
-    fail(errno, place_);
+    fail(errno, step_);
   }
   temporary_.clear();
 }
@@ -349,7 +358,8 @@ void BbsDirectory::copyFile(std::string_view from, std::string_view to) const {
 }
 
 StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) const {
-  std::string place = "copying " + std::string(from) + " to " + std::string(to);
+  const FailedStep place{
+      .operation = Operation::copying, .file = std::string(from), .target = std::string(to)};
   if (!namesAFile(to)) throw RunFailure(failure::badFileName, place);
   FileHandle source = openForReading(from);
   std::string target = resolve(to).value_or(std::string(to));
@@ -357,7 +367,8 @@ StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) c
   struct stat targetStatus {};
   bool targetExists = ::stat(pathOf(target).c_str(), &targetStatus) == 0;
   if (targetExists && S_ISDIR(targetStatus.st_mode)) {
-    throw RunFailure(failure::pathFileAccessError, place, "target is a directory");
+    throw RunFailure(failure::pathFileAccessError, place, "target is a directory",
+                     Condition::targetIsDirectory);
   }
 
   std::string temporaryName = temporaryNameFor(target);

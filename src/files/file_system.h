@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure/run_failure.h"
+
 namespace quillset {
 
 // Which file a name or a descriptor stands for.
@@ -68,7 +70,7 @@ class BbsDirectory;
 class StagedCopy {
  public:
   StagedCopy(const BbsDirectory& directory, std::string temporary, std::string target,
-             std::string place);
+             FailedStep step);
   StagedCopy(StagedCopy&& other) noexcept;
   StagedCopy& operator=(StagedCopy&&) = delete;
   StagedCopy(const StagedCopy&) = delete;
@@ -82,7 +84,7 @@ class StagedCopy {
   const BbsDirectory* directory_;
   std::string temporary_;
   std::string target_;
-  std::string place_;
+  FailedStep step_;
 };
 
 // The BBS's home directory. Names are matched without regard to letter case: a name resolves

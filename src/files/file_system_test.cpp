@@ -1,5 +1,6 @@
 #include "files/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "failure/run_failure.h"
@@ -121,6 +123,45 @@ TEST_F(BbsDirectoryTest, FailedCopyLeavesTheTargetAndNoTemporary) {
   EXPECT_THROW(directory.copyFile("RIVULET", "TOLVANE.ADD"), RunFailure);
   EXPECT_EQ(read("SFMCONF.TLV"), "older backup");
   EXPECT_EQ(entries(), (std::vector<std::string>{"RIVULET", "SFMCONF.TLV", "TOLVANE.ADD"}));
+}
+
+// The sysop's sentences are chosen by these fields, so each step must say what it was doing
+// and to which file, the temporary standing for the file it will become.
+TEST_F(BbsDirectoryTest, FailuresNameTheStepAndTheFile) {
+  fs::create_directory(root_ / "TOLVANE.ADD");
+  write("RIVULET", "list");
+  const std::string temporary = BbsDirectory::temporaryNameFor("SFMCONF.TLV");
+  write(temporary, "");
+  BbsDirectory directory(root_);
+  auto failureOf = [](auto step) -> RunFailure {
+    try {
+      step();
+    } catch (const RunFailure& failure) {
+      return failure;
+    }
+    throw std::logic_error("the step did not fail");
+  };
+
+  RunFailure missing = failureOf([&] { directory.copyFile("SFMCONF.DAT", "SFMCONF.TLV"); });
+  EXPECT_EQ(missing.operation(), Operation::opening);
+  EXPECT_EQ(missing.file(), "SFMCONF.DAT");
+  EXPECT_EQ(missing.place(), "opening SFMCONF.DAT");
+
+  RunFailure intoDirectory = failureOf([&] { directory.copyFile("RIVULET", "TOLVANE.ADD"); });
+  EXPECT_EQ(intoDirectory.operation(), Operation::copying);
+  EXPECT_EQ(intoDirectory.file(), "RIVULET");
+  EXPECT_EQ(intoDirectory.target(), "TOLVANE.ADD");
+  EXPECT_EQ(intoDirectory.condition(), Condition::targetIsDirectory);
+  EXPECT_EQ(intoDirectory.place(), "copying RIVULET to TOLVANE.ADD");
+
+  int descriptor = ::open((root_ / temporary).c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  FileHandle readOnly(descriptor, temporary);
+  RunFailure onTemporary = failureOf([&] { readOnly.writeAll("x", 1); });
+  EXPECT_EQ(onTemporary.operation(), Operation::writing);
+  EXPECT_EQ(onTemporary.file(), "SFMCONF.TLV");
+  EXPECT_EQ(onTemporary.place(), "writing " + temporary);
+  EXPECT_EQ(onTemporary.condition(), Condition::none);
 }
 
 TEST_F(BbsDirectoryTest, CopyInAReadOnlyDirectoryFailsCleanly) {

@@ -6,7 +6,6 @@
 
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
-#include "files/file_system.h"
 #include "text/counts.h"
 #include "text/letter_case.h"
 
@@ -95,29 +94,8 @@ bool endsIgnoringCase(std::string_view text, std::string_view end) {
 }
 
 bool isBackup(std::string_view name) {
-  name = BbsDirectory::targetOfTemporary(name);
-  if (name.starts_with("dropped-")) return true;
   return std::any_of(everyBackupName.begin(), everyBackupName.end(),
                      [name](std::string_view backup) { return sameIgnoringCase(name, backup); });
-}
-
-// A failure's place names what was being done and to which file.
-struct Place {
-  std::string_view verb;
-  std::string_view file;
-};
-
-Place parsePlace(std::string_view place) {
-  constexpr std::string_view verbs[] = {
-      "opening ",        "reading ",  "writing ", "closing ", "examining ", "truncating ",
-      "positioning in ", "flushing ", "copying ", "moving ",  "linking ",   "looking for "};
-  for (std::string_view verb : verbs) {
-    if (!place.starts_with(verb)) continue;
-    std::string_view file = place.substr(verb.size());
-    if (verb == "flushing " && file.ends_with(" to disk")) file.remove_suffix(8);
-    return {verb, file};
-  }
-  return {{}, place};
 }
 
 std::string causeOf(const RunFailure& failure) {
@@ -125,50 +103,40 @@ std::string causeOf(const RunFailure& failure) {
 }
 
 Kind hubListKind(const RunFailure& failure, const FailureContext& context) {
-  Place place = parsePlace(failure.place());
-  if (place.verb == "opening ") {
+  if (failure.operation() == Operation::opening) {
     const RunFailure* why = context.hubListCopy ? &*context.hubListCopy : &failure;
     if (why->message() == failure::fileNotFound || why->message() == failure::badFileName) {
       return Kind::hubListMissing;
     }
     return Kind::hubListNotCopied;
   }
-  if (failure.message() == failure::inputPastEnd) {
-    return context.hubListLinesEndInLfAlone ? Kind::hubListLinesEndInLf : Kind::hubListEndsEarly;
+  switch (failure.condition()) {
+    case Condition::cutShort:
+      return context.hubListLinesEndInLfAlone ? Kind::hubListLinesEndInLf : Kind::hubListEndsEarly;
+    case Condition::lineTooLong:
+      return Kind::hubListLineTooLong;
+    default:
+      return Kind::hubListUnreadable;
   }
-  if (failure.message() == failure::stringTooLong) return Kind::hubListLineTooLong;
-  return Kind::hubListUnreadable;
 }
 
-Kind kindOf(const RunFailure& failure, const FailureContext& context) {
-  const std::string& whole = failure.place();
-  if (failure.message() == failure::outOfMemory) return Kind::outOfMemory;
-  if (whole == "reading a line from the keyboard") return Kind::keyboardEnded;
-  if (whole == "reading a security choice") return Kind::hubListChoiceTooLarge;
-  if (whole == "building a conference record") return Kind::recordNotStored;
-  if (whole == "numbering a hub conference" || failure.message() == failure::overflow) {
-    return Kind::tooManyConferences;
-  }
-  Place place = parsePlace(whole);
-  if (place.verb == "looking for ") return Kind::directoryNotListable;
-  if (place.verb == "moving " || place.verb == "linking ") return Kind::backupNotMade;
-  std::string_view file = BbsDirectory::targetOfTemporary(place.file);
-  if (place.verb == "copying ") {
-    std::size_t to = file.rfind(" to ");
-    std::string_view target = to == std::string_view::npos ? file : file.substr(to + 4);
-    if (isBackup(target)) return Kind::backupNotMade;
-    return endsIgnoringCase(target, keptCnfEnding()) ? Kind::cnfNotKept : Kind::other;
+// A failure of a step on a file, by the file and what it is to the run.
+Kind fileKind(const RunFailure& failure, const FailureContext& context) {
+  const std::string& file = failure.file();
+  if (failure.operation() == Operation::copying) {
+    if (isBackup(failure.target())) return Kind::backupNotMade;
+    return endsIgnoringCase(failure.target(), keptCnfEnding()) ? Kind::cnfNotKept : Kind::other;
   }
   if (isBackup(file)) return Kind::backupNotMade;
   if (endsIgnoringCase(file, keptCnfEnding())) return Kind::cnfNotKept;
   if (sameIgnoringCase(file, conferenceFileName)) {
-    if (failure.cause().find("not a whole number of 128-byte records") != std::string::npos) {
-      return Kind::conferenceFileNotWhole;
-    }
-    if (failure.cause().find("another program") != std::string::npos) {
+    if (failure.condition() == Condition::notWholeRecords) return Kind::conferenceFileNotWhole;
+    if (failure.condition() == Condition::changedByAnotherProgram) {
       return Kind::conferenceFileChanged;
     }
-    if (place.verb == "opening " || place.verb == "reading ") return Kind::conferenceFileUnreadable;
+    if (failure.operation() == Operation::opening || failure.operation() == Operation::reading) {
+      return Kind::conferenceFileUnreadable;
+    }
     return Kind::conferenceFileNotWritten;
   }
   if (endsIgnoringCase(file, cnfExtension)) {
@@ -182,21 +150,69 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
   return Kind::other;
 }
 
+Kind kindOf(const RunFailure& failure, const FailureContext& context) {
+  if (failure.message() == failure::outOfMemory) return Kind::outOfMemory;
+  switch (failure.operation()) {
+    case Operation::readingKeyboardLine:
+      return Kind::keyboardEnded;
+    case Operation::readingSecurityChoice:
+      return Kind::hubListChoiceTooLarge;
+    case Operation::buildingRecord:
+      return Kind::recordNotStored;
+    default:
+      break;
+  }
+  if (failure.condition() == Condition::tooManyConferences) return Kind::tooManyConferences;
+  switch (failure.operation()) {
+    case Operation::lookingFor:
+      return Kind::directoryNotListable;
+    case Operation::moving:
+    case Operation::linking:
+      return Kind::backupNotMade;
+    case Operation::opening:
+    case Operation::reading:
+    case Operation::writing:
+    case Operation::closing:
+    case Operation::examining:
+    case Operation::truncating:
+    case Operation::positioning:
+    case Operation::flushing:
+    case Operation::copying:
+      return fileKind(failure, context);
+    default:
+      return Kind::other;
+  }
+}
+
 // The hub list a failure concerns, by the name the sysop gave it.
 std::string hubNameOf(const RunFailure& failure, const FailureContext& context) {
   // The hub list read again for the configuration goes by the name given then.
-  std::string_view file = parsePlace(failure.place()).file;
-  if (!context.cnfHubName.empty() && sameIgnoringCase(file, context.cnfHubName)) {
-    return std::string(file);
+  if (!context.cnfHubName.empty() && sameIgnoringCase(failure.file(), context.cnfHubName)) {
+    return failure.file();
   }
   return context.hubName;
 }
 
+// What the sysop is told failed: the file (the earlier configuration file for its kept copy),
+// or for a step of the run that has none, the step.
 std::string fileOf(const RunFailure& failure) {
-  Place place = parsePlace(failure.place());
-  if (place.verb.empty()) return failure.place();
-  std::string_view file = BbsDirectory::targetOfTemporary(place.file);
-  if (place.verb == "copying ") file = file.substr(0, file.rfind(" to "));
+  switch (failure.operation()) {
+    case Operation::writingCnfLastLines:
+      return "the configuration file's last lines";
+    case Operation::writingCnfLine:
+      return "a configuration file";
+    case Operation::removingSecondName:
+    case Operation::readingKeyboardLine:
+    case Operation::readingSecurityChoice:
+    case Operation::buildingRecord:
+    case Operation::numberingHubConference:
+    case Operation::countingRecords:
+    case Operation::running:
+      return failure.place();
+    default:
+      break;
+  }
+  std::string_view file = failure.file();
   if (endsIgnoringCase(file, keptCnfEnding())) file.remove_suffix(cnfBackupExtension.size());
   return std::string(file);
 }
@@ -207,7 +223,7 @@ std::string filled(std::string_view text, const RunFailure& failure,
     return value ? std::to_string(*value) : std::string("?");
   };
   std::string cause = causeOf(failure);
-  if (context.hubListCopy && parsePlace(failure.place()).verb == "opening ") {
+  if (context.hubListCopy && failure.operation() == Operation::opening) {
     cause = causeOf(*context.hubListCopy);
   }
   const std::pair<std::string_view, std::string> values[] = {

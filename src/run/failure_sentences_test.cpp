@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, SysopSentence, ::testing::ValuesIn(failureCas
 
 // Temporaries never show: the backup is named for what it is.
 TEST(SysopSentenceText, NamesTheBackupNeverItsTemporary) {
-  RunFailure failure(failure::diskFull, "writing " + BbsDirectory::temporaryNameFor("SFMCONF.TLV"),
+  RunFailure failure(failure::diskFull,
+                     {.operation = Operation::writing,
+                      .file = "SFMCONF.TLV",
+                      .temporary = BbsDirectory::temporaryNameFor("SFMCONF.TLV")},
                      "No space left on device");
   EXPECT_EQ(sentencesFor(failure, FailureContext{}),
             std::vector<std::string>{"the backup SFMCONF.TLV cannot be made (No space left on "

@@ -109,7 +109,7 @@ int Run::execute() {
     } catch (const RunFailure& failure) {
       trap(failure);
     } catch (const std::bad_alloc&) {
-      trap(RunFailure(failure::outOfMemory, "running"));
+      trap(RunFailure(failure::outOfMemory, {Operation::running}));
     }
   } catch (const BreakKey&) {
     breakSequence();
@@ -167,8 +167,8 @@ void Run::prepare() {
       directory_, conferenceEntry.value_or(std::string(conferenceFileName)), true);
   state_.conferenceEntry = state_.files.conferences->name();
   if (!workCopyMade && !oldCopyGone) {
-    throw RunFailure(failure::fileNotFound, "opening " + std::string(workCopyName),
-                     "the old work copy could not be removed");
+    throw RunFailure(failure::fileNotFound, {Operation::opening, std::string(workCopyName)},
+                     "the old work copy could not be removed", Condition::oldWorkCopyKept);
   }
   state_.files.workCopy = openHubList(directory_, workCopyName);
   // Past the header to the first entry; the .cnf file takes its header from the hub list.
@@ -238,7 +238,7 @@ void Run::report(const RunFailure& failure) {
   context.hubListCopy = state_.hubListCopy;
   // The list the failure names; else the work copy, whose items are read without naming it.
   const std::optional<HubListFile>* named = &state_.files.workCopy;
-  if (state_.files.hubList && failure.place().ends_with(state_.files.hubList->name())) {
+  if (state_.files.hubList && failure.file() == state_.files.hubList->name()) {
     named = &state_.files.hubList;
   }
   if (*named) placeInHubList(directory_, **named, context);
