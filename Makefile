@@ -12,7 +12,8 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DQUILLSET_WERROR=ON
 endif
 
-.PHONY: all deps configure program test test-long test-sanitize demo clean format format-check
+.PHONY: all deps configure program test test-long test-sanitize demo clean format format-check \
+        layer-check
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -70,6 +71,10 @@ format:
 format-check:
 	@bash scripts/install-deps --check
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
+
+# Every include between the folders of src/ against the table in docs/layers.md.
+layer-check:
+	@bash scripts/check-layers
 
 # Fuzzing with clang's libFuzzer in its own build tree; each target runs FUZZ_SECONDS with the
 # committed corpus as its seeds. New inputs collect in $(FUZZ_BUILD)/corpus, findings in

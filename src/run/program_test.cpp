@@ -13,7 +13,6 @@
 #include "console/scripted_key_source.h"
 #include "scenario_data.h"
 #include "temporary_directory.h"
-#include "terminal/pipe_front_end.h"
 
 namespace quillset {
 namespace {
