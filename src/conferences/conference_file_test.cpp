@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"255 characters keep 39", letters39 + std::string(216, 'z'), "\x27" + letters39},
         NameCase{"256 characters are refused", std::string(256, 'z'), ""},
         NameCase{"bytes above 127 are kept", "\xFE\x80", "\x02\xFE\x80" + std::string(37, '.')}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 struct TagLevelCase {
   const char* what;
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagLevelCase{"level 255", "T", 255, "\x01T" + std::string(14, ' '), 0xFF},
         TagLevelCase{"level 256 is refused", "T", 256, "", 0},
         TagLevelCase{"level -1 is refused", "T", -1, "", 0}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // --- Reading ----------------------------------------------------------------------------------
 
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullDiskCase{"part of the record fits", 384 + 50, 1, 384},
                       FullDiskCase{"no byte fits", 384, 1, 384},
                       FullDiskCase{"the second record does not fit", 512 + 127, 2, 512}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "entry 4 item 2", pastEnd},
         FileCase{"LF-only line ends", withLineEnds(workedExample, "\n"), 0, "header line 2",
                  pastEnd}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(HubList, AnLfOnlyFileIsOneLine) {
   std::string lfOnly = withLineEnds(workedExample, "\n");
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "RIV\x1A"
                                 "ULET\r\nmore\r\n",
                                 {"RIV"}}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(HubList, ByteTwentySixEndsTheDataForGood) {
   HubListFile file = listOf(
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"a lone CR after a closing mark", "\"ab\"\rcd,", {"ab", "cd"}},
         ItemsCase{"a quoted item without its closing mark", "\"abc", {"abc"}},
         ItemsCase{"items need not start a line", "1,a\r\nb,c", {"1", "a", "b", "c"}}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(HubList, LeadingBlanksUpToTheEndFail) {
   HubListFile file = listOf("   ");
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"item of 32767", false, "", ",", 32767, false},
                       LimitCase{"quoted item of 32766", false, "\"", "\",", 32766, true},
                       LimitCase{"quoted item of 32767", false, "\"", "\",", 32767, false}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // Ten megabytes with no line end, counted as they are taken.
 class EndlessLine : public ByteSource {

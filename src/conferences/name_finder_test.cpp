@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "case_name.h"
 
 namespace quillset {
 namespace {
-
-std::string caseName(std::string_view what) {
-  std::string name;
-  for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
 
 // A name field as a record stores it: length byte, the name, `fill` up to 40 bytes.
 std::string stored(std::string_view name, char fill = '\x2E') {
@@ -79,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"any name in zeros", "General Chat", std::string(40, '\0'), false},
         NameCase{"empty name in a record", "", stored("General Chat"), false},
         NameCase{"empty name in zeros", "", std::string(40, '\0'), false}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // The search over the field is done a block of bytes at a time; it must agree with a plain
 // substring search everywhere in the field, at both ends and for every name length.

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"all accepted", 1, {"A", "B", "C"}, "yyy", {2, 3, 4}, {"A", "B", "C"}},
         NumberingCase{"upper-case keys", 0, {"A", "B"}, "NY", {1, 1}, {"B"}},
         NumberingCase{"mixed", 3, {"A", "B", "C", "D"}, "ynYN", {4, 5, 5, 6}, {"A", "C"}}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 struct Offer {
   std::string name;
@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Review, SecurityLevel,
                                            SecurityCase{"octal &O7", "&O7", "", 200},
                                            SecurityCase{"answer 256", "0", "256", -1},
                                            SecurityCase{"answer -1", "0", "-1", -1}),
-                         [](const auto& info) { return caseName(info.param.what); });
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 struct EntryFailureCase {
   const char* what;
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        failure::illegalFunctionCall,
                                        {},
                                        false}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // An offer numbers the record one past the counter: at the top of its range the offer fails
 // before it asks or appends anything.

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Cp437Codesets,
                                            CodesetCase{"ISO-8859-1", false},
                                            CodesetCase{"CP4370", false}, CodesetCase{"", false}),
                          [](const auto& info) {
-                           return *info.param.name ? caseName(info.param.name) : "empty";
+                           return *info.param.name ? test::caseName(info.param.name) : "empty";
                          });
 
 }  // namespace

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             "-2147483649", 7, {prompt + "-2147483649", "", "Overflow", redo, prompt + "7", ""}},
         NumberScreen{
             "12345678901", 7, {prompt + "12345678901", "", "Overflow", redo, prompt + "7", ""}}),
-    [](const auto& info) { return typedName(info.param.answer); });
+    [](const auto& info) { return test::typedName(info.param.answer); });
 
 TEST_F(KeyboardFixture, PollKeyGivesKeysInOrderThenNothingThenEnds) {
   // The wait takes the burst's first key; the rest of it is then waiting, typed ahead.

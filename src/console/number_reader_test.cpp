@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"&", redo, 0}, AnswerCase{"&H", redo, 0}, AnswerCase{"&8", redo, 0},
         AnswerCase{"12%", redo, 0}, AnswerCase{"12\n", redo, 0},
         AnswerCase{"99999999999x", redo, 0}),
-    [](const auto& info) { return typedName(info.param.text); });
+    [](const auto& info) { return test::typedName(info.param.text); });
 
 struct ChoiceCase {
   std::string text;

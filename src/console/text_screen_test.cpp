@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"empty printLine only ends the row", 5, 10, 0, true, 6, 1, 0, 0},
         PrintCase{"printLine at column 81 ends the row once", 5, 1, 80, true, 6, 1, 5, 1},
         PrintCase{"a 100-char text from column 1 wraps", 5, 1, 100, false, 6, 21, 5, 1}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(TextScreen, PrintingAtColumn81StartsTheNextRow) {
   TextScreen screen;

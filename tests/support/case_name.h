@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillset::test {
+
 // A row's description: letters and digits as they are, every other run of bytes one underscore.
 inline std::string caseName(std::string_view what) {
   std::string name;
@@ -65,3 +67,5 @@ inline std::string typedName(std::string_view typed) {
   }
   return name;
 }
+
+}  // namespace quillset::test

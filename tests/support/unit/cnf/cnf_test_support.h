@@ -1,23 +1,17 @@
 #pragma once
 
-// Test support for the configuration phase: case names and CR LF lines.
+// Test support for the configuration phase: CR LF lines; with them the case names, which
+// every table of the phase uses.
 
-#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "case_name.h"
 #include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset::test {
-
-// A test case's description as a test name.
-inline std::string caseName(std::string_view what) {
-  std::string name;
-  for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
 
 // Lines joined, each ended by CR LF.
 inline std::string crlfLines(std::initializer_list<std::string_view> lines) {
