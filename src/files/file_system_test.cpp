@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "failure/run_failure.h"
-#include "temporary_directory.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -22,28 +21,17 @@ namespace fs = std::filesystem;
 
 class BbsDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-fs"); }
-  void TearDown() override {
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(root_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(root_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void write(const std::string& name, const std::string& bytes) { bbs_.write(name, bytes); }
+  // Empty when there is no such file.
+  std::string read(const std::string& name) { return bbs_.read(name).value_or(""); }
+  // In byte order.
   std::vector<std::string> entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_)) {
-      names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::set<std::string> names = bbs_.names();
+    return {names.begin(), names.end()};
   }
 
-  fs::path root_;
+  test::TemporaryBbs bbs_;
+  const fs::path& root_ = bbs_.path();
 };
 
 TEST(BbsDirectoryNames, WhatNamesAFile) {

@@ -14,7 +14,7 @@
 #include "console/scripted_key_source.h"
 #include "run/program.h"
 #include "scenario_data.h"
-#include "temporary_directory.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -33,9 +33,8 @@ struct FailureCase {
 
 class SysopSentence : public ::testing::TestWithParam<FailureCase> {
  protected:
-  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-sentences"); }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  test::TemporaryBbs bbs_;
+  const fs::path& root_ = bbs_.path();
 };
 
 TEST_P(SysopSentence, NamesTheFailureAsTheSysopKnowsIt) {

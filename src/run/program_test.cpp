@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "console/scripted_key_source.h"
 #include "scenario_data.h"
-#include "temporary_directory.h"
+#include "temporary_bbs.h"
 
 namespace quillset {
 namespace {
@@ -25,17 +24,10 @@ const std::string& rivulet = test::rivuletList;
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = test::makeTemporaryDirectory("quillset-run"); }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(root_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(root_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  bool exists(const std::string& name) { return fs::exists(root_ / name); }
+  void write(const std::string& name, const std::string& bytes) { bbs_.write(name, bytes); }
+  // Empty when there is no such file.
+  std::string read(const std::string& name) { return bbs_.read(name).value_or(""); }
+  bool exists(const std::string& name) { return bbs_.exists(name); }
 
   int run(test::ScriptedKeySource& keys) {
     BbsDirectory directory(root_);
@@ -51,7 +43,8 @@ class ProgramRun : public ::testing::Test {
     return text;
   }
 
-  fs::path root_;
+  test::TemporaryBbs bbs_;
+  const fs::path& root_ = bbs_.path();
   TextScreen screen_{1, 1};
   Settings settings_;
   RunOptions options_;
