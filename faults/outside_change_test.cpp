@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "bbs_files.h"
 #include "child_run.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset::test {
@@ -88,7 +88,7 @@ TEST_P(OutsideChangeBetweenOffers, EndsOnTheErrorScreenWithoutWriting) {
   ASSERT_FALSE(result.timedOut) << result.output;
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
+  EXPECT_EQ(lines(result.output), errorScreen()) << result.output;
   EXPECT_NE(result.errors.find("quillset: SFMCONF.DAT was changed by another program during "
                                "the run ("),
             std::string::npos)
@@ -124,7 +124,7 @@ TEST(OutsideAppendAtTheWrite, KeepsTheOtherRecordAndTellsWhereTheRunsLanded) {
   ASSERT_FALSE(result.timedOut) << result.output;
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(lines(result.output), errorScreenRows()) << result.output;
+  EXPECT_EQ(lines(result.output), errorScreen()) << result.output;
   EXPECT_EQ(result.errors,
             "quillset: SFMCONF.DAT was changed by another program during the run (another program "
             "appended to it meanwhile: the record written landed at byte 512, not at byte 384 as "

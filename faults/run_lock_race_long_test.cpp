@@ -8,8 +8,8 @@
 #include <iostream>
 #include <thread>
 
-#include "bbs_files.h"
 #include "child_run.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset::test {

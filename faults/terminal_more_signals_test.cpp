@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "bbs_files.h"
 #include "child_run.h"
 #include "process_state.h"
 #include "scenario_data.h"

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <thread>
 
-#include "bbs_files.h"
 #include "child_run.h"
 #include "process_state.h"
 #include "read_gate.h"

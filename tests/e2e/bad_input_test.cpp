@@ -13,12 +13,6 @@
 namespace quillset::test {
 namespace {
 
-std::string dump(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const auto& row : rows) text += row + "\n";
-  return text;
-}
-
 // Deterministic noise: every byte value, NUL and 26 included, in no useful order.
 std::string binaryNoise(std::size_t size) {
   std::string bytes(size, '\0');
@@ -30,7 +24,6 @@ std::string binaryNoise(std::size_t size) {
   return bytes;
 }
 
-const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 const std::string oneEntry = hubList("HUB", "Hub tag", {{"1", "Files", "7", "FILES"}});
 
 struct BadInputCase {

@@ -12,7 +12,6 @@
 namespace quillset::test {
 namespace {
 
-const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 const std::string twoEntries =
     hubList("HUB", "Hub", {{"1", "First", "1", "FIRST"}, {"0", "Second", "2", "SECOND"}});
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
@@ -19,13 +18,6 @@ namespace {
 const std::string records = conferenceFile(
     {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive", "SYSOPS, ONLY"});
 const std::string sysopsRecord = conferenceRecord("Sysops, Only", "SYSOPS", 50);
-
-std::string dump(std::vector<std::string> rows) {
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string text;
-  for (const auto& row : rows) text += utf8FromCp437(row) + "\n";
-  return text;
-}
 
 const std::string addedSysops = "quillset: added 1 conference from RIVULET as #6\n";
 const std::string passedOver =

@@ -11,25 +11,16 @@
 namespace quillset::test {
 namespace {
 
-std::string dump(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const auto& row : rows) text += row + "\n";
-  return text;
-}
-
 std::string errorScreenDump() {
   return dump(errorScreen());
 }
 
 // The explanation before the configuration question, as left when N declines it.
 std::string declinedDump() {
-  auto rows = cnfExplanation();
-  rows.pop_back();  // its last line is empty: trailing empty rows are left out
-  return dump(rows);
+  return dump(cnfExplanation());
 }
 
 const std::string oldWorkCopy = hubList("OLDHUB", "Old", {{"1", "Stale", "1", "OLD"}});
-const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 
 struct UnknownHubCase {
   const char* name;

@@ -15,7 +15,6 @@ namespace {
 
 TEST(TypeAhead, OneBurstAnswersTheWholeImport) {
   TemporaryBbs directory;
-  const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
   directory.write("SFMCONF.DAT", threeRecords);
   directory.write("RIVULET", rivuletList);
   TerminalSession session(directory);

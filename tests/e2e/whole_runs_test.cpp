@@ -2,7 +2,6 @@
 // with the bytes they must leave written out by hand.
 #include <gtest/gtest.h>
 
-#include "cp437.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
@@ -11,13 +10,6 @@
 
 namespace quillset::test {
 namespace {
-
-std::string dump(std::vector<std::string> rows) {
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string text;
-  for (const auto& row : rows) text += utf8FromCp437(row) + "\n";
-  return text;
-}
 
 // Three records, two entries: the first declined, the second accepted at the level asked.
 namespace import {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bbs_files.h"
 #include "child_run.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset::test {

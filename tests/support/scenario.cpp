@@ -111,13 +111,13 @@ const char* nameOf(Ending ending) {
 
 Ending endingOf(const Scenario& scenario, const std::string& output) {
   std::vector<std::string> shown = lines(output);
-  if (shown == errorScreenRows()) return Ending::errorScreen;
+  if (shown == errorScreen()) return Ending::errorScreen;
   // A second failure while the error screen closes the files: its message follows.
-  if (startsWithRows(shown, errorScreenRows()) && shown.size() == errorScreenRows().size() + 1 &&
+  if (startsWithRows(shown, errorScreen()) && shown.size() == errorScreen().size() + 1 &&
       shown.back().find(" in ") != std::string::npos) {
     return Ending::plainReport;
   }
-  if (shown == closingScreenRows()) return Ending::closingScreen;
+  if (shown == lines(dump(closingScreen(dialUp1, dialUp2)))) return Ending::closingScreen;
   if (scenario.cnfName.empty() && !shown.empty() &&
       shown.front() == "Please note that this may take up to 5 minutes depending on how many") {
     return Ending::declined;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "bbs_files.h"
 #include "child_run.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset::test {

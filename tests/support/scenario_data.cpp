@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cp437.h"
+
 namespace quillset::test {
 
 std::string offer(std::string_view name, int number) {
@@ -160,6 +162,47 @@ std::string manyEntries(int count) {
   for (int i = 1; i <= count; ++i)
     entries.push_back({"1", "Hub conference " + std::to_string(i), std::to_string(i), "T"});
   return hubList("MANY", "Many conferences", entries);
+}
+
+}  // namespace quillset::test
+
+namespace quillset::test {
+
+std::string dump(std::vector<std::string> rows) {
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const auto& row : rows) text += utf8FromCp437(row) + "\n";
+  return text;
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    result.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
+bool validUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    int more = byte < 0x80         ? 0
+               : (byte >> 5) == 6  ? 1
+               : (byte >> 4) == 14 ? 2
+               : (byte >> 3) == 30 ? 3
+                                   : -1;
+    if (more < 0 || (more > 0 && i + more >= text.size())) return false;
+    for (int k = 1; k <= more; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += more + 1;
+  }
+  return true;
 }
 
 }  // namespace quillset::test

@@ -29,6 +29,9 @@ inline const std::string unknownHubCause[] = {
     "quillset: run 'quillset --check NOSUCHHUB' for the details"};
 // Rows 1-13 of the closing screen for the two dial-up numbers.
 std::vector<std::string> closingScreen(std::string_view dialUp1, std::string_view dialUp2);
+// The dial-up numbers the scenarios set for the closing screen.
+inline constexpr const char* dialUp1 = "(555) 201-0001";
+inline constexpr const char* dialUp2 = "(555) 201-0002";
 // The seven lines before the configuration question.
 const std::vector<std::string>& cnfExplanation();
 // The nine questions, in the order asked.
@@ -47,6 +50,8 @@ std::string conferenceRecord(std::string_view name, std::string_view tag, int le
 std::string nameOnlyRecord(std::string_view name);
 // Records of the given names, tag "TAG", level 10.
 std::string conferenceFile(const std::vector<std::string>& names);
+// The conference file most runs start from: Main Board, Files and Chatter.
+inline const std::string threeRecords = conferenceFile({"Main Board", "Files", "Chatter"});
 
 // The RIVULET hub list: host RIVULET, tag "Riverbank BBS, hub node", three entries in three
 // layouts, CR LF line ends. Inline, so that tables of other files can use it as they start.
@@ -78,5 +83,17 @@ namespace quillset::test {
 std::string manyRecords(int count);
 // A hub list of `count` entries named "Hub conference 1", ... that match no local record.
 std::string manyEntries(int count);
+
+}  // namespace quillset::test
+
+// What the program wrote, read back.
+namespace quillset::test {
+
+// Screen rows as pipe mode writes the final screen: each row's code page 437 bytes as UTF-8
+// followed by "\n", trailing empty rows left out.
+std::string dump(std::vector<std::string> rows);
+// The text cut at each "\n"; a last line without one counts too.
+std::vector<std::string> lines(std::string_view text);
+bool validUtf8(std::string_view text);
 
 }  // namespace quillset::test
