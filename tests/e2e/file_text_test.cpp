@@ -2,7 +2,7 @@
 // or escape bytes, on the terminal and in the text dump.
 #include <gtest/gtest.h>
 
-#include "cp437.h"
+#include "cp437_oracle.h"
 #include "key_encoder.h"
 #include "pipe_run.h"
 #include "scenario_data.h"
@@ -36,7 +36,7 @@ TEST(FileText, ControlBytesShowAsGlyphsInTheDump) {
   directory.write("HUB", hostileList());
   PipeResult result = runPiped(directory, "HUB\r");  // input ends at the y/n wait
   EXPECT_EQ(result.status, exitedWith(0));
-  EXPECT_EQ(result.output, utf8FromCp437(offer(hostileName, 1)) + "\n");
+  EXPECT_EQ(result.output, oracleUtf8FromCp437(offer(hostileName, 1)) + "\n");
   EXPECT_EQ(result.output.find_first_of("\x1b\x07"), std::string::npos);
 }
 

@@ -2,7 +2,7 @@
 // seen through the run itself: it names the hub list file that gets used.
 #include <gtest/gtest.h>
 
-#include "cp437.h"
+#include "cp437_oracle.h"
 #include "key_encoder.h"
 #include "scenario_data.h"
 #include "screen_checks.h"
@@ -54,8 +54,8 @@ TEST_P(EditorKeys, ReturnTheEditedText) {
     return;
   }
   ASSERT_TRUE(session.showsText(1, 1, offered))
-      << "no file named \"" << utf8FromCp437(edit.returned) << "\"; the echo before Enter was \""
-      << utf8FromCp437(echo) << "\"";
+      << "no file named \"" << oracleUtf8FromCp437(edit.returned)
+      << "\"; the echo before Enter was \"" << oracleUtf8FromCp437(echo) << "\"";
   if (edit.beeps) {
     EXPECT_GE(session.bells(), 1);
   } else {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cp437.h"
+#include "cp437_oracle.h"
 
 namespace quillset::test {
 
@@ -171,7 +171,7 @@ namespace quillset::test {
 std::string dump(std::vector<std::string> rows) {
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::string text;
-  for (const auto& row : rows) text += utf8FromCp437(row) + "\n";
+  for (const auto& row : rows) text += oracleUtf8FromCp437(row) + "\n";
   return text;
 }
 

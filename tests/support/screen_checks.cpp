@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cp437.h"
+#include "cp437_oracle.h"
 
 namespace quillset::test {
 
@@ -14,8 +14,8 @@ namespace quillset::test {
   std::ostringstream problems;
   if (!session.showsText(row, column, text)) {
     problems << "row " << row << " column " << column << " shows \""
-             << utf8FromCp437(session.text(row, column, static_cast<int>(text.size())))
-             << "\" instead of \"" << utf8FromCp437(text) << "\"\n";
+             << oracleUtf8FromCp437(session.text(row, column, static_cast<int>(text.size())))
+             << "\" instead of \"" << oracleUtf8FromCp437(text) << "\"\n";
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = column + static_cast<int>(i);
@@ -24,7 +24,7 @@ namespace quillset::test {
     bool wrong = look.background != background;
     if (text[i] != ' ') wrong = wrong || look.foreground != foreground || look.blink != blink;
     if (wrong) {
-      problems << "row " << row << " column " << c << " '" << utf8FromCp437(text.substr(i, 1))
+      problems << "row " << row << " column " << c << " '" << oracleUtf8FromCp437(text.substr(i, 1))
                << "' is " << look.foreground << " on " << look.background
                << (look.blink ? " blinking" : "") << ", wanted " << foreground << " on "
                << background << (blink ? " blinking" : "") << "\n";

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cp437.h"
+#include "cp437_oracle.h"
 #include "process_state.h"
 
 namespace quillset::test {
@@ -344,7 +344,7 @@ CellLook TerminalSession::cell(int row, int column) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
   CellLook look;
-  look.glyph = cp437FromUnicode(raw.chars[0]).value_or('?');
+  look.glyph = oracleCp437FromUnicode(raw.chars[0]).value_or('?');
   look.blink = raw.attrs.blink != 0;
   look.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
   look.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
@@ -390,7 +390,7 @@ std::string TerminalSession::describe() const {
   if (exit_) out << ", " << *exit_;
   out << "\n";
   for (int row = 1; row <= rows_; ++row) {
-    out << (row < 10 ? " " : "") << row << "|" << utf8FromCp437(rowText(row)) << "\n";
+    out << (row < 10 ? " " : "") << row << "|" << oracleUtf8FromCp437(rowText(row)) << "\n";
   }
   return out.str();
 }

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "cp437_oracle.h"
 
 #include <array>
 #include <unordered_map>
@@ -68,18 +68,14 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-char32_t unicodeFromCp437(std::uint8_t byte) {
-  return table[byte];
-}
-
-std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint) {
+std::optional<std::uint8_t> oracleCp437FromUnicode(char32_t codePoint) {
   const auto& reverse = reverseTable();
   auto found = reverse.find(codePoint);
   if (found == reverse.end()) return std::nullopt;
   return found->second;
 }
 
-std::string utf8FromCp437(std::string_view text) {
+std::string oracleUtf8FromCp437(std::string_view text) {
   std::string out;
   for (char c : text) appendUtf8(out, table[static_cast<std::uint8_t>(c)]);
   return out;
