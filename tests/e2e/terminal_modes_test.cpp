@@ -52,17 +52,16 @@ struct EndCase {
   friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
 };
 
-void pressUntilExit(TerminalSession& session, KeyEncoder& keys) {
+// Keys pressed during the pause before the break's wait for any key are thrown away, so the
+// key goes in once the program sits in that wait.
+void pressAnyKeyWhenAsked(TerminalSession& session, KeyEncoder& keys) {
   ASSERT_TRUE(session.waitFor([&] {
     for (int row = 1; row <= session.rows(); ++row)
       if (session.rowText(row) == hitAnyKey) return true;
     return false;
   })) << session.describe();
-  // Keys pressed during the pause before the wait are thrown away; press until one counts.
-  for (int attempt = 0; attempt < 80 && session.running(); ++attempt) {
-    session.press({keys.character('x')});
-    session.waitForExit(std::chrono::milliseconds(250));
-  }
+  ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
+  session.press({keys.character('x')});
 }
 
 const EndCase endCases[] = {
@@ -73,7 +72,7 @@ const EndCase endCases[] = {
     {"Break",
      [](TerminalSession& session, KeyEncoder& keys) {
        session.press({keys.character('c', VTERM_MOD_CTRL)});
-       pressUntilExit(session, keys);
+       pressAnyKeyWhenAsked(session, keys);
      }},
     {"Terminated", [](TerminalSession& session, KeyEncoder&) { session.signal(SIGTERM); }},
     {"HungUp", [](TerminalSession& session, KeyEncoder&) { session.signal(SIGHUP); }},
