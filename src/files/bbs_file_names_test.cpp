@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"temporary one byte over", 226, false, true},
                       LengthCase{"cnf fits", 251, false, true},
                       LengthCase{"cnf one byte over", 252, true, true}),
-    [](const auto& info) { return caseName(info.param.what); });
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(CnfNames, AreTheHubsNameWithTheirEndings) {
   EXPECT_EQ(cnfNameFor("RIVULET"), "RIVULET.cnf");

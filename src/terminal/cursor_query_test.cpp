@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/test_pseudo_terminal.h"
+#include "terminal/os/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "terminal/test_pseudo_terminal.h"
+#include "terminal/os/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "terminal/test_pseudo_terminal.h"
+#include "terminal/os/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "terminal/os/terminal_signals.h"
-#include "terminal/test_pseudo_terminal.h"
+#include "terminal/os/test_pseudo_terminal.h"
 
 namespace quillset {
 namespace {
