@@ -1,6 +1,7 @@
 #include "check/check_report.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,17 @@ std::string tsvNumbers(const std::vector<std::int32_t>& numbers) {
   return text;
 }
 
+// "#32 "Tolvane General", #40 "Chat" and 2 more": the first few when `capped`.
+std::string conferencesNamed(const std::vector<StoredConference>& conferences, GlyphMode mode,
+                             bool capped) {
+  std::vector<std::string> named;
+  for (const StoredConference& conference : conferences) {
+    named.push_back("#" + std::to_string(conference.number) + " \"" +
+                    shownText(conference.name, mode) + "\"");
+  }
+  return cappedList(named, capped ? mostShown : named.size());
+}
+
 // What a sysop should know before answering for the entry; every record named, or the first
 // few when `capped`.
 std::vector<std::string> entryWarnings(const CheckedEntry& entry, GlyphMode mode, bool capped) {
@@ -66,6 +78,26 @@ std::vector<std::string> entryWarnings(const CheckedEntry& entry, GlyphMode mode
   }
   if (entry.sameStoredNameAs != 0) {
     warnings.push_back(stored + ", the same as entry " + std::to_string(entry.sameStoredNameAs));
+  }
+  // A record already named for its letter case is not named again.
+  std::vector<StoredConference> nearly;
+  std::copy_if(entry.nearlyNamed.begin(), entry.nearlyNamed.end(), std::back_inserter(nearly),
+               [&entry](const StoredConference& conference) {
+                 return std::none_of(entry.caseOnly.begin(), entry.caseOnly.end(),
+                                     [&conference](const CaseOnlyMatch& match) {
+                                       return match.number == conference.number;
+                                     });
+               });
+  if (!nearly.empty()) {
+    warnings.push_back(std::string(conferenceFileName) + " has " +
+                       conferencesNamed(nearly, mode, capped) +
+                       ", the same name but for letter case or trailing blanks, which does not "
+                       "carry it");
+  }
+  if (!entry.taggedAlike.empty()) {
+    warnings.push_back(conferencesNamed(entry.taggedAlike, mode, capped) +
+                       (entry.taggedAlike.size() == 1 ? " has" : " have") + " this entry's tag " +
+                       shownText(entry.storedTag(), mode) + ": if the hub renamed it, answer n");
   }
   return warnings;
 }

@@ -152,6 +152,41 @@ TEST(CheckReport, TheTsvCarriesEveryWarningOfAnEntryInItsLastColumn) {
                 "", "stored as \"General Chat\", the same as entry 3"}));
 }
 
+TEST(CheckReport, WarnsOfTheRecordsThatComeCloseButDoNotCarryTheEntry) {
+  CheckedEntry renamed = entry(31, "Tolvane Chat");
+  renamed.tag = "TVGENERAL";
+  renamed.taggedAlike = {{32, "Tolvane General", "TVGENERAL"}};
+  CheckedEntry blank = entry(33, "Music");
+  blank.alreadyAs = {7};
+  blank.nearlyNamed = {{7, "Music ", "MUS"}, {8, "MUSIC", "MUS"}};
+  blank.taggedAlike = {
+      {7, "Music ", "TAG"}, {8, "MUSIC", "tag"}, {9, "Songs", "TAG"}, {10, "Tunes", "TAG "}};
+  // A record named for its letter case already is not named again for it.
+  CheckedEntry sysops = entry(34, "Sysops, Only");
+  sysops.caseOnly = {{5, "SYSOPS, ONLY"}};
+  sysops.nearlyNamed = {{5, "SYSOPS, ONLY", "SYSOPS"}};
+  HubCheck check = checkOf({renamed, blank, sysops}, 30);
+  const std::string warnings =
+      "\nWarnings:\n"
+      "  entry 1, \"Tolvane Chat\": #32 \"Tolvane General\" has this entry's tag TVGENERAL: if "
+      "the hub renamed it, answer n\n"
+      "  entry 2, \"Music\": SFMCONF.DAT has #7 \"Music \", #8 \"MUSIC\", the same name but for "
+      "letter case or trailing blanks, which does not carry it\n"
+      "  entry 2, \"Music\": #7 \"Music \", #8 \"MUSIC\", #9 \"Songs\" and 1 more have this "
+      "entry's tag TAG: if the hub renamed it, answer n\n"
+      "  entry 3, \"Sysops, Only\": SFMCONF.DAT has #5 \"SYSOPS, ONLY\", which the search will not "
+      "match\n"
+      "\nVerdict:";
+  const std::string report = formatCheck(check, GlyphMode::utf8);
+  EXPECT_NE(report.find(warnings), std::string::npos) << report;
+  // The tsv names every record.
+  const std::string tsv = formatCheckTsv(check, GlyphMode::utf8);
+  EXPECT_NE(tsv.find("#7 \"Music \", #8 \"MUSIC\", #9 \"Songs\", #10 \"Tunes\" have this entry's "
+                     "tag TAG"),
+            std::string::npos)
+      << tsv;
+}
+
 TEST(CheckReport, ACutNameTheSearchFindsAnywayIsNoWarning) {
   CheckedEntry cut = entry(31, fortyFive);
   cut.alreadyAs = {2};

@@ -173,10 +173,9 @@ std::string recordName(std::span<const std::uint8_t, nameFieldSize> field) {
 }
 
 // One read of the records for every entry: what the search matches and, for the warnings,
-// what it would match in any letter case; with `carried`, the records as a --new-only run
-// keeps them.
+// what it would match in any letter case; and the records as a --new-only run keeps them.
 void findInRecords(std::vector<CheckedEntry>& entries, ConferenceFile& file,
-                   CarriedConferences* carried) {
+                   CarriedConferences& carried) {
   std::vector<NameFinder> exact;
   std::vector<NameFinder> anyCase;
   for (const CheckedEntry& entry : entries) {
@@ -190,7 +189,7 @@ void findInRecords(std::vector<CheckedEntry>& entries, ConferenceFile& file,
     // A trailing partial record is not a conference; the run refuses such a file anyway.
     if (file.atEnd()) break;
     ++number;
-    if (carried != nullptr) carried->addRecord(record);
+    carried.addRecord(record);
     const NameField lowered = lowerCased(record.nameField());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (exact[i].foundIn(record.nameField())) {
@@ -290,7 +289,7 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
     return;
   }
   CarriedConferences carried;
-  if (file != nullptr) findInRecords(entries, *file, newOnly ? &carried : nullptr);
+  if (file != nullptr) findInRecords(entries, *file, carried);
   markSameStoredNames(entries);
 
   // Before each offer the counter stands one past the number offered.
@@ -310,7 +309,11 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
       break;
     }
     entry.offeredAs = static_cast<std::int32_t>(next++);
-    if (newOnly) carried.addAccepted(entry.name, entry.offeredAs);
+    entry.taggedAlike = carried.taggedAlike(entry.name, entry.tag);
+    if (newOnly) {
+      entry.nearlyNamed = carried.nearlyNamed(entry.name);
+      carried.addAccepted(entry.name, entry.tag, entry.offeredAs);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conferences/carried_conferences.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
 #include "conferences/hub_list_bytes.h"
@@ -36,6 +37,11 @@ struct CheckedEntry {
   // When the search matches no record: the records it would match in any letter case.
   std::vector<CaseOnlyMatch> caseOnly;
   int sameStoredNameAs = 0;  // the first earlier entry (from 1) stored under the same name
+  // Records that do not carry an offered entry though they come close: its stored name but
+  // for letter case or trailing blanks (only --new-only, which decides by the name), or its tag
+  // under another name.
+  std::vector<StoredConference> nearlyNamed;
+  std::vector<StoredConference> taggedAlike;
 
   std::string storedName() const;
   std::string storedTag() const;

@@ -204,7 +204,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "1,General Chat,1,G\r\n1,Sysops,2,S\r\n1,Programmers Corner,3,P\r\n"
                      "1,Games,4,G\r\n",
                      {0, 5, 0, 6},
-                     {{2, 4}, {}, {3}, {}}},
+                     {{2}, {}, {3}, {}}},
+        NewOnlyMatch{"a name within a longer one is offered",
+                     {"Music Lovers"},
+                     "1,Music,1,M\r\n",
+                     {2},
+                     {{}}},
+        // The fill bytes (0x2E) and the length byte (12 for these names) are no part of a name.
+        NewOnlyMatch{"nothing through the fill or the length byte",
+                     {"Main Board", "General Chat", "Games Corner"},
+                     "1,...,1,A\r\n1,Main Board.,2,B\r\n1,\x0c,3,C\r\n",
+                     {4, 5, 6},
+                     {{}, {}, {}}},
         NewOnlyMatch{
             "a name twice", {"Main Board"}, "1,Chat,1,C\r\n1,Chat,2,C\r\n", {2, 0}, {{}, {2}}},
         NewOnlyMatch{"a long name by its stored 39 bytes",
@@ -214,6 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1}}},
         NewOnlyMatch{
             "letter case is offered", {"SYSOPS, ONLY"}, "1,\"Sysops, Only\",1,S\r\n", {2}, {{}}}));
+
+TEST_F(MatchingConferences, NamesForAnOfferedEntryTheRecordsThatComeCloseButDoNotCarryIt) {
+  using test::conferenceRecord;
+  const std::string records = conferenceRecord("Tolvane General", "TVGENERAL", 200) +
+                              conferenceRecord("Music ", "MUS", 200) +
+                              conferenceRecord("Chat", "CHAT", 200);
+  const std::string list =
+      "H\r\nT\r\n1,Tolvane Chat,2,TVGENERAL\r\n1,Music,5,MUSIC\r\n1,Chat,9,chat\r\n";
+  for (bool newOnly : {false, true}) {
+    HubListReading reading = matched(records, list, newOnly);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    const CheckedEntry& renamed = reading.entries[0];
+    ASSERT_EQ(renamed.taggedAlike.size(), 1u) << newOnly;
+    EXPECT_EQ(renamed.taggedAlike[0].number, 1);
+    // "Music " holds "Music", so the search links it; only --new-only decides by the name.
+    const CheckedEntry& music = reading.entries[1];
+    EXPECT_EQ(music.alreadyAs, std::vector<std::int32_t>{2});
+    EXPECT_EQ(music.passedOver, false);
+    EXPECT_EQ(music.nearlyNamed.size(), newOnly ? 1u : 0u);
+    // A carried entry warns of nothing; its tag in another letter case is its own record's.
+    const CheckedEntry& chat = reading.entries[2];
+    EXPECT_EQ(chat.passedOver, newOnly);
+    EXPECT_TRUE(chat.taggedAlike.empty());
+  }
+}
 
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
   std::string tail = test::nameOnlyRecord("General Chat").substr(0, 100);

@@ -77,7 +77,8 @@ TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
             "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\twarnings\n"
             "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\t\n"
             "7\tSysops, Only\tno\tSYSOPS\tno\tasks\t102\t\t"
-            "SFMCONF.DAT has #5 \"SYSOPS, ONLY\", which the search will not match\n"
+            "SFMCONF.DAT has #5 \"SYSOPS, ONLY\", which the search will not match | #5 \"SYSOPS, "
+            "ONLY\" has this entry's tag SYSOPS: if the hub renamed it, answer n\n"
             "8\tProgrammers Corner\tno\tCODING\tno\t200\t103\t3\t\n");
   EXPECT_EQ(tsv.errors, "");
 }

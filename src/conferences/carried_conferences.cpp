@@ -3,30 +3,95 @@
 #include <algorithm>
 
 #include "conferences/name_finder.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
-void CarriedConferences::addRecord(const ConferenceRecord& record) {
-  std::span<const std::uint8_t, nameFieldSize> field = record.nameField();
-  NameField& kept = recordNames_.emplace_back();
-  std::copy(field.begin(), field.end(), kept.begin());
+namespace {
+
+std::string_view storedText(const ConferenceRecord& record, std::size_t lengthAt,
+                            std::size_t capacity) {
+  // A file from elsewhere may claim more than the field holds: what the field holds is all.
+  const std::size_t length = std::min<std::size_t>(record.bytes[lengthAt], capacity);
+  return std::string_view(reinterpret_cast<const char*>(record.bytes.data()) + lengthAt + 1,
+                          length);
 }
 
-void CarriedConferences::addAccepted(std::string_view name, std::int32_t number) {
-  accepted_.emplace_back(std::string(storedName(name)), number);
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool alikeApartFromCaseAndBlanks(std::string_view a, std::string_view b) {
+  return sameIgnoringCase(withoutTrailingBlanks(a), withoutTrailingBlanks(b));
+}
+
+}  // namespace
+
+std::string_view storedTag(std::string_view tag) {
+  return tag.substr(0, std::min(tag.size(), tagCapacity));
+}
+
+void CarriedConferences::keep(std::int32_t number, std::string_view name, std::string_view tag,
+                              bool found) {
+  Kept& kept = conferences_.emplace_back();
+  kept.number = number;
+  kept.found = found;
+  kept.nameLength = static_cast<std::uint8_t>(std::min(name.size(), nameCapacity));
+  kept.tagLength = static_cast<std::uint8_t>(std::min(tag.size(), tagCapacity));
+  std::copy_n(name.begin(), kept.nameLength, kept.name.begin());
+  std::copy_n(tag.begin(), kept.tagLength, kept.tag.begin());
+}
+
+void CarriedConferences::addRecord(const ConferenceRecord& record) {
+  keep(static_cast<std::int32_t>(conferences_.size() + 1),
+       storedText(record, nameLengthAt, nameCapacity), storedText(record, tagLengthAt, tagCapacity),
+       true);
+}
+
+void CarriedConferences::addAccepted(std::string_view name, std::string_view tag,
+                                     std::int32_t number) {
+  keep(number, storedName(name), storedTag(tag), false);
 }
 
 std::vector<std::int32_t> CarriedConferences::carrying(std::string_view name) const {
   const std::string_view stored = storedName(name);
   std::vector<std::int32_t> numbers;
-  const NameFinder finder(stored);
-  for (std::size_t i = 0; i < recordNames_.size(); ++i) {
-    if (finder.foundIn(recordNames_[i])) numbers.push_back(static_cast<std::int32_t>(i + 1));
-  }
-  for (const auto& [acceptedName, number] : accepted_) {
-    if (acceptedName == stored) numbers.push_back(number);
+  // The search links nothing to an empty name, so nothing carries it.
+  if (stored.empty()) return numbers;
+  for (const Kept& conference : conferences_) {
+    if (conference.storedName() == stored) numbers.push_back(conference.number);
   }
   return numbers;
+}
+
+std::vector<StoredConference> CarriedConferences::nearlyNamed(std::string_view name) const {
+  const std::string_view stored = storedName(name);
+  std::vector<StoredConference> found;
+  for (const Kept& conference : conferences_) {
+    const std::string_view other = conference.storedName();
+    if (conference.found && other != stored && alikeApartFromCaseAndBlanks(other, stored)) {
+      found.push_back({conference.number, std::string(other), std::string(conference.storedTag())});
+    }
+  }
+  return found;
+}
+
+std::vector<StoredConference> CarriedConferences::taggedAlike(std::string_view name,
+                                                              std::string_view tag) const {
+  const std::string_view entryName = storedName(name);
+  const std::string_view entryTag = storedTag(tag);
+  std::vector<StoredConference> found;
+  // An empty tag marks no conference, so it is like no other.
+  if (withoutTrailingBlanks(entryTag).empty()) return found;
+  for (const Kept& conference : conferences_) {
+    const std::string_view other = conference.storedName();
+    if (conference.found && other != entryName &&
+        alikeApartFromCaseAndBlanks(conference.storedTag(), entryTag)) {
+      found.push_back({conference.number, std::string(other), std::string(conference.storedTag())});
+    }
+  }
+  return found;
 }
 
 }  // namespace quillset

@@ -120,7 +120,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   std::int32_t level = askSecurityLevel(securityChoice, keyboard, screen);
   ConferenceRecord record = buildRecord(nameField, level, tag);
   file.appendRecord(record);
-  if (newOnly != nullptr) newOnly->carried.addAccepted(name, state.conferenceCounter - 1);
+  if (newOnly != nullptr) newOnly->carried.addAccepted(name, tag, state.conferenceCounter - 1);
 }
 
 void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,

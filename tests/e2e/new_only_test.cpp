@@ -13,15 +13,15 @@
 namespace quillset::test {
 namespace {
 
-// The BBS carries General Chat (#2, #4) and Programmers Corner (#3); "SYSOPS, ONLY" differs
-// from the hub's Sysops, Only in letter case only.
+// The BBS carries General Chat (#2; #4 only contains the name) and Programmers Corner (#3);
+// "SYSOPS, ONLY" differs from the hub's Sysops, Only in letter case only.
 const std::string records = conferenceFile(
     {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive", "SYSOPS, ONLY"});
 const std::string sysopsRecord = conferenceRecord("Sysops, Only", "SYSOPS", 50);
 
 const std::string addedSysops = "quillset: added 1 conference from RIVULET as #6\n";
 const std::string passedOver =
-    "quillset: passed over 2 already carried: General Chat (#2, #4), Programmers Corner (#3)\n";
+    "quillset: passed over 2 already carried: General Chat (#2), Programmers Corner (#3)\n";
 const std::string kept =
     "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it\n";
 const std::string declined = "quillset: no .cnf written: the configuration was declined\n";
