@@ -221,11 +221,12 @@ std::string BbsDirectory::pathOf(std::string_view entry) const {
   return path_ + "/" + std::string(entry);
 }
 
-std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
-  if (!namesAFile(name)) return std::nullopt;
-  struct stat status {};
-  if (::lstat(pathOf(name).c_str(), &status) == 0) return std::string(name);
-  DIR* directory = ::opendir(path_.c_str());
+namespace {
+
+// Lists the entries matching `name` ignoring case; raises RunFailure when the directory cannot
+// be listed, since "no such file" would then be a guess.
+std::vector<std::string> entriesMatching(const std::string& path, std::string_view name) {
+  DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) {
     throw RunFailure(failure::pathFileAccessError, {Operation::lookingFor, std::string(name)},
                      "the directory cannot be listed to match the name in any letter case: " +
@@ -237,8 +238,24 @@ std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
     if (sameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
   }
   ::closedir(directory);
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+}  // namespace
+
+std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
+  if (!namesAFile(name)) return std::nullopt;
+  struct stat status {};
+  if (::lstat(pathOf(name).c_str(), &status) == 0) return std::string(name);
+  std::vector<std::string> matches = entriesMatching(path_, name);
   if (matches.empty()) return std::nullopt;
-  return *std::min_element(matches.begin(), matches.end());
+  return matches.front();
+}
+
+std::vector<std::string> BbsDirectory::spellingsOf(std::string_view name) const {
+  if (!namesAFile(name)) return {};
+  return entriesMatching(path_, name);
 }
 
 std::optional<FileIdentity> BbsDirectory::identityOf(std::string_view name) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/run_failure.h"
 
@@ -102,6 +103,9 @@ class BbsDirectory {
   // The entry's name as spelled on disk; nullopt when nothing matches or the name names no
   // file.
   std::optional<std::string> resolve(std::string_view name) const;
+  // Every entry that matches the name ignoring case, whatever its kind, in byte order; empty
+  // when the name names no file.
+  std::vector<std::string> spellingsOf(std::string_view name) const;
   bool exists(std::string_view name) const { return resolve(name).has_value(); }
   // The file the name resolves to now; nullopt when there is none.
   std::optional<FileIdentity> identityOf(std::string_view name) const;

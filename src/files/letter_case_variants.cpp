@@ -1,0 +1,36 @@
+#include "files/letter_case_variants.h"
+
+#include "files/bbs_file_names.h"
+
+namespace quillset {
+
+std::optional<LetterCaseVariants> findLetterCaseVariants(const BbsDirectory& directory,
+                                                         std::span<const std::string> names) {
+  for (const std::string& name : names) {
+    std::vector<std::string> entries = directory.spellingsOf(name);
+    if (entries.size() > 1) return LetterCaseVariants{name, std::move(entries)};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> importFileNames(std::string_view hubName) {
+  std::vector<std::string> names = {std::string(conferenceFileName)};
+  for (std::string_view backup : everyBackupName) names.emplace_back(backup);
+  names.emplace_back(hubName);
+  return names;
+}
+
+std::vector<std::string> configurationFileNames(std::string_view cnfHubName) {
+  return {std::string(cnfHubName), std::string(cnfHubName) + std::string(cnfExtension)};
+}
+
+std::string spellingsText(const LetterCaseVariants& variants) {
+  std::string text;
+  for (std::size_t i = 0; i < variants.entries.size(); ++i) {
+    if (i > 0) text += i + 1 == variants.entries.size() ? " and " : ", ";
+    text += variants.entries[i];
+  }
+  return text;
+}
+
+}  // namespace quillset
