@@ -7,7 +7,10 @@
 //   QUILLSET_FAULT_CALL   write, fsync, rename, link, ftruncate, fchmod, flock, open or close;
 //                         several separated by commas fail one each (a second failure while
 //                         the first is being handled)
-//   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted
+//   QUILLSET_FAULT_FILE   when set, only calls on files whose name ends with this are counted;
+//                         the directory itself, opened to flush its entries, is named "."
+//                         (a swap of two names, renameat2 with RENAME_EXCHANGE, counts as a
+//                         rename)
 //   QUILLSET_FAULT_NTH    which call fails, counting from 1 (0 or unset: none, only count);
 //                         with several calls, one number each, separated by commas
 //   QUILLSET_FAULT_ERRNO  the error the failed call reports (default EIO)
@@ -295,16 +298,31 @@ void waitAtGate() {
   if (n != 1 || word == 'o') state.gateOpen = true;
 }
 
+// The directory itself, as the program opens it to flush its entries.
+bool isTheDirectory(int directoryFd, const char* path) {
+  if (!state.ready || path == nullptr) return false;
+  if (path[0] == '/') {
+    return strncmp(path, state.directory, state.directoryLength) == 0 &&
+           (path[state.directoryLength] == '\0' ||
+            (path[state.directoryLength] == '/' && path[state.directoryLength + 1] == '\0'));
+  }
+  if (directoryFd != AT_FDCWD || strcmp(path, ".") != 0) return false;
+  char cwd[maxPath];
+  return getcwd(cwd, sizeof cwd) != nullptr && strcmp(cwd, state.directory) == 0;
+}
+
 int openCommon(int directoryFd, const char* path, int flags, mode_t mode, bool at) {
   static OpenFn openFile = real<OpenFn>("open");
   static OpenatFn openatFile = real<OpenatFn>("openat");
-  bool counted = inDirectory(directoryFd, path);
-  if (counted && strikes(callOpen, baseName(path))) {
+  bool itself = isTheDirectory(directoryFd, path);
+  bool counted = itself || inDirectory(directoryFd, path);
+  const char* name = itself ? "." : baseName(path);
+  if (counted && strikes(callOpen, name)) {
     errno = state.failErrno;
     return -1;
   }
   int fd = at ? openatFile(directoryFd, path, flags, mode) : openFile(path, flags, mode);
-  if (counted && fd >= 0) track(fd, path);
+  if (counted && fd >= 0) track(fd, itself ? "." : path);
   return fd;
 }
 
@@ -488,6 +506,16 @@ int renameat(int fromFd, const char* from, int toFd, const char* to) {
     return -1;
   }
   return renameFile(fromFd, from, toFd, to);
+}
+
+int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned int flags) {
+  using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned int);
+  static Renameat2Fn renameFile = real<Renameat2Fn>("renameat2");
+  if ((inDirectory(fromFd, from) || inDirectory(toFd, to)) && strikes(callRename, baseName(to))) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return renameFile(fromFd, from, toFd, to, flags);
 }
 
 int link(const char* from, const char* to) {

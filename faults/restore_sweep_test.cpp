@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +61,19 @@ TEST_P(RestoreSweep, EveryOperationFailingInTurnLeavesAWholeState) {
     if (fields >> kind >> op.call >> op.nth >> op.file && kind == "op") operations.push_back(op);
   }
   ASSERT_FALSE(operations.empty());
+  // The directory is flushed once the restore is in place, and again after the repeats it left
+  // were removed: a failure of the second loses nothing, since only repeats may come back.
+  std::size_t lastMove = 0;
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    if (operations[i].call == "rename" || operations[i].call == "link") lastMove = i;
+  }
+  EXPECT_TRUE(std::any_of(operations.begin(), operations.end(), [](const Counted& op) {
+    return op.call == "fsync" && op.file == ".";
+  })) << "the directory is never flushed";
 
   int refused = 0;
-  for (const Counted& op : operations) {
+  for (std::size_t index = 0; index < operations.size(); ++index) {
+    const Counted& op = operations[index];
     for (int variant = 0; variant < (op.call == "write" ? 3 : 1); ++variant) {
       ChildResult result = restore(op.call, op.nth, variant == 0 ? 0 : ENOSPC, variant == 2);
       std::string what = op.call + " #" + std::to_string(op.nth) + " on " + op.file +
@@ -84,8 +95,9 @@ TEST_P(RestoreSweep, EveryOperationFailingInTurnLeavesAWholeState) {
         EXPECT_EQ(result.output, "") << what;
       } else {
         EXPECT_EQ(result.code, 0) << what << "\n" << result.errors;
-        bool harmless =
-            op.file == ".quillset.lock" || logText_.find(" unwritten") != std::string::npos;
+        bool afterTheRestore = op.file == "." && (op.call == "close" || index > lastMove);
+        bool harmless = op.file == ".quillset.lock" || afterTheRestore ||
+                        logText_.find(" unwritten") != std::string::npos;
         EXPECT_TRUE(harmless) << what << ": a failure reported as success\n" << result.output;
         EXPECT_EQ(files, GetParam().after) << what << "\n" << result.errors;
       }

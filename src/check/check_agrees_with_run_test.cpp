@@ -228,7 +228,10 @@ const DirectoryCase directoryCases[] = {
      [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "HUB.cnf"); }, 0,
      true},
     {"backup a link to a directory",
-     [](const test::TemporaryBbs& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, true},
+     [](const test::TemporaryBbs& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, false},
+    {"backup a directory",
+     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "SFMCONF.TLV"); },
+     0, true},
     {"conference file a link to nothing",
      [](const test::TemporaryBbs& d) {
        fs::remove(fs::path(d.path()) / "SFMCONF.DAT");

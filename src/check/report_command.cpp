@@ -93,22 +93,18 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
   return state;
 }
 
-// Files the run removes or replaces: a directory in the place of one ends the run. The work
-// copy and the .cnf are removed by name, so only a directory itself stands in the way; the
-// backup is replaced where its name leads, so a link to a directory does too.
+// Files the run removes or replaces: a directory in the place of one ends the run. Each is
+// removed or replaced by its name, a link at it included, so only a directory itself stands in
+// the way.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
   std::vector<std::string> blocked;
-  auto block = [&](const std::string& name, bool throughLinks) {
-    bool directoryThere = throughLinks
-                              ? directory.kindOf(name) == BbsDirectory::EntryKind::directory
-                              : directory.isDirectoryEntry(name);
-    if (directoryThere) blocked.push_back(directory.resolve(name).value_or(name));
+  auto block = [&](const std::string& name) {
+    if (directory.isDirectoryEntry(name)) blocked.push_back(directory.resolve(name).value_or(name));
   };
-  block(std::string(workCopyName), false);
-  if (check.conferences.kind != ConferenceFileState::Kind::missing)
-    block(std::string(backupName), true);
+  block(std::string(workCopyName));
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) block(std::string(backupName));
   if (BbsDirectory::namesAFile(check.hubName) && !cnfNameTooLong(check.hubName)) {
-    block(cnfNameFor(check.hubName), false);
+    block(cnfNameFor(check.hubName));
   }
   return blocked;
 }

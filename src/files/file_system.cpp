@@ -272,6 +272,7 @@ std::optional<BbsDirectory::EntryFacts> BbsDirectory::factsOf(std::string_view n
   if (!entry || ::lstat(pathOf(*entry).c_str(), &status) != 0) return std::nullopt;
   EntryFacts facts;
   facts.entry = *entry;
+  facts.regularFile = S_ISREG(status.st_mode);
   facts.hardLinks = status.st_nlink;
   facts.modified = status.st_mtime;
   facts.identity = {static_cast<std::uint64_t>(status.st_dev),
@@ -359,6 +360,15 @@ void StagedCopy::commit() {
   temporary_.clear();
 }
 
+void BbsDirectory::giveOwnerAndMode(std::string_view replaced, std::string_view entry) const {
+  FailedStep place{
+      .operation = Operation::moving, .file = std::string(entry), .target = std::string(replaced)};
+  FileHandle file = openRegular(pathOf(entry), std::string(entry), O_RDONLY, place);
+  struct stat replacedStatus {};
+  if (::stat(pathOf(replaced).c_str(), &replacedStatus) != 0) fail(errno, place);
+  restrictPermissions(file, file, &replacedStatus, place);
+}
+
 std::string BbsDirectory::temporaryNameFor(std::string_view target) {
   return std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" + std::string(target);
 }
@@ -406,6 +416,17 @@ StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) c
   temporary.sync();
   temporary.close();
   return staged;
+}
+
+void BbsDirectory::syncEntries(const FailedStep& place) const {
+  int descriptor = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) fail(errno, place);
+  int result = ::fsync(descriptor);
+  int error = errno;
+  ::close(descriptor);
+  // A file system that cannot flush a directory (some network and user-space ones) keeps its
+  // renames as it keeps everything else; there is nothing more to be done there.
+  if (result != 0 && error != EINVAL && error != EROFS) fail(error, place);
 }
 
 void BbsDirectory::removeStaleTemporaries() const {

@@ -112,8 +112,9 @@ class BbsDirectory {
 
   // What the entry a name resolves to is in itself: a symbolic link is not followed.
   struct EntryFacts {
-    std::string entry;       // the name as spelled on disk
-    std::string linkTarget;  // what a symbolic link points to; empty for any other entry
+    std::string entry;         // the name as spelled on disk
+    std::string linkTarget;    // what a symbolic link points to; empty for any other entry
+    bool regularFile = false;  // the entry itself, not what a link points to
     std::uint64_t hardLinks = 0;
     std::int64_t modified = 0;  // seconds since 1970, UTC
     FileIdentity identity;
@@ -148,11 +149,20 @@ class BbsDirectory {
   // The same copy up to the rename, which is left to the caller.
   StagedCopy stageCopy(std::string_view from, std::string_view to) const;
 
+  // Gives the file `entry` the owner and mode of the file `replaced`, less any permission bit
+  // `entry` lacks (its owner only where the process may set it): for a file about to take
+  // `replaced`'s place under its name.
+  void giveOwnerAndMode(std::string_view replaced, std::string_view entry) const;
+
   // A name for a temporary of this program for `target` (removed at the next start when a
   // killed run leaves it).
   static std::string temporaryNameFor(std::string_view target);
   // The target a temporary of this program stands for; any other name as it is.
   static std::string_view targetOfTemporary(std::string_view name);
+
+  // Flushes the directory's own entries to disk, so that the renames and links made in it so far
+  // survive a power loss; raises RunFailure for the step `place` when it cannot.
+  void syncEntries(const FailedStep& place) const;
 
   // Removes temporaries that a killed run left behind.
   void removeStaleTemporaries() const;

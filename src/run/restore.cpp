@@ -43,14 +43,16 @@ void refuseAnUnsafeConferenceFile(const BbsDirectory& directory) {
   }
 }
 
-// The backup a restore without a name takes: the newest that differs from SFMCONF.DAT.
+// The backup a restore without a name takes: the newest that differs from SFMCONF.DAT. A
+// symbolic link at a backup name holds no state of its own and is passed over.
 std::string newestDifferent(const BbsDirectory& directory, bool conferenceFileExists) {
   bool anyBackup = false;
   for (std::string_view name : everyBackupName) {
-    if (!directory.exists(name)) continue;
+    std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(name);
+    if (!facts || !facts->linkTarget.empty()) continue;
     anyBackup = true;
     // Never compared past: a backup that cannot be compared is the one to look at.
-    if (directory.kindOf(name) != BbsDirectory::EntryKind::regularFile) return std::string(name);
+    if (!facts->regularFile) return std::string(name);
     if (!conferenceFileExists || !sameContent(directory, conferenceFileName, name)) {
       return std::string(name);
     }
@@ -64,10 +66,13 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
   std::optional<std::string> current = directory.resolve(conferenceFileName);
   const std::string source =
       requested.empty() ? newestDifferent(directory, current.has_value()) : std::string(requested);
-  if (!directory.exists(source)) throw Refusal{"there is no " + source};
-  if (directory.kindOf(source) != BbsDirectory::EntryKind::regularFile) {
-    throw Refusal{source + " is not a regular file"};
+  std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(source);
+  if (!facts) throw Refusal{"there is no " + source};
+  if (!facts->linkTarget.empty()) {
+    throw Refusal{facts->entry + " is a symbolic link to " + printable(facts->linkTarget) +
+                  ", not a backup of its own"};
   }
+  if (!facts->regularFile) throw Refusal{source + " is not a regular file"};
   std::uint64_t sourceLength = lengthOf(directory, source);
   if (sourceLength % recordSize != 0) {
     throw Refusal{source + " is not whole 128-byte records (" +
@@ -78,24 +83,24 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
     out << "SFMCONF.DAT already holds what " << source << " holds; nothing changed\n";
     return 0;
   }
-  if (std::optional<std::string> backup = directory.resolve(backupName);
-      backup && directory.kindOf(*backup) != BbsDirectory::EntryKind::regularFile) {
-    throw Refusal{*backup + " is not a regular file, so SFMCONF.DAT cannot be kept in it"};
+  if (std::optional<BbsDirectory::EntryFacts> backup = directory.factsOf(backupName);
+      backup && backup->linkTarget.empty() && !backup->regularFile) {
+    throw Refusal{backup->entry + " is not a regular file, so SFMCONF.DAT cannot be kept in it"};
   }
 
-  // The source is copied whole before any backup moves, since one of the moves may be its own.
-  StagedCopy restored = directory.stageCopy(source, conferenceFileName);
+  PutBack putBack = putGenerationBack(directory, current.value_or(std::string(conferenceFileName)),
+                                      facts->entry, everyBackupName);
   std::string was;
-  if (current) {
-    was = "was " + recordCount(lengthOf(directory, *current), recordSize) +
+  if (putBack.hadCurrent) {
+    was = "was " + recordCount(putBack.keptLength - putBack.appendedMeanwhile, recordSize) +
           ", now kept as SFMCONF.TLV";
-    if (directory.exists(backupName) && !sameContent(directory, *current, backupName)) {
-      was += "; the older backups moved up one";
+    if (putBack.appendedMeanwhile > 0) {
+      was += " with the " + recordCount(putBack.appendedMeanwhile, recordSize) +
+             " another program appended to it meanwhile";
     }
-    replaceBackupKeepingOlder(directory, *current, backupName, olderBackupNames, &restored);
+    if (putBack.olderMovedUp) was += "; the older backups moved up one";
   } else {
     was = "there was no SFMCONF.DAT";
-    restored.commit();
   }
   out << "SFMCONF.DAT: " << recordCount(sourceLength, recordSize) << " restored from " << source
       << " (" << was << ")\n";

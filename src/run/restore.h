@@ -9,8 +9,9 @@ namespace quillset {
 
 // Puts an earlier state back as SFMCONF.DAT: the backup `name` (SFMCONF.TLV or SFMCONF.T01 to
 // SFMCONF.T03), or with an empty name the newest of them that differs from SFMCONF.DAT. The
-// current SFMCONF.DAT is first kept as the newest backup, the older ones moving up as at a
-// run, so a restore can itself be restored. Takes the directory's run lock and asks nothing.
+// current SFMCONF.DAT becomes the newest backup, the others following in order without the
+// one restored, so a restore can itself be restored and no state is kept twice. Takes the
+// directory's run lock and asks nothing.
 // Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0 done,
 // 1 nothing restored).
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,

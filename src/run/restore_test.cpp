@@ -24,7 +24,7 @@ using Files = std::map<std::string, std::string>;
 
 struct RestoreCase {
   const char* name;
-  Files before;  // a value ">X" makes a symbolic link to X, "=X" a hard link to X
+  Files before;  // a value ">X" makes a symbolic link to X, "=X" a hard link to X, "/" a directory
   std::string requested;
   int status;
   Files after;         // every file afterwards; empty: as before
@@ -41,13 +41,18 @@ class Restore : public ::testing::TestWithParam<RestoreCase> {
       std::filesystem::path path = directory_.pathOf(name);
       all[name] = std::filesystem::is_symlink(path)
                       ? ">" + std::filesystem::read_symlink(path).string()
-                      : directory_.read(name).value();
+                  : std::filesystem::is_directory(path) ? "/"
+                                                        : directory_.read(name).value();
     }
     return all;
   }
   void lay(const Files& before) const {
     for (const auto& [name, bytes] : before) {
-      if (!bytes.starts_with(">") && !bytes.starts_with("=")) directory_.write(name, bytes);
+      if (bytes == "/") {
+        std::filesystem::create_directory(directory_.pathOf(name));
+      } else if (!bytes.starts_with(">") && !bytes.starts_with("=")) {
+        directory_.write(name, bytes);
+      }
     }
     for (const auto& [name, bytes] : before) {
       if (bytes.starts_with(">")) {
@@ -86,20 +91,19 @@ const RestoreCase restoreCases[] = {
      {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", B}, {"SFMCONF.T01", A}},
      "",
      0,
-     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", B}, {"SFMCONF.T01", A}},
+     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", B}},
      "SFMCONF.DAT: 1 record restored from SFMCONF.T01 (was 2 records, now kept as SFMCONF.TLV)"},
     {"NewestThatDiffers",
      {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", B}, {"SFMCONF.T01", A}},
      "",
      0,
-     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", C}, {"SFMCONF.T01", B}, {"SFMCONF.T02", A}},
-     "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (was 3 records, now kept as SFMCONF.TLV; "
-     "the older backups moved up one)"},
+     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", C}, {"SFMCONF.T01", A}},
+     "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (was 3 records, now kept as SFMCONF.TLV)"},
     {"NamedOlderInAnyCaseOnDisk",
      {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", C}, {"sfmconf.t01", B}, {"SFMCONF.T02", A}},
      "SFMCONF.T02",
      0,
-     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", C}, {"sfmconf.t01", B}, {"SFMCONF.T02", A}},
+     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", C}, {"sfmconf.t01", B}},
      "SFMCONF.DAT: 1 record restored from SFMCONF.T02 (was 3 records, now kept as SFMCONF.TLV)"},
     {"TheOldestMovedOutStillRestored",
      {{"SFMCONF.DAT", "x"},
@@ -109,19 +113,34 @@ const RestoreCase restoreCases[] = {
       {"SFMCONF.T03", A}},
      "SFMCONF.T03",
      0,
-     {{"SFMCONF.DAT", A},
-      {"SFMCONF.TLV", "x"},
-      {"SFMCONF.T01", C},
-      {"SFMCONF.T02", B},
-      {"SFMCONF.T03", B}},
+     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", "x"}, {"SFMCONF.T01", C}, {"SFMCONF.T02", B}},
      "SFMCONF.DAT: 1 record restored from SFMCONF.T03 (was 0 records and 1 byte, now kept as "
      "SFMCONF.TLV; the older backups moved up one)"},
     {"NoConferenceFile",
      {{"SFMCONF.TLV", B}},
      "",
      0,
-     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", B}},
+     {{"SFMCONF.DAT", B}},
      "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (there was no SFMCONF.DAT)"},
+    {"ASymbolicLinkAtABackupNameIsPassedOverAndRemoved",
+     {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", ">SFMCONF.T01"}, {"SFMCONF.T01", B}},
+     "",
+     0,
+     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", C}},
+     "SFMCONF.DAT: 2 records restored from SFMCONF.T01 (was 3 records, now kept as SFMCONF.TLV)"},
+    {"AHardLinkBetweenBackupsIsOneState",
+     {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", B}, {"SFMCONF.T01", "=SFMCONF.TLV"}, {"SFMCONF.T02", A}},
+     "SFMCONF.T02",
+     0,
+     {{"SFMCONF.DAT", A}, {"SFMCONF.TLV", C}, {"SFMCONF.T01", B}},
+     "SFMCONF.DAT: 1 record restored from SFMCONF.T02 (was 3 records, now kept as SFMCONF.TLV; "
+     "the older backups moved up one)"},
+    {"ADirectoryAtAnOlderNameStaysAndTheRestStopBelowIt",
+     {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", B}, {"SFMCONF.T01", "/"}, {"SFMCONF.T02", A}},
+     "SFMCONF.TLV",
+     0,
+     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", C}, {"SFMCONF.T01", "/"}, {"SFMCONF.T02", A}},
+     "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (was 3 records, now kept as SFMCONF.TLV)"},
     {"NamedAndAlreadyTheSame",
      {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", B}},
      "SFMCONF.TLV",
@@ -154,11 +173,17 @@ const RestoreCase restoreCases[] = {
      {},
      "there is no SFMCONF.T02"},
     {"NamedNotAFile",
-     {{"SFMCONF.DAT", B}, {"SFMCONF.T01", ">."}},
+     {{"SFMCONF.DAT", B}, {"SFMCONF.T01", "/"}},
      "SFMCONF.T01",
      1,
      {},
      "SFMCONF.T01 is not a regular file"},
+    {"NamedASymbolicLink",
+     {{"SFMCONF.DAT", B}, {"SFMCONF.T02", A}, {"SFMCONF.T01", ">SFMCONF.T02"}},
+     "SFMCONF.T01",
+     1,
+     {},
+     "SFMCONF.T01 is a symbolic link to SFMCONF.T02, not a backup of its own"},
     {"ConferenceFileASymbolicLink",
      {{"REAL.DAT", B}, {"SFMCONF.DAT", ">REAL.DAT"}, {"SFMCONF.TLV", A}},
      "",

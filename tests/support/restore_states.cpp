@@ -23,7 +23,7 @@ std::vector<RestoreScenario> restoreScenarios() {
       {"after_a_run_that_changed_nothing",
        {{"SFMCONF.DAT", ab}, {"SFMCONF.TLV", ab}, {"SFMCONF.T01", a}},
        {"--restore"},
-       {{"SFMCONF.DAT", a}, {"SFMCONF.TLV", ab}, {"SFMCONF.T01", a}}},
+       {{"SFMCONF.DAT", a}, {"SFMCONF.TLV", ab}}},
       {"named_with_every_generation_moving",
        {{"SFMCONF.DAT", abcd},
         {"SFMCONF.TLV", abc},
@@ -35,11 +35,8 @@ std::vector<RestoreScenario> restoreScenarios() {
         {"SFMCONF.TLV", abcd},
         {"SFMCONF.T01", abc},
         {"SFMCONF.T02", ab},
-        {"SFMCONF.T03", a}}},
-      {"no_conference_file",
-       {{"SFMCONF.TLV", ab}},
-       {"--restore"},
-       {{"SFMCONF.DAT", ab}, {"SFMCONF.TLV", ab}}},
+        {"SFMCONF.T03", z}}},
+      {"no_conference_file", {{"SFMCONF.TLV", ab}}, {"--restore"}, {{"SFMCONF.DAT", ab}}},
   };
 }
 

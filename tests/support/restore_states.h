@@ -26,7 +26,8 @@ struct RestoreScenario {
 };
 
 // Three restores: the newest different backup after a run that changed nothing; a named old
-// one with every generation present, so each moves up; and one with no SFMCONF.DAT.
+// one with every generation present, so each newer one moves up into its place; and one with no
+// SFMCONF.DAT.
 std::vector<RestoreScenario> restoreScenarios();
 
 Files filesOf(const TemporaryBbs& directory);  // the lock file aside
