@@ -61,6 +61,7 @@ enum class Condition {
   valueOutOfRange,
   tooManyConferences,
   inputEnded,
+  letterCaseVariants,  // two entries answer to the file's name; the cause names them
 };
 
 // The step that failed and the files it concerned.

@@ -1,6 +1,8 @@
 #include "files/letter_case_variants.h"
 
+#include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -21,14 +23,21 @@ std::vector<std::string> importFileNames(std::string_view hubName) {
 }
 
 std::vector<std::string> configurationFileNames(std::string_view cnfHubName) {
-  return {std::string(cnfHubName), std::string(cnfHubName) + std::string(cnfExtension)};
+  return {std::string(cnfHubName), cnfNameFor(cnfHubName)};
+}
+
+void refuseLetterCaseVariants(const BbsDirectory& directory, std::span<const std::string> names) {
+  if (std::optional<LetterCaseVariants> variants = findLetterCaseVariants(directory, names)) {
+    throw RunFailure(failure::pathFileAccessError, {Operation::lookingFor, variants->name},
+                     spellingsText(*variants), Condition::letterCaseVariants);
+  }
 }
 
 std::string spellingsText(const LetterCaseVariants& variants) {
   std::string text;
   for (std::size_t i = 0; i < variants.entries.size(); ++i) {
     if (i > 0) text += i + 1 == variants.entries.size() ? " and " : ", ";
-    text += variants.entries[i];
+    text += printable(variants.entries[i]);
   }
   return text;
 }

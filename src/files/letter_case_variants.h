@@ -30,7 +30,12 @@ std::vector<std::string> importFileNames(std::string_view hubName);
 // The names the configuration works on: the hub list read again and its .cnf.
 std::vector<std::string> configurationFileNames(std::string_view cnfHubName);
 
-// "RIVULET.cnf and rivulet.CNF": the spellings as a cause line names them.
+// "RIVULET.cnf and rivulet.CNF": the spellings as a cause line names them, control bytes
+// escaped.
 std::string spellingsText(const LetterCaseVariants& variants);
+
+// Raises RunFailure (condition letterCaseVariants, the spellings as its cause) for the first of
+// `names` that two entries answer to.
+void refuseLetterCaseVariants(const BbsDirectory& directory, std::span<const std::string> names);
 
 }  // namespace quillset

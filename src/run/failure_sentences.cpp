@@ -33,6 +33,7 @@ enum class Kind {
   hubListChoiceTooLarge,
   tooManyConferences,
   directoryNotListable,
+  letterCaseVariants,
   outOfMemory,
   other,
 };
@@ -85,6 +86,10 @@ constexpr Sentence sentences[] = {
      true},
     {Kind::tooManyConferences, "too many conferences: {cause}", false},
     {Kind::directoryNotListable, "{file} cannot be found: {cause}", false},
+    {Kind::letterCaseVariants,
+     "{cause} are one name in different letter case, so the run cannot tell which is {file}; "
+     "neither is touched: rename or remove the one that is not",
+     false},
     {Kind::outOfMemory, "the run ran out of memory", false},
     {Kind::other, "{file}: {cause}", false},
 };
@@ -163,6 +168,7 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
       break;
   }
   if (failure.condition() == Condition::tooManyConferences) return Kind::tooManyConferences;
+  if (failure.condition() == Condition::letterCaseVariants) return Kind::letterCaseVariants;
   switch (failure.operation()) {
     case Operation::lookingFor:
       return Kind::directoryNotListable;

@@ -132,6 +132,21 @@ std::vector<FailureCase> failureCases() {
        keysThen(declineAllThenConfigure, "RIVULET\r"),
        {"the earlier configuration file RIVULET.cnf cannot be kept as RIVULET.cnf.bak (target is "
         "a directory); both are as they were"}},
+      {"TwoSpellingsOfTheCnf",
+       {{"RIVULET", rivulet}, {"RIVULET.cnf", "EARLIER"}, {"rivulet.CNF", "OTHER"}},
+       keysThen(declineAllThenConfigure, "RIVULET\r"),
+       {"RIVULET.cnf and rivulet.CNF are one name in different letter case, so the run cannot "
+        "tell which is RIVULET.cnf; neither is touched: rename or remove the one that is not"}},
+      {"TwoSpellingsOfTheConferenceFile",
+       {{"RIVULET", rivulet}, {"SFMCONF.DAT", ""}, {"sfmconf.dat", ""}},
+       {"RIVULET\r"},
+       {"SFMCONF.DAT and sfmconf.dat are one name in different letter case, so the run cannot "
+        "tell which is SFMCONF.DAT; neither is touched: rename or remove the one that is not"}},
+      {"ThreeSpellingsOfTheHubList",
+       {{"RIVULET", rivulet}, {"Rivulet", rivulet}, {"rivulet", rivulet}},
+       {"rivulet\r"},
+       {"RIVULET, Rivulet and rivulet are one name in different letter case, so the run cannot "
+        "tell which is rivulet; neither is touched: rename or remove the one that is not"}},
       {"ConfigurationHubListMissing",
        {{"RIVULET", rivulet}},
        keysThen(declineAllThenConfigure, "LANTERN\r"),

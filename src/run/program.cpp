@@ -17,6 +17,7 @@
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
 #include "files/bbs_file_names.h"
+#include "files/letter_case_variants.h"
 #include "run/failure_sentences.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
@@ -144,6 +145,8 @@ void Run::prepare() {
   bool oldCopyGone = directory_.removeFile(workCopyName);
 
   state_.importHubName = keyboard_.readLine(hubNamePrompt);
+  // Nothing is copied, kept or moved while a name of the import stands for two entries.
+  refuseLetterCaseVariants(directory_, importFileNames(state_.importHubName));
 
   bool workCopyMade = false;
   try {
@@ -186,6 +189,7 @@ void Run::importConferences() {
 bool Run::configure() {
   if (!offerCnfFile(screen_, keyboard_)) return false;
   state_.cnfHubName = askCnfHubName(screen_, keyboard_);
+  refuseLetterCaseVariants(directory_, configurationFileNames(state_.cnfHubName));
   openCnfFiles(directory_, state_.cnfHubName, state_.files.cnf, state_.files.hubList);
   drawQuestionBox(screen_);
   state_.answers = askCnfAnswers(screen_, keyboard_);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,56 @@ TEST_F(ProgramRun, BackupIsMadeFirstAndReplacesAnOlderOne) {
   EXPECT_EQ(read("sfmconf.tlv"), records);
   EXPECT_FALSE(exists("SFMCONF.TLV"));
   EXPECT_EQ(read("SFMCONF.DAT"), records);
+}
+
+// Two entries that are one name in letter case end the run before either is touched: before
+// the work copy and the backups for a name of the import, before the .cnf and its .bak for the
+// configuration's names.
+TEST_F(ProgramRun, LetterCaseVariantsEndTheRunBeforeEitherIsTouched) {
+  const std::string records = test::nameOnlyRecord("Main Board");
+  struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> variants;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"the .cnf",
+       {{"RIVULET.cnf", "EARLIER"}, {"rivulet.CNF", "UNRELATED"}},
+       {"RIVULET\r", "n", "n", "n", "Y", "RIVULET\r"}},
+      {"SFMCONF.DAT", {{"sfmconf.dat", records + records}}, {"RIVULET\r"}},
+      {"a backup", {{"SFMCONF.T02", "older"}, {"Sfmconf.T02", "other"}}, {"RIVULET\r"}},
+      {"the hub list", {{"rivulet", "another list"}}, {"RIVULET\r"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directory(root_);
+    write("RIVULET", rivulet);
+    write("SFMCONF.DAT", records);
+    for (const auto& [name, bytes] : c.variants) write(name, bytes);
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      before[entry.path().filename()] = read(entry.path().filename());
+    }
+    test::ScriptedKeySource keys;
+    for (const std::string& burst : c.keys) keys.type(burst);
+    afterScreen_ = AfterScreenLines();
+    EXPECT_EQ(run(keys), 0) << c.what;
+    EXPECT_EQ(rows(static_cast<int>(errorScreen.size())), errorScreen) << c.what;
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      after[entry.path().filename()] = read(entry.path().filename());
+    }
+    if (std::string(c.what) == "the .cnf") {
+      // The import before the configuration did what it does; only its files changed.
+      for (const char* made : {"SFMCONF.DAT", "SFMCONF.TLV", "TOLVANE.ADD"}) {
+        before[made] = after[made];
+      }
+    }
+    EXPECT_EQ(after, before) << c.what;
+    ASSERT_EQ(afterScreen_.lines().size(), 1u) << c.what;
+    EXPECT_NE(afterScreen_.lines()[0].find("are one name in different letter case"),
+              std::string::npos)
+        << afterScreen_.lines()[0];
+  }
 }
 
 TEST_F(ProgramRun, NamesThatNameNoFileFailLikeAMissingList) {

@@ -1,11 +1,12 @@
-// One file for one name during a run: with SFMCONF.DAT spelled twice on disk the search
-// reads the file the import appended to; in a directory that can be entered but not listed a
+// One file for one name during a run: with SFMCONF.DAT spelled twice on disk the run cannot
+// tell which is meant and touches neither; in a directory that can be entered but not listed a
 // name means only its exact spelling, and a name that would need the listing stops the run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ std::string errorScreenDump() {
   return text;
 }
 
-TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
+TEST(OneFilePerName, TwoSpellingsOfTheConferenceFileAreBothLeftAlone) {
   TemporaryBbs directory;
   const std::string other = conferenceFile({"Elsewhere", "Nothing Here"});
   directory.write("SFMCONF.DAT", records);
@@ -37,11 +38,15 @@ TEST(OneFilePerName, SearchReadsTheFileTheImportAppendedTo) {
   directory.write("RIVULET", rivuletList);
   PipeResult result = runPiped(directory, keys);
   ASSERT_EQ(result.status, exitedWith(0)) << result.errors;
-  EXPECT_EQ(directory.read("SFMCONF.DAT"), records + generalChat);
+  EXPECT_EQ(result.output, errorScreenDump());
+  EXPECT_EQ(result.errors,
+            "quillset: SFMCONF.DAT and sfmconf.dat are one name in different letter case, so the "
+            "run cannot tell which is SFMCONF.DAT; neither is touched: rename or remove the one "
+            "that is not\n");
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), records);
   EXPECT_EQ(directory.read("sfmconf.dat"), other);
-  std::optional<std::string> cnf = directory.read("RIVULET.cnf");
-  ASSERT_TRUE(cnf);
-  EXPECT_NE(cnf->find("CONF= 4,101\r\n"), std::string::npos) << *cnf;
+  EXPECT_EQ(directory.names(),
+            (std::set<std::string>{".quillset.lock", "RIVULET", "SFMCONF.DAT", "sfmconf.dat"}));
 }
 
 // Root lists every directory: under root the run is made as the unprivileged user that owns
@@ -102,9 +107,10 @@ class UnlistableDirectory : public ::testing::Test {
   PipeOptions options_;
 };
 
-// Every run makes its work copy anew, and whether TOLVANE.ADD may be made under that
-// spelling (no tolvane.add beside it) only the listing can tell: the run stops there, on the
-// error screen, with the conference files as they were and nothing made.
+// Whether an old work copy sits under another spelling, or SFMCONF.DAT is two spellings of one
+// name, only the listing can tell: the run stops at the first such name, before its work copy
+// and its backups, on the error screen, with the conference files as they were and nothing
+// made.
 TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
   struct {
     const char* what;
@@ -116,16 +122,15 @@ TEST_F(UnlistableDirectory, NameThatNeedsTheListingEndsTheRunOnTheErrorScreen) {
        {{"RIVULET", rivuletList}, {"SFMCONF.DAT", records}},
        {".quillset.lock", "RIVULET", "SFMCONF.DAT"},
        "TOLVANE.ADD"},
-      // The exact spellings are found: the old work copy goes, as in every run. The backup it
-      // replaces would become SFMCONF.T01, and whether the older ones sit under another
-      // spelling (in order, from T01) only the listing can tell: the backups stay as they were.
+      // The exact spellings are found: the old work copy goes, as in every run, and the backups
+      // stay as they were.
       {"every file spelled exactly",
        {{"RIVULET", rivuletList},
         {"SFMCONF.DAT", records},
         {"SFMCONF.TLV", "older backup"},
         {"TOLVANE.ADD", "older work copy"}},
        {".quillset.lock", "RIVULET", "SFMCONF.DAT", "SFMCONF.TLV"},
-       "SFMCONF.T01"},
+       "SFMCONF.DAT"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, bytes] : c.files) directory_.write(name, bytes);
