@@ -39,24 +39,29 @@ int run(const quillset::CommandLine& commandLine) {
   quillset::TextScreen screen(frontEnd->startRow(), frontEnd->startColumn());
   frontEnd->attach(screen);
 
+  // Below the last screen when standard error is the terminal it was drawn on; a cause goes
+  // to a log too, a summary elsewhere only when asked for, so a pipe run's output stays as it
+  // was.
+  const bool belowTheScreen = quillset::standardErrorIsTheDisplay();
+  const bool summaryWanted = belowTheScreen || commandLine.summary;
+  using Which = quillset::AfterScreenLines::Which;
+  const Which which = summaryWanted ? Which::all : Which::causes;
+
   quillset::AfterScreenLines afterScreen;
+  if (summaryWanted) {
+    afterScreen.setSignalListener([&frontEnd, belowTheScreen](std::string_view lines) {
+      frontEnd->keepForSignal(lines, belowTheScreen);
+    });
+  }
   int status =
       quillset::runProgram(screen, frontEnd->keys(), directory,
                            quillset::Settings::fromEnvironment(), commandLine.run, afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
   bool shown = frontEnd->finish();
-  if (!afterScreen.empty()) {
-    // Below the last screen when standard error is the terminal it was drawn on; a cause goes
-    // to a log too, a summary elsewhere only when asked for, so a pipe run's output stays as it
-    // was.
-    bool belowTheScreen = quillset::standardErrorIsTheDisplay();
-    bool wanted = afterScreen.kind() == quillset::AfterScreenLines::Kind::cause || belowTheScreen ||
-                  commandLine.summary;
-    if (wanted && belowTheScreen) {
-      afterScreen.writeBelow(screen, std::cerr);
-    } else if (wanted) {
-      afterScreen.writeTo(std::cerr);
-    }
+  if (belowTheScreen) {
+    afterScreen.writeBelow(screen, std::cerr, which);
+  } else {
+    afterScreen.writeTo(std::cerr, which);
   }
   if (!shown && status == 0) return 1;
   return status;

@@ -80,9 +80,11 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
 }
 
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly) {
+                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                         const std::function<void()>& afterEachEntry) {
   do {
     offerEntry(state, file, workCopy, screen, keyboard, newOnly);
+    if (afterEachEntry) afterEachEntry();
   } while (!workCopy.atEndOfData());
 }
 
@@ -125,7 +127,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
 
 void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
                           TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
-                          std::int32_t& firstOffered) {
+                          std::int32_t& firstOffered, const std::function<void()>& afterEachEntry) {
   screen.clearScreen();
   screen.drawStatusBox();
   state.statusLabel = reviewingLabel;
@@ -138,7 +140,7 @@ void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& w
 
   screen.setColour(colour::brightWhiteOnBlack);
   screen.clearScreen();
-  offerHubConferences(state, file, workCopy, screen, keyboard, newOnly);
+  offerHubConferences(state, file, workCopy, screen, keyboard, newOnly, afterEachEntry);
 }
 
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -84,8 +85,11 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
 
 // Offers every entry of the work copy; appends the accepted ones to the file. With `newOnly`,
 // an entry the BBS carries is read but not offered, and nothing is shown for it.
+// `afterEachEntry`, when given, is called once each entry is done with, so the run can keep
+// ready what a signal would leave.
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
+                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr,
+                         const std::function<void()>& afterEachEntry = {});
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
                 Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
 
@@ -94,9 +98,11 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
 // number the first offer gets, set once the review has counted the records, so that a failure
 // among the offers still tells how many were added (the counter less `firstOffered`). With
 // `newOnly`, the review keeps every record's name and the offers pass over what it carries.
+// `afterEachEntry` is called as offerHubConferences calls it.
 void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
                           TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
-                          std::int32_t& firstOffered);
+                          std::int32_t& firstOffered,
+                          const std::function<void()>& afterEachEntry = {});
 
 // 200 for a non-zero choice; otherwise the sysop's answer to "Conference Security".
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen);

@@ -1,30 +1,82 @@
 #include "run/after_screen_lines.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "console/below_the_screen.h"
 #include "text/printable.h"
 
 namespace quillset {
 
+namespace {
+
+constexpr std::string_view prefix = "quillset: ";
+
+}  // namespace
+
 void AfterScreenLines::add(const std::string& text, Kind kind) {
-  kind_ = kind;
-  lines_.push_back("quillset: " + printable(text));
+  lines_.push_back({std::string(prefix) + printable(text), kind});
 }
 
-bool AfterScreenLines::writeTo(std::ostream& out) const {
-  for (const std::string& line : lines_) out << line << '\n';
+bool AfterScreenLines::isOf(const Line& line, Which which) {
+  switch (which) {
+    case Which::causes:
+      return line.kind == Kind::cause;
+    case Which::summaries:
+      return line.kind == Kind::summary;
+    case Which::all:
+      break;
+  }
+  return true;
+}
+
+bool AfterScreenLines::holds(Which which) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [which](const Line& line) { return isOf(line, which); });
+}
+
+std::vector<std::string> AfterScreenLines::lines(Which which) const {
+  std::vector<std::string> texts;
+  for (const Line& line : lines_) {
+    if (isOf(line, which)) texts.push_back(line.text);
+  }
+  return texts;
+}
+
+bool AfterScreenLines::writeTo(std::ostream& out, Which which) const {
+  for (const Line& line : lines_) {
+    if (isOf(line, which)) out << line.text << '\n';
+  }
   out.flush();
   return static_cast<bool>(out);
 }
 
-bool AfterScreenLines::writeBelow(const TextScreen& screen, std::ostream& out) const {
-  int lastInUse = 0;
-  for (int row = 1; row <= TextScreen::rows; ++row) {
-    if (screen.rowText(row).find_first_not_of(' ') != std::string::npos) lastInUse = row;
+bool AfterScreenLines::writeBelow(const TextScreen& screen, std::ostream& out, Which which) const {
+  if (!holds(which)) return true;
+  out << moveBelowTheScreen(screen);
+  return writeTo(out, which);
+}
+
+void AfterScreenLines::setSignalListener(std::function<void(std::string_view)> listener) {
+  signalListener_ = std::move(listener);
+}
+
+void AfterScreenLines::prepareForSignal(const std::vector<std::string>& texts) {
+  if (!signalListener_) return;
+  std::string bytes;
+  for (const std::string& text : texts) {
+    bytes += prefix;
+    bytes += printable(text);
+    bytes += '\n';
   }
-  int freshRow = std::max(lastInUse + 1, screen.row() + (screen.column() == 1 ? 0 : 1));
-  out << '\r' << std::string(static_cast<std::size_t>(freshRow - screen.row()), '\n');
-  return writeTo(out);
+  if (bytes == preparedForSignal_) return;
+  preparedForSignal_ = std::move(bytes);
+  signalListener_(preparedForSignal_);
+}
+
+void AfterScreenLines::endOfSignalLines() {
+  preparedForSignal_.clear();
+  if (signalListener_) signalListener_({});
 }
 
 }  // namespace quillset

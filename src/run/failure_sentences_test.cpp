@@ -54,7 +54,7 @@ TEST_P(SysopSentence, NamesTheFailureAsTheSysopKnowsIt) {
   ASSERT_EQ(runProgram(screen, keys, directory, Settings(), RunOptions{}, afterScreen), 0);
   std::vector<std::string> expected;
   for (const std::string& line : c.lines) expected.push_back("quillset: " + line);
-  EXPECT_EQ(afterScreen.lines(), expected);
+  EXPECT_EQ(afterScreen.lines(AfterScreenLines::Which::causes), expected);
 }
 
 std::vector<std::string> keysThen(std::vector<std::string> keys, const std::string& last) {

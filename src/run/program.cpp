@@ -58,9 +58,10 @@ struct RunState {
   FileTable files;
   // For the summary: what the offers added and passed over, where the backup went, the .cnf.
   std::int32_t firstOffered = 0;
-  std::int32_t added = 0;
+  std::int32_t added = 0;  // by the offers done with so far
   std::optional<NewOnlyOffers> newOnly;
   bool backupMade = false;
+  bool conferenceFileCreated = false;
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
   // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
@@ -86,7 +87,9 @@ class Run {
   void importConferences();
   bool configure();
   void writeCnf();
-  void summarise();
+  RunSummary summary(RunEnd end) const;
+  void summarise(RunEnd end);
+  void keepReadyForSignal();
 
   void trap(const RunFailure& failure);
   void breakSequence();
@@ -104,17 +107,23 @@ class Run {
 };
 
 int Run::execute() {
+  keepReadyForSignal();
+  RunEnd end = RunEnd::finished;
   try {
     try {
       steps();
     } catch (const RunFailure& failure) {
+      end = RunEnd::error;
       trap(failure);
     } catch (const std::bad_alloc&) {
+      end = RunEnd::error;
       trap(RunFailure(failure::outOfMemory, {Operation::running}));
     }
   } catch (const BreakKey&) {
+    end = RunEnd::breakKey;
     breakSequence();
   } catch (const KeyPollInputEnded&) {
+    end = RunEnd::keysRanOut;
     // Redirected input ran out at a key poll: a quiet end with every file closed.
     try {
       state_.files.closeAll();
@@ -122,6 +131,9 @@ int Run::execute() {
       plainReport(failure);
     }
   }
+  // From here the run's own lines say what it did.
+  afterScreen_.endOfSignalLines();
+  summarise(end);
   return 0;
 }
 
@@ -130,13 +142,11 @@ void Run::steps() {
   importConferences();
   if (!configure()) {
     endRun(state_.files);
-    summarise();
     return;
   }
   writeCnf();
   screen_.setColour(colour::brightWhiteOnBlack);
   showClosingScreen(screen_, state_.files, settings_);
-  summarise();
 }
 
 void Run::prepare() {
@@ -145,6 +155,7 @@ void Run::prepare() {
   bool oldCopyGone = directory_.removeFile(workCopyName);
 
   state_.importHubName = keyboard_.readLine(hubNamePrompt);
+  keepReadyForSignal();
   // Nothing is copied, kept or moved while a name of the import stands for two entries.
   refuseLetterCaseVariants(directory_, importFileNames(state_.importHubName));
 
@@ -168,7 +179,9 @@ void Run::prepare() {
 
   state_.files.conferences = openConferenceFile(
       directory_, conferenceEntry.value_or(std::string(conferenceFileName)), true);
+  state_.conferenceFileCreated = !conferenceEntry;
   state_.conferenceEntry = state_.files.conferences->name();
+  keepReadyForSignal();
   if (!workCopyMade && !oldCopyGone) {
     throw RunFailure(failure::fileNotFound, {Operation::opening, std::string(workCopyName)},
                      "the old work copy could not be removed", Condition::oldWorkCopyKept);
@@ -181,8 +194,11 @@ void Run::prepare() {
 void Run::importConferences() {
   if (options_.newOnly) state_.newOnly.emplace();
   importHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
-                       keyboard_, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered);
-  state_.added = state_.scan.conferenceCounter - state_.firstOffered;
+                       keyboard_, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered,
+                       [this] {
+                         state_.added = state_.scan.conferenceCounter - state_.firstOffered;
+                         keepReadyForSignal();
+                       });
   state_.files.closeImportFiles();
 }
 
@@ -206,23 +222,37 @@ void Run::writeCnf() {
   writeCnfTrailer(files.cnf, files.conferences, files.hubList);
 }
 
-void Run::summarise() {
+RunSummary Run::summary(RunEnd end) const {
   RunSummary summary;
+  summary.end = end;
   summary.hubName = state_.importHubName;
   summary.firstAdded = state_.firstOffered;
   summary.added = state_.added;
-  if (state_.newOnly) summary.passedOver = std::move(state_.newOnly->passedOver);
+  if (state_.newOnly) summary.passedOver = &state_.newOnly->passedOver;
   if (state_.backupMade) summary.backupName = std::string(backupName);
+  summary.conferenceFileCreated = state_.conferenceFileCreated;
   summary.cnfName = state_.cnfName;
   summary.confLines = state_.confLines;
+  return summary;
+}
+
+void Run::summarise(RunEnd end) {
+  RunSummary lines = summary(end);
   // The names as spelled on disk. A directory that cannot be listed now costs only that.
   try {
     if (state_.backupMade)
-      summary.backupName = directory_.resolve(backupName).value_or(*summary.backupName);
-    if (state_.cnfName) summary.keptCnfName = directory_.resolve(keptCnfNameFor(*state_.cnfName));
+      lines.backupName = directory_.resolve(backupName).value_or(*lines.backupName);
+    if (state_.cnfName) lines.keptCnfName = directory_.resolve(keptCnfNameFor(*state_.cnfName));
   } catch (const RunFailure&) {
   }
-  addSummary(summary, afterScreen_);
+  addSummary(lines, afterScreen_);
+}
+
+// A signal handler may only write what was made before it: the summary as it would stand,
+// made again whenever what it says changes.
+void Run::keepReadyForSignal() {
+  if (!afterScreen_.wantsSignalLines()) return;
+  afterScreen_.prepareForSignal(summaryLines(summary(RunEnd::signal)));
 }
 
 void Run::trap(const RunFailure& failure) {

@@ -11,8 +11,8 @@ namespace quillset {
 
 // The whole run, from the first hub-name question to the closing screen, the error screen or
 // the break. `afterScreen` receives the lines for below the last screen: the cause of a
-// failure, or the summary of a run that ended on the closing screen or at a declined
-// configuration.
+// failure, and the summary of what the run added however it ended; while the run goes, the
+// summary a signal would leave is kept ready through its signal listener.
 // Returns the exit status, which is 0 for every end of the run.
 int runProgram(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
                const Settings& settings, const RunOptions& options, AfterScreenLines& afterScreen);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -66,8 +67,9 @@ TEST_F(ProgramRun, UnknownHubEndsOnTheErrorScreenAndNeverReadsTheOldWorkCopy) {
   EXPECT_EQ(read("SFMCONF.DAT"), "");
   EXPECT_FALSE(exists("SFMCONF.TLV"));  // nothing to back up
   EXPECT_EQ(screen_.bellCount(), 1u);
-  EXPECT_EQ(afterScreen_.lines(), std::vector<std::string>(std::begin(test::unknownHubCause),
-                                                           std::end(test::unknownHubCause)));
+  EXPECT_EQ(
+      afterScreen_.lines(AfterScreenLines::Which::causes),
+      std::vector<std::string>(std::begin(test::unknownHubCause), std::end(test::unknownHubCause)));
 }
 
 TEST_F(ProgramRun, ErrorScreenColours) {
@@ -140,10 +142,10 @@ TEST_F(ProgramRun, LetterCaseVariantsEndTheRunBeforeEitherIsTouched) {
       }
     }
     EXPECT_EQ(after, before) << c.what;
-    ASSERT_EQ(afterScreen_.lines().size(), 1u) << c.what;
-    EXPECT_NE(afterScreen_.lines()[0].find("are one name in different letter case"),
-              std::string::npos)
-        << afterScreen_.lines()[0];
+    const std::vector<std::string> causes = afterScreen_.lines(AfterScreenLines::Which::causes);
+    ASSERT_EQ(causes.size(), 1u) << c.what;
+    EXPECT_NE(causes[0].find("are one name in different letter case"), std::string::npos)
+        << causes[0];
   }
 }
 
@@ -262,8 +264,8 @@ struct EndingCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::string keys;
   RunOptions options;
-  std::vector<std::string> lines;  // below the last screen
-  AfterScreenLines::Kind kind;
+  std::vector<std::string> summary;  // below the last screen
+  bool failed;                       // a cause is told besides
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) {
@@ -272,25 +274,70 @@ void PrintTo(const EndingCase& c, std::ostream* out) {
 
 class Endings : public ProgramRun, public ::testing::WithParamInterface<EndingCase> {};
 
-// A run that ends without a failure sums up what it changed; a break or a failure does not.
-TEST_P(Endings, SumUpOnlyARunThatEndedWithoutAFailure) {
+// Every end says what the run added, and how to undo it only when there is something to undo.
+TEST_P(Endings, SayWhatTheRunAddedHoweverItEnded) {
   const EndingCase& c = GetParam();
   for (const auto& [name, bytes] : c.files) write(name, bytes);
   test::ScriptedKeySource keys;
   keys.type(c.keys);
   options_ = c.options;
   EXPECT_EQ(run(keys), 0);
-  EXPECT_EQ(afterScreen_.lines(), c.lines);
-  EXPECT_EQ(afterScreen_.kind(), c.kind);
+  EXPECT_EQ(afterScreen_.lines(AfterScreenLines::Which::summaries), c.summary);
+  EXPECT_EQ(afterScreen_.holds(AfterScreenLines::Which::causes), c.failed);
+  // The summary follows the cause.
+  const std::vector<std::string> all = afterScreen_.lines();
+  ASSERT_GE(all.size(), c.summary.size());
+  EXPECT_TRUE(std::equal(c.summary.begin(), c.summary.end(), all.end() - c.summary.size()));
 }
 
 const std::string cnfKeys = "YRIVULET\r\r\r\r\r\r\r\r\r\r";
+const std::string fiveRecords = test::conferenceFile(
+    {"Main Board", "General Chat", "Programmers Corner", "General Chat Archive", "SYSOPS, ONLY"});
+const std::string keptLine =
+    "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Endings,
     ::testing::Values(
+        EndingCase{"BrokenOffAtTheHubName",
+                   {{"RIVULET", rivulet}},
+                   "RIV\x03",
+                   {},
+                   {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"},
+                   false},
+        EndingCase{"BrokenOffAtTheLevel",
+                   {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
+                   "RIVULET\ryy\x03",
+                   {},
+                   {"quillset: added 1 conference from RIVULET as #6 before the break", keptLine},
+                   false},
         EndingCase{
-            "BrokenOff", {{"RIVULET", rivulet}}, "RIV\x03", {}, {}, AfterScreenLines::Kind::cause},
+            "KeysRanOutAtAnOffer",
+            {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
+            "RIVULET\ry",
+            {},
+            {"quillset: added 1 conference from RIVULET as #6 before the keys ran out", keptLine},
+            false},
+        EndingCase{"KeysRanOutBeforeAnything",
+                   {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
+                   "RIVULET\r",
+                   {},
+                   {"quillset: added no conferences from RIVULET before the keys ran out; "
+                    "SFMCONF.DAT unchanged"},
+                   false},
+        EndingCase{"ErrorAfterAnAccepted",
+                   {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
+                   "RIVULET\ryy300\r",
+                   {},
+                   {"quillset: added 1 conference from RIVULET as #6 before the error", keptLine},
+                   true},
+        EndingCase{"NothingAdded",
+                   {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
+                   "RIVULET\rnnnN",
+                   {},
+                   {"quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged",
+                    "quillset: no .cnf written: the configuration was declined"},
+                   false},
         EndingCase{"DeclinedWithoutAConferenceFileBefore",
                    {{"RIVULET", rivulet}},
                    "RIVULET\rnny50\rN",
@@ -298,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"quillset: added 1 conference from RIVULET as #1",
                     "quillset: SFMCONF.DAT is new: there was none before this run",
                     "quillset: no .cnf written: the configuration was declined"},
-                   AfterScreenLines::Kind::summary},
+                   false},
         EndingCase{"NewOnlyWithTheEarlierCnfKept",
                    {{"RIVULET", rivulet},
                     {"SFMCONF.DAT", test::nameOnlyRecord("General Chat")},
@@ -312,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "it",
                     "quillset: wrote RIVULET.cnf with 3 CONF= lines; the one it replaced is kept "
                     "as rivulet.cnf.BAK"},
-                   AfterScreenLines::Kind::summary}),
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

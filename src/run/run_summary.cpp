@@ -1,5 +1,6 @@
 #include "run/run_summary.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "text/capped_list.h"
@@ -12,44 +13,82 @@ namespace {
 // A long list is cut to its first few, so the summary stays a few lines.
 constexpr std::size_t mostShown = 3;
 
+std::string_view endWords(RunEnd end) {
+  switch (end) {
+    case RunEnd::finished:
+      break;
+    case RunEnd::breakKey:
+      return " before the break";
+    case RunEnd::keysRanOut:
+      return " before the keys ran out";
+    case RunEnd::error:
+      return " before the error";
+    case RunEnd::signal:
+      return " before the signal";
+  }
+  return "";
+}
+
+std::string fromHub(const RunSummary& summary) {
+  return summary.hubName.empty() ? "" : " from " + summary.hubName;
+}
+
 std::string addedLine(const RunSummary& summary) {
-  if (summary.added == 0) return "added no conferences from " + summary.hubName;
-  std::string line = "added " + counted(summary.added, "conference", "conferences") + " from " +
-                     summary.hubName + " as #" + std::to_string(summary.firstAdded);
+  if (summary.added == 0) {
+    std::string line =
+        "added no conferences" + fromHub(summary) + std::string(endWords(summary.end));
+    // Nothing to undo, so no word of --restore: following it would undo an earlier run.
+    if (!summary.changedConferenceFile()) line += "; SFMCONF.DAT unchanged";
+    return line;
+  }
+  std::string line = "added " + counted(summary.added, "conference", "conferences") +
+                     fromHub(summary) + " as #" + std::to_string(summary.firstAdded);
   if (summary.added > 1) line += "-#" + std::to_string(summary.firstAdded + summary.added - 1);
-  return line;
+  return line + std::string(endWords(summary.end));
 }
 
 std::string passedOverLine(const std::vector<PassedOver>& passedOver) {
   if (passedOver.empty()) return "passed over none: SFMCONF.DAT carried none of them";
-  std::vector<std::string> items;
-  for (const PassedOver& entry : passedOver) {
-    items.push_back(entry.name + " (" + cappedNumberList(entry.carriedAs, mostShown) + ")");
+  // Only the few shown are spelt out: the line is made again after every offer.
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < std::min(passedOver.size(), mostShown); ++i) {
+    shown.push_back(passedOver[i].name + " (" +
+                    cappedNumberList(passedOver[i].carriedAs, mostShown) + ")");
   }
   return "passed over " + std::to_string(passedOver.size()) +
-         " already carried: " + cappedList(items, mostShown);
+         " already carried: " + cappedList(shown, mostShown) +
+         andMore(passedOver.size(), shown.size());
 }
 
 }  // namespace
 
-void addSummary(const RunSummary& summary, AfterScreenLines& lines) {
-  using Kind = AfterScreenLines::Kind;
-  lines.add(addedLine(summary), Kind::summary);
-  if (summary.passedOver) lines.add(passedOverLine(*summary.passedOver), Kind::summary);
-  if (summary.backupName) {
-    lines.add(*summary.backupName + " keeps SFMCONF.DAT as it was; quillset --restore undoes it",
-              Kind::summary);
-  } else {
-    lines.add("SFMCONF.DAT is new: there was none before this run", Kind::summary);
+std::vector<std::string> summaryLines(const RunSummary& summary) {
+  std::vector<std::string> lines{addedLine(summary)};
+  if (summary.passedOver) lines.push_back(passedOverLine(*summary.passedOver));
+  if (summary.changedConferenceFile()) {
+    if (summary.backupName) {
+      lines.push_back(*summary.backupName + " keeps SFMCONF.DAT as it was; " + summary.command +
+                      " --restore undoes it");
+    } else {
+      lines.push_back("SFMCONF.DAT is new: there was none before this run");
+    }
   }
+  if (summary.end != RunEnd::finished) return lines;
   if (!summary.cnfName) {
-    lines.add("no .cnf written: the configuration was declined", Kind::summary);
-    return;
+    lines.push_back("no .cnf written: the configuration was declined");
+    return lines;
   }
   std::string cnfLine = "wrote " + *summary.cnfName + " with " +
                         counted(summary.confLines, "CONF= line", "CONF= lines");
   if (summary.keptCnfName) cnfLine += "; the one it replaced is kept as " + *summary.keptCnfName;
-  lines.add(cnfLine, Kind::summary);
+  lines.push_back(cnfLine);
+  return lines;
+}
+
+void addSummary(const RunSummary& summary, AfterScreenLines& lines) {
+  for (const std::string& line : summaryLines(summary)) {
+    lines.add(line, AfterScreenLines::Kind::summary);
+  }
 }
 
 }  // namespace quillset

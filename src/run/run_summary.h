@@ -10,22 +10,39 @@
 
 namespace quillset {
 
-// What a run that ended without a failure changed, for the lines below its last screen.
+// How the run ended, for the words after what it added.
+enum class RunEnd { finished, breakKey, keysRanOut, error, signal };
+
+// What a run changed, for the lines below its last screen, however it ended.
 struct RunSummary {
-  std::string hubName;  // the hub list imported, as typed
+  RunEnd end = RunEnd::finished;
+  std::string hubName;  // the hub list imported, as typed; empty before it was asked
   std::int32_t firstAdded = 0;
   std::int32_t added = 0;
-  // The entries a --new-only run passed over; nullopt for a run that offered every entry.
-  std::optional<std::vector<PassedOver>> passedOver;
-  // Where SFMCONF.DAT as the run found it is kept; nullopt when there was no SFMCONF.DAT.
+  // The entries a --new-only run passed over, the run's own list (the summary is made again
+  // after every offer, so it is not copied); null for a run that offers every entry.
+  const std::vector<PassedOver>* passedOver = nullptr;
+  // Where SFMCONF.DAT as the run found it is kept; nullopt when no backup was made.
   std::optional<std::string> backupName;
+  // The run made SFMCONF.DAT, as there was none before it.
+  bool conferenceFileCreated = false;
   // The .cnf written, nullopt when the sysop declined it; its CONF= lines; the earlier .cnf
-  // kept beside it, if any.
+  // kept beside it, if any. Said only of a run that finished.
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
   std::optional<std::string> keptCnfName;
+  // How the sysop starts the program for this directory, for the commands the lines give
+  // ("quillset -C /srv/bbs" where the run was told its directory).
+  std::string command = "quillset";
+
+  // SFMCONF.DAT is not as the run found it.
+  bool changedConferenceFile() const { return added > 0 || conferenceFileCreated; }
 };
 
+// The summary's lines, each the text after "quillset: ".
+std::vector<std::string> summaryLines(const RunSummary& summary);
+
+// The same lines added to `lines` as the summary.
 void addSummary(const RunSummary& summary, AfterScreenLines& lines);
 
 }  // namespace quillset

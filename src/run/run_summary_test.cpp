@@ -44,9 +44,14 @@ class Summary : public ::testing::TestWithParam<SummaryCase> {};
 TEST_P(Summary, SaysWhatTheRunChanged) {
   AfterScreenLines lines;
   addSummary(GetParam().summary, lines);
-  EXPECT_EQ(lines.lines(), GetParam().lines);
-  EXPECT_EQ(lines.kind(), AfterScreenLines::Kind::summary);
+  EXPECT_EQ(lines.lines(AfterScreenLines::Which::summaries), GetParam().lines);
+  EXPECT_FALSE(lines.holds(AfterScreenLines::Which::causes));
 }
+
+const std::vector<PassedOver> generalChat = {{"General Chat", {2, 4}}};
+const std::vector<PassedOver> fourPassedOver = {
+    {"Chat", {1, 2, 3, 4, 5}}, {"B", {6}}, {"C", {7}}, {"D", {8}}};
+const std::vector<PassedOver> nonePassedOver;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Summary,
@@ -57,57 +62,98 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"OneAdded",
                     summary(7, 1),
                     {"quillset: added 1 conference from RIVULET as #7", kept, wrote}},
+        // Nothing to undo: --restore would undo an earlier run's import.
         SummaryCase{"NoneAdded",
                     summary(31, 0),
-                    {"quillset: added no conferences from RIVULET", kept, wrote}},
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged", wrote}},
         SummaryCase{
             "PassedOver",
-            with(summary(31, 1),
-                 [](RunSummary& s) {
-                   s.passedOver = {{"General Chat", {2, 4}}};
-                 }),
+            with(summary(31, 1), [](RunSummary& s) { s.passedOver = &generalChat; }),
             {"quillset: added 1 conference from RIVULET as #31",
              "quillset: passed over 1 already carried: General Chat (#2, #4)", kept, wrote}},
-        SummaryCase{
-            "PassedOverCutToThree",
-            with(summary(9, 0),
-                 [](RunSummary& s) {
-                   s.passedOver = {{"Chat", {1, 2, 3, 4, 5}}, {"B", {6}}, {"C", {7}}, {"D", {8}}};
-                 }),
-            {"quillset: added no conferences from RIVULET",
-             "quillset: passed over 4 already carried: Chat (#1, #2, #3 and 2 more), B "
-             "(#6), C (#7) and 1 more",
-             kept, wrote}},
+        SummaryCase{"PassedOverCutToThree",
+                    with(summary(9, 0), [](RunSummary& s) { s.passedOver = &fourPassedOver; }),
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged",
+                     "quillset: passed over 4 already carried: Chat (#1, #2, #3 and 2 more), B "
+                     "(#6), C (#7) and 1 more",
+                     wrote}},
         SummaryCase{"NothingPassedOver",
-                    with(summary(1, 1), [](RunSummary& s) { s.passedOver.emplace(); }),
+                    with(summary(1, 1), [](RunSummary& s) { s.passedOver = &nonePassedOver; }),
                     {"quillset: added 1 conference from RIVULET as #1",
                      "quillset: passed over none: SFMCONF.DAT carried none of them", kept, wrote}},
         SummaryCase{"NoFileBefore",
-                    with(summary(1, 1), [](RunSummary& s) { s.backupName.reset(); }),
+                    with(summary(1, 1),
+                         [](RunSummary& s) {
+                           s.backupName.reset();
+                           s.conferenceFileCreated = true;
+                         }),
                     {"quillset: added 1 conference from RIVULET as #1",
                      "quillset: SFMCONF.DAT is new: there was none before this run", wrote}},
-        SummaryCase{"BackupAsSpelledOnDisk",
-                    with(summary(3, 0), [](RunSummary& s) { s.backupName = "sfmconf.tlv"; }),
+        SummaryCase{"NoFileBeforeAndNoneAdded",
+                    with(summary(1, 0),
+                         [](RunSummary& s) {
+                           s.backupName.reset();
+                           s.conferenceFileCreated = true;
+                         }),
                     {"quillset: added no conferences from RIVULET",
+                     "quillset: SFMCONF.DAT is new: there was none before this run", wrote}},
+        SummaryCase{"BackupAsSpelledOnDisk",
+                    with(summary(3, 1), [](RunSummary& s) { s.backupName = "sfmconf.tlv"; }),
+                    {"quillset: added 1 conference from RIVULET as #3",
                      "quillset: sfmconf.tlv keeps SFMCONF.DAT as it was; quillset --restore "
                      "undoes it",
                      wrote}},
+        SummaryCase{"TheCommandForThisDirectory",
+                    with(summary(3, 1), [](RunSummary& s) { s.command = "quillset -C /srv/bbs"; }),
+                    {"quillset: added 1 conference from RIVULET as #3",
+                     "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset -C /srv/bbs "
+                     "--restore undoes it",
+                     wrote}},
         SummaryCase{"Declined",
                     with(summary(3, 0), [](RunSummary& s) { s.cnfName.reset(); }),
-                    {"quillset: added no conferences from RIVULET", kept,
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged",
                      "quillset: no .cnf written: the configuration was declined"}},
         SummaryCase{"OneConfLineAndAKeptCopy",
-                    with(summary(3, 0),
+                    with(summary(3, 1),
                          [](RunSummary& s) {
                            s.confLines = 1;
                            s.keptCnfName = "RIVULET.cnf.bak";
                          }),
-                    {"quillset: added no conferences from RIVULET", kept,
+                    {"quillset: added 1 conference from RIVULET as #3", kept,
                      "quillset: wrote RIVULET.cnf with 1 CONF= line; the one it replaced is kept "
                      "as RIVULET.cnf.bak"}},
         SummaryCase{"ControlBytesInTheHubName",
-                    with(summary(3, 0), [](RunSummary& s) { s.hubName = "RIV\x1b[2J"; }),
-                    {"quillset: added no conferences from RIV\\e[2J", kept, wrote}}),
+                    with(summary(3, 1), [](RunSummary& s) { s.hubName = "RIV\x1b[2J"; }),
+                    {"quillset: added 1 conference from RIV\\e[2J as #3", kept, wrote}},
+        // An end before the last screen says how far the run came; the .cnf is not its to tell.
+        SummaryCase{
+            "BeforeTheBreak",
+            with(summary(31, 3), [](RunSummary& s) { s.end = RunEnd::breakKey; }),
+            {"quillset: added 3 conferences from RIVULET as #31-#33 before the break", kept}},
+        SummaryCase{"BeforeTheKeysRanOut",
+                    with(summary(31, 1),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::keysRanOut;
+                           s.passedOver = &generalChat;
+                         }),
+                    {"quillset: added 1 conference from RIVULET as #31 before the keys ran out",
+                     "quillset: passed over 1 already carried: General Chat (#2, #4)", kept}},
+        SummaryCase{
+            "BeforeTheError",
+            with(summary(31, 3), [](RunSummary& s) { s.end = RunEnd::error; }),
+            {"quillset: added 3 conferences from RIVULET as #31-#33 before the error", kept}},
+        SummaryCase{"NothingBeforeTheSignal",
+                    with(summary(31, 0), [](RunSummary& s) { s.end = RunEnd::signal; }),
+                    {"quillset: added no conferences from RIVULET before the signal; SFMCONF.DAT "
+                     "unchanged"}},
+        SummaryCase{"BeforeTheHubWasNamed",
+                    with(summary(0, 0),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::breakKey;
+                           s.hubName.clear();
+                           s.backupName.reset();
+                         }),
+                    {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "console/key_source.h"
 #include "console/text_screen.h"
 
@@ -23,6 +25,10 @@ class FrontEnd {
   // The run has ended: show the final screen and give the terminal back. False when the final
   // screen could not be written to a redirected standard output.
   virtual bool finish() = 0;
+
+  // What a signal that ends the run writes to standard error: `lines` (empty for nothing),
+  // below the last screen when standard error is the terminal the screen is drawn on.
+  virtual void keepForSignal(std::string_view lines, bool belowTheScreen) = 0;
 };
 
 }  // namespace quillset

@@ -68,7 +68,14 @@ std::string screenAsText(const TextScreen& screen, GlyphMode mode) {
   return text;
 }
 
+void PipeFrontEnd::keepForSignal(std::string_view lines, bool) {
+  if (!lastLines_ && lines.empty()) return;
+  if (!lastLines_) lastLines_.emplace();
+  lastLines_->set(lines);
+}
+
 bool PipeFrontEnd::finish() {
+  lastLines_.reset();
   if (screen_ == nullptr) return true;
   std::string text = screenAsText(*screen_, glyphs_);
   std::size_t done = 0;

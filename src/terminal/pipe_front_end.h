@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "console/cp437.h"
 #include "console/key_source.h"
 #include "console/text_screen.h"
 #include "terminal/front_end.h"
+#include "terminal/os/signal_last_lines.h"
 
 namespace quillset {
 
@@ -46,12 +48,15 @@ class PipeFrontEnd : public FrontEnd {
   KeySource& keys() override { return keys_; }
   void attach(TextScreen& screen) override { screen_ = &screen; }
   bool finish() override;
+  // Arms the handlers only once there is something to say.
+  void keepForSignal(std::string_view lines, bool belowTheScreen) override;
 
  private:
   PipeKeySource keys_;
   int output_;
   GlyphMode glyphs_;
   TextScreen* screen_ = nullptr;
+  std::optional<SignalLastLines> lastLines_;
 };
 
 }  // namespace quillset

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/below_the_screen.h"
 #include "terminal/cursor_query.h"
 #include "terminal/os/write_all.h"
 
@@ -138,10 +139,33 @@ void TerminalFrontEnd::flush() {
   drainInput();
   if (renderer_ && screen_ != nullptr && !outputGone_) {
     std::string frame = renderer_->frame(*screen_);
-    if (!frame.empty() && !terminal_.write(frame)) outputGone_ = true;
+    // What a signal leaves is made for this frame before the frame is sent, so a signal that
+    // comes once the frame shows finds it ready. The last row in use moves as the run goes,
+    // and the lines go below it.
     terminal_.setFarewell(renderer_->abruptFarewell());
+    if (linesBelowTheScreen_ && !lastLines_.empty()) updateLastLines();
+    if (!frame.empty() && !terminal_.write(frame)) outputGone_ = true;
   }
   lastFlushMs_ = coarseMs();
+}
+
+void TerminalFrontEnd::keepForSignal(std::string_view lines, bool belowTheScreen) {
+  lastLines_ = lines;
+  linesBelowTheScreen_ = belowTheScreen;
+  updateLastLines();
+}
+
+// The abrupt farewell leaves the cursor at the start of the row after the screen's cursor (or
+// of its own row, when the cursor is in column 1).
+void TerminalFrontEnd::updateLastLines() {
+  if (lastLines_.empty() || !linesBelowTheScreen_ || screen_ == nullptr || !renderer_ ||
+      outputGone_) {
+    terminal_.setLastLines(lastLines_);
+    return;
+  }
+  const int leftAt = screen_->row() + (screen_->column() == 1 ? 0 : 1);
+  const auto down = static_cast<std::size_t>(firstRowBelowTheScreen(*screen_) - leftAt);
+  terminal_.setLastLines(std::string(down, '\n') + lastLines_);
 }
 
 bool TerminalFrontEnd::finish() {

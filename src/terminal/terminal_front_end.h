@@ -49,6 +49,7 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   // The screen must stay unchanged once the front end is gone, unless finish() came first.
   void attach(TextScreen& screen) override;
   bool finish() override;
+  void keepForSignal(std::string_view lines, bool belowTheScreen) override;
 
   // Brings the terminal up to date and takes in the keys typed meanwhile.
   void flush();
@@ -79,6 +80,7 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   bool readInput();
   void resolveEscapeGap();
   Key waitForKey();
+  void updateLastLines();
 
   Setup setup_;
   Terminal terminal_;
@@ -93,6 +95,9 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   bool inputEnded_ = false;
   bool outputGone_ = false;
   bool finished_ = false;
+  // The lines a signal would leave, and whether they go below the screen.
+  std::string lastLines_;
+  bool linesBelowTheScreen_ = false;
 };
 
 }  // namespace quillset

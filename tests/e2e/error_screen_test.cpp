@@ -32,13 +32,16 @@ TEST_P(ErrorScreen, RowsColoursAndBellOnTheTerminal) {
   for (int row = 1; row <= 10; ++row)
     EXPECT_TRUE(
         showsRow(session, row, rows[static_cast<std::size_t>(row - 1)], rowColours[row - 1]));
-  // Under the screen the cause, in the terminal's own colours once it is given back, then the
-  // cursor for the shell. The clear took the colour current at the failure: the prompt's 7 on 0.
+  // Under the screen the cause and what the run did, in the terminal's own colours once it is
+  // given back, then the cursor for the shell. The clear took the colour current at the
+  // failure: the prompt's 7 on 0.
   EXPECT_TRUE(session.showsText(11, 1, unknownHubCause[0])) << session.describe();
   EXPECT_TRUE(session.showsText(12, 1, unknownHubCause[1])) << session.describe();
-  for (int row = 13; row <= 25; ++row) EXPECT_TRUE(showsRow(session, row, "", {7, 0}));
+  EXPECT_TRUE(session.showsText(13, 1, unknownHubSummary[0])) << session.describe();
+  EXPECT_TRUE(session.showsText(14, 1, unknownHubSummary[1])) << session.describe();
+  for (int row = 15; row <= 25; ++row) EXPECT_TRUE(showsRow(session, row, "", {7, 0}));
   EXPECT_GE(session.bells(), 1);
-  EXPECT_EQ(session.cursorRow(), 13);
+  EXPECT_EQ(session.cursorRow(), 15);
   EXPECT_EQ(session.cursorColumn(), 1);
   EXPECT_FALSE(directory.exists("TOLVANE.ADD"));
   EXPECT_EQ(directory.read("SFMCONF.DAT"), "");

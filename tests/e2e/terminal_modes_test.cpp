@@ -199,8 +199,8 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
   options.shellOutput = "\x1b[44m\x1b[2J\x1b[43;1H$ quillset\r\n";
   TerminalSession session(directory, options);
   KeyEncoder keys;
-  auto rightSideIsTheShells = [&] {
-    for (int row = 1; row <= session.rows(); ++row) {
+  auto rightSideIsTheShells = [&](int lastRow) {
+    for (int row = 1; row <= lastRow; ++row) {
       for (int column = 81; column <= session.columns(); ++column) {
         CellLook look = session.cell(row, column);
         if (look.glyph != ' ' || look.defaultBackground || look.background != 1)
@@ -212,14 +212,19 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
   };
   ASSERT_TRUE(session.waitFor([&] { return session.showsText(42, 1, hubPrompt); }))
       << session.describe();
-  EXPECT_TRUE(rightSideIsTheShells());
+  EXPECT_TRUE(rightSideIsTheShells(session.rows()));
   session.press({keys.character('c', VTERM_MOD_CTRL)});
   ASSERT_TRUE(session.waitForText(42, 1, hitAnyKey)) << session.describe();
   EXPECT_TRUE(session.showsText(41, 1, hubPrompt)) << "the break scrolled once more";
-  EXPECT_TRUE(rightSideIsTheShells());
+  EXPECT_TRUE(rightSideIsTheShells(session.rows()));
   session.signal(SIGTERM);
   ASSERT_TRUE(session.waitForExit().has_value());
-  EXPECT_TRUE(rightSideIsTheShells());
+  // The signal's line below the screen scrolls in rows of the terminal's own; the rows above
+  // keep the shell's cells.
+  const std::string said =
+      "quillset: added no conferences before the signal; SFMCONF.DAT unchanged";
+  ASSERT_TRUE(session.showsText(session.rows() - 1, 1, said)) << session.describe();
+  EXPECT_TRUE(rightSideIsTheShells(session.rows() - 3));
 }
 
 }  // namespace

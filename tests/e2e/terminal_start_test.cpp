@@ -149,12 +149,15 @@ TEST_P(TerminalSize, ErrorScreenLandsInTheWindow) {
     for (int row = top; row <= size.shellLineCount; ++row)
       EXPECT_TRUE(session.showsText(row, size.columns, "|")) << row;
   }
-  // Under the screen the cause, in the shell's scrollback, and the cursor after it.
+  // Under the screen the cause and what the run did, in the shell's scrollback, and the cursor
+  // after them.
   EXPECT_TRUE(session.showsText(top + 10, 1, unknownHubCause[0])) << session.describe();
   EXPECT_TRUE(session.showsText(top + 11, 1, unknownHubCause[1])) << session.describe();
-  for (int row = top + 12; row <= std::min(size.rows, top + 24); ++row)
+  EXPECT_TRUE(session.showsText(top + 12, 1, unknownHubSummary[0])) << session.describe();
+  EXPECT_TRUE(session.showsText(top + 13, 1, unknownHubSummary[1])) << session.describe();
+  for (int row = top + 14; row <= std::min(size.rows, top + 24); ++row)
     EXPECT_EQ(session.text(row, 1, 80), std::string(80, ' ')) << "cleared row " << row;
-  EXPECT_EQ(session.cursorRow(), top + 12);
+  EXPECT_EQ(session.cursorRow(), top + 14);
   EXPECT_EQ(session.cursorColumn(), 1);
   EXPECT_TRUE(leftTerminalSane(session));
 }

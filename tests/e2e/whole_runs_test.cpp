@@ -201,11 +201,11 @@ TEST(WholeRun, ConfigurationFileOnTheTerminal) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_TRUE(showsRow(session, static_cast<int>(i) + 1, rows[i], {9, 0}));
   // Standard error is the terminal: the summary follows the closing text.
-  EXPECT_EQ(session.rowText(14), "quillset: added no conferences from RIVULET");
-  EXPECT_EQ(session.rowText(15),
-            "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it");
-  EXPECT_EQ(session.rowText(16), "quillset: wrote RIVULET.cnf with 3 CONF= lines");
-  EXPECT_EQ(session.cursorRow(), 17);
+  // Nothing was added, so there is nothing to undo.
+  EXPECT_EQ(session.rowText(14),
+            "quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged");
+  EXPECT_EQ(session.rowText(15), "quillset: wrote RIVULET.cnf with 3 CONF= lines");
+  EXPECT_EQ(session.cursorRow(), 16);
   EXPECT_EQ(session.cursorColumn(), 1);
   cnf::expectFiles(directory);
   EXPECT_TRUE(leftTerminalSane(session));

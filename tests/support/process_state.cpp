@@ -51,6 +51,18 @@ bool waitingWithoutTimeout(pid_t pid) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
+bool waitingForPipedKeys(pid_t pid) {
+  std::istringstream call(procFile(pid, "syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(call >> number >> fds >> count >> timeout)) return false;
+  if (count != "0x1") return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
+#endif
+  return number == SYS_ppoll && timeout == "0x0";
+}
+
 bool blockedInWrite(pid_t pid) {
   std::istringstream call(procFile(pid, "syscall"));
   long number = -1;

@@ -20,6 +20,9 @@ bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Whether the process sits in its key wait (a poll of the terminal and of its signal pipe)
 // without a timeout: no Escape pending, no pause running.
 bool waitingWithoutTimeout(pid_t pid);
+// Whether the process sits in a wait for its one input, a pipe, without a timeout: a run with
+// piped keys that has taken every key sent so far.
+bool waitingForPipedKeys(pid_t pid);
 // Whether the process sits in a write that waits for its reader.
 bool blockedInWrite(pid_t pid);
 

@@ -27,6 +27,10 @@ const std::vector<std::string>& errorScreen();
 inline const std::string unknownHubCause[] = {
     "quillset: no hub list named NOSUCHHUB in this directory (letter case aside)",
     "quillset: run 'quillset --check NOSUCHHUB' for the details"};
+// Then, on the terminal, what that run did in a directory without SFMCONF.DAT.
+inline const std::string unknownHubSummary[] = {
+    "quillset: added no conferences from NOSUCHHUB before the error",
+    "quillset: SFMCONF.DAT is new: there was none before this run"};
 // Rows 1-13 of the closing screen for the two dial-up numbers.
 std::vector<std::string> closingScreen(std::string_view dialUp1, std::string_view dialUp2);
 // The dial-up numbers the scenarios set for the closing screen.

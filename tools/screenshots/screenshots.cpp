@@ -196,11 +196,12 @@ void runScript(const fs::path& sample, Script script, Pictures& pictures) {
   screen.setObserver(nullptr);
   pictures[script.finalPicture] = svgPicture(screen, script.finalTitle, shellRows);
 
-  // A run that ends without a failure leaves its summary; a failed one, the cause.
-  const bool failed = afterScreen.kind() == AfterScreenLines::Kind::cause && !afterScreen.empty();
+  // A failed run leaves its cause besides the summary.
+  const bool failed = afterScreen.holds(AfterScreenLines::Which::causes);
   if (failed != script.expectFailure) {
-    throw std::runtime_error("the run for " + script.finalPicture + " did not end as scripted" +
-                             (failed ? ": " + afterScreen.lines().front() : ""));
+    throw std::runtime_error(
+        "the run for " + script.finalPicture + " did not end as scripted" +
+        (failed ? ": " + afterScreen.lines(AfterScreenLines::Which::causes).front() : ""));
   }
   if (!keys.usedUp()) {
     throw std::runtime_error("the run for " + script.finalPicture +

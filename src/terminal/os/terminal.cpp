@@ -26,6 +26,8 @@ Terminal::Terminal(int modes, int display) {
   shared.resized = 0;
   shared.farewellLength[0] = 0;
   shared.farewellLength[1] = 0;
+  shared.lastLinesLength[0] = 0;
+  shared.lastLinesLength[1] = 0;
   if (::tcgetattr(modes, &shared.saved) != 0) return;
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -70,6 +72,10 @@ void Terminal::setFarewell(std::string_view bytes) {
   std::memcpy(shared.farewell[spare], bytes.data(), bytes.size());
   shared.farewellLength[spare] = static_cast<sig_atomic_t>(bytes.size());
   shared.activeFarewell = spare;
+}
+
+void Terminal::setLastLines(std::string_view bytes) {
+  quillset::setLastLines(bytes);
 }
 
 void Terminal::restore(std::string_view farewell) {

@@ -32,6 +32,9 @@ class Terminal {
   bool enterRawMode(bool keepSignalKeys = false);
   // What a signal path writes before it gives the terminal back.
   void setFarewell(std::string_view bytes);
+  // What a signal that ends the program writes to standard error after the farewell (the
+  // run's summary so far); empty for nothing.
+  void setLastLines(std::string_view bytes);
   // Writes to the display as writeAll does; a signal path that cuts it short knows.
   bool write(std::string_view bytes);
   // Writes `farewell` and restores the saved modes; once only.

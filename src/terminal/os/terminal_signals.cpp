@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace quillset {
@@ -102,6 +103,7 @@ void dieOf(int signal) {
 void onFatal(int signal) {
   int savedErrno = errno;
   restoreNow();
+  sayLastLines();
   dieOf(signal);
   errno = savedErrno;
 }
@@ -157,6 +159,22 @@ void restoreNow() {
   int active = shared.activeFarewell;
   writeBounded(shared.display, shared.farewell[active],
                static_cast<std::size_t>(shared.farewellLength[active]), deadline);
+}
+
+void sayLastLines() {
+  int active = shared.activeLastLines;
+  auto length = static_cast<std::size_t>(shared.lastLinesLength[active]);
+  if (length == 0) return;
+  shared.lastLinesLength[active] = 0;
+  writeBounded(STDERR_FILENO, shared.lastLines[active], length, millisecondsNow() + farewellWaitMs);
+}
+
+void setLastLines(std::string_view bytes) {
+  if (bytes.size() > lastLinesCapacity) bytes = bytes.substr(0, lastLinesCapacity);
+  int spare = 1 - shared.activeLastLines;
+  std::memcpy(shared.lastLines[spare], bytes.data(), bytes.size());
+  shared.lastLinesLength[spare] = static_cast<sig_atomic_t>(bytes.size());
+  shared.activeLastLines = spare;
 }
 
 void installSignalHandlers() {

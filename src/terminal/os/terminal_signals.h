@@ -4,10 +4,13 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace quillset {
 
 constexpr std::size_t farewellCapacity = 256;
+// The run's last lines, hub names and all; longer lines are cut, never overrun.
+constexpr std::size_t lastLinesCapacity = 4096;
 
 // Everything the signal handlers touch. Plain data written before the handlers are armed,
 // or flags of sig_atomic_t.
@@ -22,6 +25,11 @@ struct SignalShared {
   char farewell[2][farewellCapacity]{};
   volatile sig_atomic_t farewellLength[2] = {0, 0};
   volatile sig_atomic_t activeFarewell = 0;
+  // What a signal that ends the run writes after the farewell, to standard error: the run's
+  // summary as it stands. Two buffers, as for the farewell.
+  char lastLines[2][lastLinesCapacity]{};
+  volatile sig_atomic_t lastLinesLength[2] = {0, 0};
+  volatile sig_atomic_t activeLastLines = 0;
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t resized = 0;
   int wakeRead = -1;
@@ -34,6 +42,12 @@ extern SignalShared signalShared;
 // it as the terminal takes at once or within a short wait. Also after a hangup: a hangup sent
 // by kill, or by a shell that exits, leaves a terminal that still shows what it is sent.
 void restoreNow();
+
+// Async-signal-safe: writes the prepared last lines to standard error, once, as much as it
+// takes at once or within a short wait.
+void sayLastLines();
+// Prepares them (the main flow; the handler sees the old bytes or the new, never a mix).
+void setLastLines(std::string_view bytes);
 
 // The handlers for every way out, and the std::terminate and exit() hooks; a signal ignored
 // when the program started stays ignored.
