@@ -1,6 +1,7 @@
 #include "command_line/command_line.h"
 
 #include <optional>
+#include <utility>
 
 #include "files/bbs_file_names.h"
 #include "text/letter_case.h"
@@ -143,7 +144,7 @@ class Parser {
         return;
       }
     }
-    apply(*option, value);
+    apply(*option, name, value);
   }
 
   // The argument after an option that needs a value: the next one, unless it is another
@@ -169,13 +170,17 @@ class Parser {
     return id == OptionId::check ? "HUB" : "FORMAT";
   }
 
-  void apply(const Option& option, std::optional<std::string_view> given) {
+  void apply(const Option& option, std::string_view spelled,
+             std::optional<std::string_view> given) {
     std::string_view value = given.value_or("");
-    if (seen(option.id)) {
-      error_ = std::string(option.longName) + " is given twice";
+    if (std::optional<std::string_view> first = spellingOf(option.id)) {
+      // Named as the sysop typed it: a "-h" typed twice is no "--help".
+      error_ = *first == spelled ? std::string(spelled) + " is given twice"
+                                 : std::string(*first) + " and " + std::string(spelled) +
+                                       " are the same option, given twice";
       return;
     }
-    seen_.push_back(option.id);
+    seen_.push_back({option.id, spelled});
     switch (option.id) {
       case OptionId::help:
       case OptionId::version:
@@ -224,12 +229,13 @@ class Parser {
              " (SFMCONF.TLV, SFMCONF.T01, SFMCONF.T02 or SFMCONF.T03)";
   }
 
-  bool seen(OptionId id) const {
-    for (OptionId taken : seen_) {
-      if (taken == id) return true;
+  std::optional<std::string_view> spellingOf(OptionId id) const {
+    for (const auto& [taken, spelled] : seen_) {
+      if (taken == id) return spelled;
     }
-    return false;
+    return std::nullopt;
   }
+  bool seen(OptionId id) const { return spellingOf(id).has_value(); }
 
   // Help and version answer whatever else was asked; a report is one of three; a restore goes
   // alone.
@@ -265,7 +271,7 @@ class Parser {
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   bool optionsEnded_ = false;
-  std::vector<OptionId> seen_;
+  std::vector<std::pair<OptionId, std::string_view>> seen_;  // each option as first spelled
   CommandLine commandLine_;
   std::string error_;
 };
