@@ -122,6 +122,12 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
     if (lock.state() == RunLock::State::held) directory.removeStaleTemporaries();
     int status = restore(directory, name, out);
     out.flush();
+    if (!out) {
+      // Whatever was restored stays restored; the sysop must not take the silence for it.
+      errors << "quillset: the restore's report could not be written; 'quillset --backups' "
+                "shows what SFMCONF.DAT and its backups hold now\n";
+      return 1;
+    }
     return status;
   } catch (const Refusal& refusal) {
     errors << "quillset: nothing restored: " << refusal.reason << '\n';

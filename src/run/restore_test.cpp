@@ -226,6 +226,18 @@ TEST_F(Restore, KeepsTheOwnerAndModeOfTheConferenceFile) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+// Standard output closed or full: the restore is done, but the exit status says that its
+// report is lost.
+TEST_F(Restore, AReportThatCannotBeWrittenExitsOne) {
+  lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
+  std::ostream unwritable(nullptr);
+  EXPECT_EQ(restoreConferenceFile(BbsDirectory(directory_.path()), "", unwritable, errors_), 1);
+  EXPECT_EQ(directory_.read("SFMCONF.DAT"), A);
+  EXPECT_EQ(errors_.str(),
+            "quillset: the restore's report could not be written; 'quillset --backups' shows "
+            "what SFMCONF.DAT and its backups hold now\n");
+}
+
 TEST_F(Restore, RefusedWhileARunHoldsTheLock) {
   lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
   Files before = files();
