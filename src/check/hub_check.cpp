@@ -11,6 +11,7 @@
 #include "conferences/carried_conferences.h"
 #include "conferences/name_finder.h"
 #include "conferences/record_layout.h"
+#include "conferences/review.h"
 #include "console/number_reader.h"
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
@@ -283,8 +284,8 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
   const std::int64_t records =
       state.kind == ConferenceFileState::Kind::records ? std::int64_t(state.wholeRecords()) : 0;
   if (state.countOverflows()) {
-    reading.overflow = "SFMCONF.DAT holds " + withThousands(std::size_t(records)) +
-                       " records, more than the run's counter can count (2,147,483,646 at most)";
+    reading.overflow =
+        "SFMCONF.DAT holds " + withThousands(std::size_t(records)) + " records, " + pastTheCounter;
     entries.clear();
     return;
   }

@@ -52,8 +52,7 @@ bool askToAdd(const std::string& name, std::int32_t number, TextScreen& screen,
 }  // namespace
 
 void failOverflow(Operation counting) {
-  throw RunFailure(failure::overflow, {counting}, "more than 2147483647 conferences",
-                   Condition::tooManyConferences);
+  throw RunFailure(failure::overflow, {counting}, pastTheCounter, Condition::tooManyConferences);
 }
 
 void printStatusLine(ScanState& state, TextScreen& screen) {

@@ -26,6 +26,11 @@ struct ScanState {
   int numberColumn = 0;
 };
 
+// Why the counter cannot count on, in the words the check uses as well: it stands one past the
+// last record it counted, so 2,147,483,646 is the last number it gives.
+inline constexpr const char* pastTheCounter =
+    "more than the run's counter can count (2,147,483,646 at most)";
+
 // Raises RunFailure ("Overflow") for the step counting.
 [[noreturn, gnu::cold]] void failOverflow(Operation counting);
 

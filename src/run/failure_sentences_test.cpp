@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "conferences/review.h"
 #include "console/scripted_key_source.h"
 #include "run/program.h"
 #include "scenario_data.h"
@@ -168,6 +170,19 @@ TEST(SysopSentenceText, NamesTheBackupNeverItsTemporary) {
   EXPECT_EQ(sentencesFor(failure, FailureContext{}),
             std::vector<std::string>{"the backup SFMCONF.TLV cannot be made (No space left on "
                                      "device); SFMCONF.DAT and every backup are as they were"});
+}
+
+// The counter's limit is said in the check's words, so the two never give different numbers.
+TEST(SysopSentenceText, TooManyConferencesGivesTheCountersLimit) {
+  try {
+    std::int32_t counter = std::numeric_limits<std::int32_t>::max();
+    countOne(counter, Operation::numberingHubConference);
+    FAIL() << "counted to " << counter;
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(sentencesFor(failure, FailureContext{}),
+              std::vector<std::string>{"too many conferences: more than the run's counter can "
+                                       "count (2,147,483,646 at most)"});
+  }
 }
 
 }  // namespace
