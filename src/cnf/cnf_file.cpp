@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "failure/run_failure.h"
@@ -18,9 +20,17 @@ constexpr const char* badFileNumber = "Bad file number";
 // The earlier answers, perhaps edited by hand since, are kept as one generation beside the
 // new file: a copy under the old file's own spelling, renamed over any older copy only once it
 // is whole, so a link at either name is never written through.
-void keepEarlierCnf(const BbsDirectory& directory, const std::string& cnfName) {
-  std::optional<std::string> earlier = directory.resolve(cnfName);
+void keepEarlierCnf(const BbsDirectory& directory, std::string_view cnfHubName) {
+  std::optional<std::string> earlier = directory.resolve(cnfNameFor(cnfHubName));
   if (!earlier || directory.kindOf(*earlier) != BbsDirectory::EntryKind::regularFile) return;
+  // Decided for the longest process id, not this run's, so that whether a hub name works does
+  // not change from one run to the next, and --check can say it beforehand.
+  if (cnfCompanionNameTooLong(cnfHubName)) {
+    throw RunFailure(
+        failure::badFileName,
+        {.operation = Operation::copying, .file = *earlier, .target = keptCnfNameFor(*earlier)},
+        std::strerror(ENAMETOOLONG));
+  }
   directory.copyFile(*earlier, keptCnfNameFor(*earlier));
 }
 
@@ -131,7 +141,7 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
     throw RunFailure(failure::badFileName, {Operation::opening, cnfNameFor(cnfHubName)});
   }
   std::string cnfName = cnfNameFor(cnfHubName);
-  keepEarlierCnf(directory, cnfName);
+  keepEarlierCnf(directory, cnfHubName);
   // A deletion that fails is not reported; the append rule then takes the older file.
   (void)directory.removeFile(cnfName);
   cnfFile.emplace(openCnfFile(directory, cnfName));
