@@ -3,6 +3,7 @@
 // the error screen exactly when the check says 1.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
+#include "case_name.h"
 #include "check/hub_check.h"
 #include "check/report_command.h"
+#include "check_then_run.h"
 #include "console/scripted_key_source.h"
+#include "file_flags.h"
+#include "files/run_lock.h"
 #include "run/program.h"
 #include "scenario_data.h"
 #include "temporary_bbs.h"
@@ -34,21 +40,6 @@ std::string trimmed(std::string row) {
 }
 
 enum class Ending { closingScreen, errorScreen, other };
-
-// Keys for a run that accepts every entry the list holds, answering 200 where it is asked.
-test::ScriptedKeySource acceptingEverything(const HubListReading& reading,
-                                            const std::string& name) {
-  test::ScriptedKeySource keys;
-  keys.type(name + "\r");
-  for (const CheckedEntry& entry : reading.entries) {
-    keys.type("y");
-    if (entry.asksSecurity) keys.type("200\r");
-  }
-  keys.type("Y");
-  keys.type(name + "\r");
-  for (int answer = 0; answer < 9; ++answer) keys.type("\r");
-  return keys;
-}
 
 Ending runProgramOn(const test::TemporaryBbs& directory, test::ScriptedKeySource& keys,
                     RunOptions options = {}) {
@@ -70,29 +61,37 @@ std::vector<fs::path> corpus() {
   return files;
 }
 
-using Setup = void (*)(const test::TemporaryBbs& directory);
+using Setup = void (*)(const test::TemporaryBbs& directory, const std::string& hubName);
+
+// Who runs the check and the run.
+enum class User { root, nobody };
 
 // Runs the check and the run on one list, in a directory `setup` may change after the list
-// and SFMCONF.DAT are written; true when the run ended on the error screen.
+// and SFMCONF.DAT are written; true when the run ended on the error screen or was refused.
 bool agreeOn(const std::string& bytes, const std::string& label, const std::string& name = hubName,
-             Setup setup = nullptr) {
+             Setup setup = nullptr, User user = User::root) {
   test::TemporaryBbs directory;
   directory.write(name, bytes);
   directory.write("SFMCONF.DAT",
                   test::nameOnlyRecord("Main Board") + test::nameOnlyRecord("General Chat"));
-  if (setup != nullptr) setup(directory);
+  if (setup != nullptr) setup(directory, name);
 
-  std::ostringstream out;
-  std::ostringstream errors;
-  int verdict = runReport({ReportRequest::Report::check, name}, BbsDirectory(directory.path()),
-                          GlyphMode::utf8, out, errors);
-  EXPECT_NE(verdict, 2) << label << "\n" << errors.str();
-
-  test::ScriptedKeySource keys = acceptingEverything(readHubListForCheck(bytes), name);
-  Ending ending = runProgramOn(directory, keys);
-  EXPECT_NE(ending, Ending::other) << label;
-  EXPECT_EQ(verdict == 1, ending == Ending::errorScreen) << label << "\n" << out.str();
-  return ending == Ending::errorScreen;
+  if (user == User::nobody) {
+    fs::permissions(directory.path(), fs::perms::all);
+    // The child reports whether the two agreed, and how the run ended.
+    int outcome = test::runAsNobody([&] {
+      test::CheckThenRun both = test::checkThenRun(directory.path(), name, bytes);
+      return (both.agree() ? 1 : 0) | (both.ending == test::RunEnding::closingScreen ? 0 : 2);
+    });
+    EXPECT_NE(outcome, -1) << label << ": could not run as nobody";
+    EXPECT_EQ(outcome & 1, 1) << label << ": the check and the run disagree as nobody";
+    return (outcome & 2) != 0;
+  }
+  test::CheckThenRun both = test::checkThenRun(directory.path(), name, bytes);
+  EXPECT_NE(both.verdict, 2) << label << "\n" << both.errors;
+  EXPECT_NE(both.ending, test::RunEnding::other) << label;
+  EXPECT_TRUE(both.agree()) << label << "\n" << both.report;
+  return both.ending != test::RunEnding::closingScreen;
 }
 
 TEST(CheckAgreesWithRun, OnEveryListOfTheReadersCorpus) {
@@ -133,6 +132,28 @@ TEST(CheckAgreesWithRun, OnTheSecurityChoicesAmpersandForms) {
 // A list under the work copy's own name is removed by the run before it is copied.
 TEST(CheckAgreesWithRun, OnAListNamedLikeTheWorkCopy) {
   EXPECT_TRUE(agreeOn("H\r\nT\r\n1,A,1,T\r\n", "list named tolvane.add", "tolvane.add"));
+}
+
+// A run started while another holds the lock is refused; the check says so, and says the
+// closing screen again once the other run is over.
+TEST(CheckAgreesWithRun, WhileAnotherRunHoldsTheLock) {
+  const std::string list = "H\r\nT\r\n1,A,1,T\r\n";
+  test::TemporaryBbs directory;
+  directory.write(hubName, list);
+  {
+    std::ostringstream ignored;
+    RunLock other = RunLock::take(directory.path().string(), ignored);
+    ASSERT_EQ(other.state(), RunLock::State::held);
+    test::CheckThenRun both = test::checkThenRun(directory.path(), hubName, list);
+    EXPECT_EQ(both.ending, test::RunEnding::refusedAtTheLock);
+    EXPECT_TRUE(both.agree()) << both.report;
+    EXPECT_NE(both.report.find("  another run of quillset is using this directory\n"),
+              std::string::npos)
+        << both.report;
+  }
+  test::CheckThenRun after = test::checkThenRun(directory.path(), hubName, list);
+  EXPECT_EQ(after.ending, test::RunEnding::closingScreen);
+  EXPECT_TRUE(after.agree()) << after.report;
 }
 
 // With --new-only the check shows what the run offers: the same entries, under the same numbers.
@@ -201,65 +222,198 @@ INSTANTIATE_TEST_SUITE_P(
                                                   std::string(38, 'x') + ",3,X\r\n"},
         NewOnlyList{"nothing new", "1,Main,1,M\r\n1,Board,2,B\r\n"}));
 
-// Names the run resolves its own way: links to directories, a link to nothing, a .cnf name
-// longer than a file name may be.
+// Names the run resolves its own way (links to directories, a link to nothing, names longer
+// than a file name may be), files this user may not read, and files the file system keeps as
+// they are whatever their permissions say.
 struct DirectoryCase {
   const char* what;
   Setup setup;
   std::size_t hubNameLength;  // 0: the usual name
   bool errorScreen;
+  User user = User::root;
   friend void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.what; }
 };
 
-void linkToADirectory(const test::TemporaryBbs& directory, const char* name) {
-  fs::create_directory(fs::path(directory.path()) / "elsewhere");
-  fs::create_symlink("elsewhere", fs::path(directory.path()) / name);
+fs::path in(const test::TemporaryBbs& directory, const std::string& name) {
+  return fs::path(directory.path()) / name;
 }
+
+void linkToADirectory(const test::TemporaryBbs& directory, const std::string& name) {
+  fs::create_directory(in(directory, "elsewhere"));
+  fs::create_symlink("elsewhere", in(directory, name));
+}
+
+void mark(const test::TemporaryBbs& directory, const std::string& name, test::FileMark mark) {
+  if (!test::markFile(in(directory, name), mark)) ADD_FAILURE() << "cannot mark " << name;
+}
+
+void rootsOnly(const test::TemporaryBbs& directory, const std::string& name, fs::perms perms) {
+  fs::permissions(in(directory, name), perms);
+}
+
+// An earlier state of SFMCONF.DAT in the backup, which the run moves up a generation.
+void earlierBackup(const test::TemporaryBbs& directory) {
+  directory.write("SFMCONF.TLV", test::nameOnlyRecord("Main Board"));
+}
+
+constexpr auto immutable = test::FileMark::immutable;
+constexpr auto appendOnly = test::FileMark::appendOnly;
+constexpr auto readWrite = fs::perms::owner_read | fs::perms::owner_write;
+constexpr auto readableByAll = readWrite | fs::perms::group_read | fs::perms::others_read;
 
 const DirectoryCase directoryCases[] = {
     {"work copy a link to a directory",
-     [](const test::TemporaryBbs& d) { linkToADirectory(d, "TOLVANE.ADD"); }, 0, false},
+     [](const test::TemporaryBbs& d, const std::string&) { linkToADirectory(d, "TOLVANE.ADD"); }, 0,
+     false},
     {"work copy a directory",
-     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "TOLVANE.ADD"); },
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::create_directory(in(d, "TOLVANE.ADD"));
+     },
      0, true},
     {"cnf a link to a directory",
-     [](const test::TemporaryBbs& d) { linkToADirectory(d, "HUB.cnf"); }, 0, false},
+     [](const test::TemporaryBbs& d, const std::string&) { linkToADirectory(d, "HUB.cnf"); }, 0,
+     false},
     {"cnf a directory",
-     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "HUB.cnf"); }, 0,
-     true},
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::create_directory(in(d, "HUB.cnf"));
+     },
+     0, true},
     {"backup a link to a directory",
-     [](const test::TemporaryBbs& d) { linkToADirectory(d, "SFMCONF.TLV"); }, 0, false},
+     [](const test::TemporaryBbs& d, const std::string&) { linkToADirectory(d, "SFMCONF.TLV"); }, 0,
+     false},
     {"backup a directory",
-     [](const test::TemporaryBbs& d) { fs::create_directory(fs::path(d.path()) / "SFMCONF.TLV"); },
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::create_directory(in(d, "SFMCONF.TLV"));
+     },
      0, true},
     {"conference file a link to nothing",
-     [](const test::TemporaryBbs& d) {
-       fs::remove(fs::path(d.path()) / "SFMCONF.DAT");
-       fs::create_symlink("nowhere", fs::path(d.path()) / "SFMCONF.DAT");
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::remove(in(d, "SFMCONF.DAT"));
+       fs::create_symlink("nowhere", in(d, "SFMCONF.DAT"));
      },
      0, true},
     {"cnf name of 255 bytes", nullptr, 251, false},
     {"cnf name of 256 bytes", nullptr, 252, true},
     {"cnf name of 259 bytes", nullptr, 255, true},
+    {"kept cnf a directory",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       fs::create_directory(in(d, "hub.cnf.bak"));
+     },
+     0, true},
+    {"kept cnf a link to a directory",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       linkToADirectory(d, "HUB.cnf.bak");
+     },
+     0, true},
+    {"kept cnf a directory and no cnf to keep",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::create_directory(in(d, "HUB.cnf.bak"));
+     },
+     0, false},
+    // The kept name's temporary under the longest process id: 14 + 7 + 1 + 225 + 8 bytes.
+    {"kept cnf name with room for its temporary",
+     [](const test::TemporaryBbs& d, const std::string& hub) { d.write(hub + ".cnf", "E\r\n"); },
+     225, false},
+    {"kept cnf name without room for its temporary",
+     [](const test::TemporaryBbs& d, const std::string& hub) { d.write(hub + ".cnf", "E\r\n"); },
+     226, true},
+    {"long hub name and no cnf to keep", nullptr, 240, false},
+    {"conference file marked append-only",
+     [](const test::TemporaryBbs& d, const std::string&) { mark(d, "SFMCONF.DAT", appendOnly); }, 0,
+     true},
+    {"work copy marked immutable",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("TOLVANE.ADD", "old");
+       mark(d, "TOLVANE.ADD", immutable);
+     },
+     0, true},
+    {"backup marked immutable over an earlier state",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       earlierBackup(d);
+       mark(d, "SFMCONF.TLV", immutable);
+     },
+     0, true},
+    {"backup marked immutable holding what the conference file holds",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("SFMCONF.TLV", d.read("SFMCONF.DAT").value());
+       mark(d, "SFMCONF.TLV", immutable);
+     },
+     0, false},
+    {"older backup marked append-only",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       earlierBackup(d);
+       d.write("SFMCONF.T02", test::nameOnlyRecord("Old"));
+       mark(d, "SFMCONF.T02", appendOnly);
+     },
+     0, true},
+    {"cnf marked immutable",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       mark(d, "HUB.cnf", immutable);
+     },
+     0, true},
+    {"cnf marked append-only",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       mark(d, "HUB.cnf", appendOnly);
+     },
+     0, true},
+    {"kept cnf marked immutable",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       d.write("HUB.cnf.bak", "OLDER\r\n");
+       mark(d, "HUB.cnf.bak", immutable);
+     },
+     0, true},
+    {"as nobody with nothing in the way",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+     },
+     0, false, User::nobody},
+    {"as nobody with a conference file only root may write",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       rootsOnly(d, "SFMCONF.DAT", readableByAll);
+     },
+     0, true, User::nobody},
+    {"as nobody with a backup only root may read",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+       earlierBackup(d);
+       rootsOnly(d, "SFMCONF.TLV", readWrite);
+     },
+     0, true, User::nobody},
+    {"as nobody with a cnf only root may read",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+       d.write("HUB.cnf", "EARLIER\r\n");
+       rootsOnly(d, "HUB.cnf", readWrite);
+     },
+     0, true, User::nobody},
 };
 
 class CheckAgreesWithRunOnNames : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(CheckAgreesWithRunOnNames, WhereTheRunResolvesThem) {
   const DirectoryCase& c = GetParam();
+  // Marks and other users are a root's to set up; as root, every row runs.
+  if (::geteuid() != 0 && (c.user == User::nobody ||
+                           std::string_view(c.what).find("marked") != std::string_view::npos)) {
+    GTEST_SKIP() << "needs root";
+  }
   std::string name =
       c.hubNameLength == 0 ? std::string(hubName) : std::string(c.hubNameLength, 'h');
-  EXPECT_EQ(agreeOn("H\r\nT\r\n1,A,1,T\r\n", c.what, name, c.setup), c.errorScreen) << c.what;
+  EXPECT_EQ(agreeOn("H\r\nT\r\n1,A,1,T\r\n", c.what, name, c.setup, c.user), c.errorScreen)
+      << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckAgreesWithRun, CheckAgreesWithRunOnNames,
-                         ::testing::ValuesIn(directoryCases), [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) {
-                             if (ch == ' ') ch = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::ValuesIn(directoryCases),
+                         [](const auto& info) { return test::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace quillset

@@ -7,6 +7,7 @@
 
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
+#include "files/run_lock.h"
 #include "text/capped_list.h"
 #include "text/columns.h"
 
@@ -247,6 +248,9 @@ std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
     problems.push_back(shownText(blocked, mode) +
                        " is a directory, which the run cannot replace or remove");
   }
+  for (const std::string& obstacle : check.fileObstacles) {
+    problems.push_back(shownText(obstacle, mode));
+  }
   if (cnfNameTooLong(check.hubName)) {
     problems.push_back("the configuration file's name (the hub's name and .cnf) has " +
                        std::to_string(cnfNameFor(check.hubName).size()) + " bytes, more than the " +
@@ -302,9 +306,11 @@ std::string formatCheck(const HubCheck& check, GlyphMode mode) {
 
   for (const std::string& note : checkNotes(check)) report += "\nNote: " + note + "\n";
   std::vector<std::string> problems = checkProblems(check, mode);
-  if (!check.lockRefusal.empty()) {
-    report += "\nA run would be refused before it starts:\n  cannot lock this directory: " +
-              check.lockRefusal + "\n";
+  if (!check.lockRefusal.empty() || check.lockHeld) {
+    report += "\nA run would be refused before it starts:\n  " +
+              (check.lockHeld ? std::string(anotherRunText)
+                              : "cannot lock this directory: " + check.lockRefusal) +
+              "\n";
     if (!problems.empty()) report += "\nOnce it can lock, it would end on the error screen:\n";
     for (const std::string& problem : problems) report += "  " + problem + "\n";
     return report + "\nVerdict: a run is refused at the lock and touches nothing.\n";

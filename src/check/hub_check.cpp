@@ -321,7 +321,7 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
 bool HubCheck::endsOnErrorScreen() const {
   return list.kind != HubListState::Kind::found || reading.failure.has_value() ||
          !reading.overflow.empty() || cnfNameTooLong(hubName) || conferences.refusedByRun() ||
-         !blockedFiles.empty() || !directoryNotWritable.empty() ||
+         !blockedFiles.empty() || !fileObstacles.empty() || !directoryNotWritable.empty() ||
          !conferenceFileNotWritable.empty();
 }
 

@@ -112,13 +112,17 @@ struct HubCheck {
   // Why the run could not write the directory or SFMCONF.DAT; empty when it can.
   std::string directoryNotWritable;
   std::string conferenceFileNotWritable;
+  // What else in the directory stops one of the run's file steps, one problem each.
+  std::vector<std::string> fileObstacles;
   // Why a run would be refused at the lock before it starts; empty when it would not.
   std::string lockRefusal;
+  // Another run holds the lock now, so a run started meanwhile is refused.
+  bool lockHeld = false;
 
   // A run that accepts every entry at level 200, answers Y and names the same hub again.
   bool endsOnErrorScreen() const;
   // The check's exit status: 1 for a run refused or ending on the error screen.
-  bool fails() const { return !lockRefusal.empty() || endsOnErrorScreen(); }
+  bool fails() const { return !lockRefusal.empty() || lockHeld || endsOnErrorScreen(); }
 };
 
 }  // namespace quillset

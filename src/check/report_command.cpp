@@ -5,6 +5,7 @@
 #include "check/backups_report.h"
 #include "check/check_report.h"
 #include "check/conference_listing.h"
+#include "check/file_obstacles.h"
 #include "check/hub_check.h"
 #include "failure/run_failure.h"
 #include "files/bbs_file_names.h"
@@ -120,10 +121,17 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   }
   check.conferences = matchConferenceFile(directory, check.reading, request.newOnly);
   check.blockedFiles = blockedFiles(directory, check);
+  const bool conferenceFileTaken = check.conferences.kind == ConferenceFileState::Kind::records &&
+                                   !check.conferences.refusedByRun();
+  check.fileObstacles = fileObstacles(directory, check.hubName, conferenceFileTaken);
   check.directoryNotWritable = directory.whyNotWritable().value_or("");
   check.lockRefusal = RunLock::whyARunWouldBeRefused(directory.path());
+  check.lockHeld = check.lockRefusal.empty() && RunLock::heldByAnotherRun(directory.path());
   if (check.conferences.kind == ConferenceFileState::Kind::records) {
-    check.conferenceFileNotWritable = directory.whyNotWritable(conferenceFileName).value_or("");
+    // Opened for reading and writing, which a file marked append-only refuses as well.
+    check.conferenceFileNotWritable =
+        directory.whyNotWritable(conferenceFileName)
+            .value_or(directory.whyUnchangeable(conferenceFileName).value_or(""));
   }
 
   if (request.format == ReportFormat::tsv) {
@@ -133,6 +141,7 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
       errors << "quillset: a run is refused: cannot lock this directory: " << check.lockRefusal
              << '\n';
     }
+    if (check.lockHeld) errors << "quillset: a run is refused: " << anotherRunText << '\n';
     for (const std::string& problem : checkProblems(check, mode)) {
       errors << "quillset: " << problem << '\n';
     }

@@ -313,6 +313,36 @@ std::optional<std::string> BbsDirectory::whyNotWritable(std::string_view name) c
   return systemReason(errno);
 }
 
+std::optional<std::string> BbsDirectory::whyNotReadable(std::string_view name) const {
+  auto entry = resolve(name);
+  if (!entry) return systemReason(ENOENT);
+  if (::access(pathOf(*entry).c_str(), R_OK) == 0) return std::nullopt;
+  return systemReason(errno);
+}
+
+std::optional<std::string> BbsDirectory::whyUnchangeable(std::string_view name) const {
+#ifdef STATX_ATTR_IMMUTABLE
+  auto entry = resolve(name);
+  if (!entry) return std::nullopt;
+  // Asked of the entry itself, without opening it: the flags show also to a user who may not
+  // read the file, and a link is no file of its own to keep.
+  struct statx status {};
+  if (::statx(AT_FDCWD, pathOf(*entry).c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0 ||
+      !S_ISREG(status.stx_mode)) {
+    return std::nullopt;
+  }
+  auto marked = [&](std::uint64_t attribute) {
+    return (status.stx_attributes_mask & attribute) != 0 &&
+           (status.stx_attributes & attribute) != 0;
+  };
+  if (marked(STATX_ATTR_IMMUTABLE)) return "it is marked immutable";
+  if (marked(STATX_ATTR_APPEND)) return "it is marked append-only";
+#else
+  (void)name;  // a C library without statx: the run then finds out for itself
+#endif
+  return std::nullopt;
+}
+
 FileHandle BbsDirectory::openForReading(std::string_view name) const {
   const FailedStep place{Operation::opening, std::string(name)};
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);

@@ -131,6 +131,13 @@ class BbsDirectory {
   // Whether this process may write the file the name resolves to, or with an empty name the
   // directory itself; nullopt when it may, else the system's reason.
   std::optional<std::string> whyNotWritable(std::string_view name = {}) const;
+  // Whether this process may read the file the name resolves to; nullopt when it may, else
+  // the system's reason.
+  std::optional<std::string> whyNotReadable(std::string_view name) const;
+  // A regular file the file system keeps from being replaced, removed or rewritten whatever
+  // its permissions say: "it is marked immutable" or "it is marked append-only". nullopt for
+  // any other file, and where the file system does not tell.
+  std::optional<std::string> whyUnchangeable(std::string_view name) const;
 
   // Missing: "File not found". A directory or an unreadable file: "Path/File access error".
   FileHandle openForReading(std::string_view name) const;

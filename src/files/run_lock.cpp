@@ -73,7 +73,7 @@ RunLock RunLock::take(const std::string& directory, std::ostream& errors) {
   int reason = errno;
   ::close(descriptor);
   if (reason == EWOULDBLOCK) {
-    errors << "quillset: another run of quillset is using this directory\n";
+    errors << "quillset: " << anotherRunText << '\n';
     return RunLock(-1, State::takenByAnotherRun);
   }
   if (reason == ENOLCK || reason == EOPNOTSUPP) {
@@ -96,6 +96,18 @@ std::string RunLock::whyARunWouldBeRefused(const std::string& directory) {
   if (descriptor < 0) return std::string(lockFileName) + " " + whyNotOpened(path, errno);
   ::close(descriptor);
   return {};
+}
+
+bool RunLock::heldByAnotherRun(const std::string& directory) {
+  int descriptor = ::open((directory + "/" + lockFileName).c_str(), O_RDONLY | openFlags);
+  if (descriptor < 0) return false;
+  int result;
+  do {
+    result = ::flock(descriptor, LOCK_SH | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  bool held = result != 0 && errno == EWOULDBLOCK;
+  ::close(descriptor);  // gives back the shared lock when it was taken
+  return held;
 }
 
 RunLock::RunLock(RunLock&& other) noexcept

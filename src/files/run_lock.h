@@ -5,6 +5,9 @@
 
 namespace quillset {
 
+// What a run says when it finds the lock held.
+inline constexpr const char* anotherRunText = "another run of quillset is using this directory";
+
 // One run at a time per BBS directory: an exclusive flock(2) on the directory's
 // .quillset.lock, held until the object goes. The lock file is made when missing and never
 // deleted (deleting it would let a third run lock a new file beside a held one). flock needs
@@ -25,6 +28,9 @@ class RunLock {
   // "cannot lock this directory: "; empty when nothing in the lock's place stops it. Looks
   // without creating or locking anything.
   static std::string whyARunWouldBeRefused(const std::string& directory);
+  // Whether another run holds the lock of `directory` now. Looks with a shared lock taken and
+  // given back at once, so two looks never stop each other, and creates nothing.
+  static bool heldByAnotherRun(const std::string& directory);
 
   RunLock(RunLock&& other) noexcept;
   RunLock& operator=(RunLock&&) = delete;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "file_flags.h"
 #include "temporary_directory.h"
 
 namespace quillset::test {
@@ -35,6 +36,7 @@ TemporaryBbs::~TemporaryBbs() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
+  unmarkFiles(path_);
   std::filesystem::remove_all(path_, ignored);
 }
 

@@ -11,7 +11,7 @@
 namespace quillset::test {
 
 // A fresh, empty BBS home directory for one test, removed with everything in it afterwards,
-// even when the test left it read-only.
+// even when the test left it read-only or marked its files immutable.
 class TemporaryBbs {
  public:
   TemporaryBbs();
