@@ -222,6 +222,38 @@ INSTANTIATE_TEST_SUITE_P(
                                                   std::string(38, 'x') + ",3,X\r\n"},
         NewOnlyList{"nothing new", "1,Main,1,M\r\n1,Board,2,B\r\n"}));
 
+// A --new-only run passes over what the BBS carries before it builds a record, so an entry
+// too long to store ends the run only when it is offered.
+TEST(CheckAgreesWithNewOnlyRun, OnEntriesTooLongToStore) {
+  const std::string carriedName(39, 'n');
+  struct {
+    const char* what;
+    std::string entries;
+    bool errorScreen;
+  } cases[] = {
+      {"a carried name of 256 bytes", "1," + std::string(256, 'n') + ",1,T\r\n1,New,2,N\r\n",
+       false},
+      {"a carried name with a tag of 256 bytes",
+       "1," + carriedName + ",1," + std::string(256, 't') + "\r\n1,New,2,N\r\n", false},
+      {"a new name with a tag of 256 bytes", "1,New,1," + std::string(256, 't') + "\r\n", true},
+      {"a name of 256 bytes carried by an earlier entry",
+       "1," + std::string(40, 'x') + ",1,X\r\n1," + std::string(256, 'x') + ",2,X\r\n", false},
+      {"a name of 256 bytes after a carried one",
+       "1," + carriedName + ",1,T\r\n1," + std::string(256, 'm') + ",2,M\r\n", true},
+  };
+  for (const auto& c : cases) {
+    test::TemporaryBbs directory;
+    const std::string list = "H\r\nT\r\n" + c.entries;
+    directory.write(hubName, list);
+    directory.write("SFMCONF.DAT", test::nameOnlyRecord(carriedName));
+    test::CheckThenRun both = test::checkThenRun(directory.path(), hubName, list, true);
+    EXPECT_TRUE(both.agree()) << c.what << "\n" << both.report;
+    EXPECT_EQ(both.ending,
+              c.errorScreen ? test::RunEnding::errorScreen : test::RunEnding::closingScreen)
+        << c.what;
+  }
+}
+
 // Names the run resolves its own way (links to directories, a link to nothing, names longer
 // than a file name may be), files this user may not read, and files the file system keeps as
 // they are whatever their permissions say.

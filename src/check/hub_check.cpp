@@ -230,11 +230,11 @@ bool CheckedEntry::tagCut() const {
   return tag.size() > tagCapacity;
 }
 
-HubListReading readHubListForCheck(const std::string& bytes) {
-  return readHubListForCheck(StringListBytes(bytes));
+HubListReading readHubListForCheck(const std::string& bytes, bool passingOver) {
+  return readHubListForCheck(StringListBytes(bytes), passingOver);
 }
 
-HubListReading readHubListForCheck(const ListBytes& bytes) {
+HubListReading readHubListForCheck(const ListBytes& bytes, bool passingOver) {
   HubListReading reading;
   HubListFile file(bytes.from(0), "the hub list");
   Step step;
@@ -255,12 +255,17 @@ HubListReading readHubListForCheck(const ListBytes& bytes) {
       entry.hubConferenceId = readEntryItem(file, step, 3);
       entry.tag = readEntryItem(file, step, 4);
       step.building = true;
-      step.item = 2;
-      step.text = entry.name;
-      NameField field = buildNameField(entry.name);
-      step.item = 4;
-      step.text = entry.tag;
-      buildRecord(field, acceptedLevel, entry.tag);
+      try {
+        step.item = 2;
+        step.text = entry.name;
+        NameField field = buildNameField(entry.name);
+        step.item = 4;
+        step.text = entry.tag;
+        buildRecord(field, acceptedLevel, entry.tag);
+      } catch (const RunFailure& failure) {
+        if (!passingOver) throw;
+        entry.buildFailure = describe(bytes, step, failure, file.bytesUsed());
+      }
       reading.entries.push_back(std::move(entry));
     } while (!file.atEndOfData());
   } catch (const RunFailure& failure) {
@@ -306,6 +311,12 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
       reading.overflow = "entry " + std::to_string(i + 1) + " would be conference #" +
                          withThousands(std::size_t(next)) +
                          ", past the run's counter (2,147,483,646 at most)";
+      entries.resize(i);
+      break;
+    }
+    // The run builds the record once it is accepted: a record it cannot build ends it.
+    if (entry.buildFailure) {
+      reading.failure = std::move(entry.buildFailure);
       entries.resize(i);
       break;
     }

@@ -23,6 +23,17 @@ struct CaseOnlyMatch {
   bool operator==(const CaseOnlyMatch&) const = default;
 };
 
+// Where and why reading the hub list, or building a record from it, ends the run.
+struct ListFailure {
+  int entry = 0;           // 0 for the header
+  int item = 0;            // 1-4 in an entry; 1-2 for the header's lines
+  std::string itemName;    // "host tag", "security choice", ...
+  std::size_t line = 0;    // from 1, counting CR LF, a lone CR and a lone LF as one line end each
+  std::size_t offset = 0;  // from 0
+  std::string message;     // the standard message the run records
+  std::string cause;       // what is wrong, in plain words
+};
+
 // One hub entry as a run that accepts it would store and search it.
 struct CheckedEntry {
   std::string name;
@@ -42,22 +53,14 @@ struct CheckedEntry {
   // under another name.
   std::vector<StoredConference> nearlyNamed;
   std::vector<StoredConference> taggedAlike;
+  // Why its record cannot be built, when read for a --new-only run: that run ends there only
+  // if it offers the entry, so the reading went on past it.
+  std::optional<ListFailure> buildFailure;
 
   std::string storedName() const;
   std::string storedTag() const;
   bool nameCut() const;
   bool tagCut() const;
-};
-
-// Where and why reading the hub list, or building a record from it, ends the run.
-struct ListFailure {
-  int entry = 0;           // 0 for the header
-  int item = 0;            // 1-4 in an entry; 1-2 for the header's lines
-  std::string itemName;    // "host tag", "security choice", ...
-  std::size_t line = 0;    // from 1, counting CR LF, a lone CR and a lone LF as one line end each
-  std::size_t offset = 0;  // from 0
-  std::string message;     // the standard message the run records
-  std::string cause;       // what is wrong, in plain words
 };
 
 // The hub list read exactly as the import reads it, entry by entry until the end test.
@@ -69,8 +72,10 @@ struct HubListReading {
   std::string overflow;
 };
 
-HubListReading readHubListForCheck(const ListBytes& bytes);
-HubListReading readHubListForCheck(const std::string& bytes);
+// With `passingOver`, as a --new-only run reads it: an entry whose record cannot be built
+// ends the reading only once matchConferences finds that the run offers it.
+HubListReading readHubListForCheck(const ListBytes& bytes, bool passingOver = false);
+HubListReading readHubListForCheck(const std::string& bytes, bool passingOver = false);
 
 // What became of SFMCONF.DAT for the check.
 struct ConferenceFileState {

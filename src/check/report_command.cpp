@@ -117,7 +117,7 @@ int runCheck(const ReportRequest& request, const BbsDirectory& directory, GlyphM
   check.list = findHubList(directory, request.hubName);
   // Streamed as the run reads it, never held whole.
   if (check.list.kind == HubListState::Kind::found) {
-    check.reading = readHubListForCheck(FileListBytes(directory, request.hubName));
+    check.reading = readHubListForCheck(FileListBytes(directory, request.hubName), request.newOnly);
   }
   check.conferences = matchConferenceFile(directory, check.reading, request.newOnly);
   check.blockedFiles = blockedFiles(directory, check);

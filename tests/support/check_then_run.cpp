@@ -23,7 +23,7 @@ std::string trimmed(std::string row) {
 ScriptedKeySource acceptingEverything(const std::filesystem::path& directory,
                                       const std::string& name, const std::string& bytes,
                                       bool newOnly) {
-  HubListReading reading = readHubListForCheck(bytes);
+  HubListReading reading = readHubListForCheck(bytes, newOnly);
   if (newOnly) {
     ConferenceFileState none;
     BbsDirectory bbs(directory.string());
