@@ -399,6 +399,23 @@ const DirectoryCase directoryCases[] = {
        mark(d, "HUB.cnf.bak", immutable);
      },
      0, true},
+    {"cnf in two letter cases",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("HUB.cnf", "EARLIER\r\n");
+       d.write("hub.CNF", "OTHER\r\n");
+     },
+     0, true},
+    {"conference file in two letter cases",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("sfmconf.dat", d.read("SFMCONF.DAT").value());
+     },
+     0, true},
+    {"older backup in two letter cases",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       d.write("SFMCONF.T02", test::nameOnlyRecord("Old"));
+       d.write("sfmconf.t02", test::nameOnlyRecord("Old"));
+     },
+     0, true},
     {"as nobody with nothing in the way",
      [](const test::TemporaryBbs& d, const std::string&) {
        fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
