@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "files/run_lock.h"
 #include "files/standard_streams.h"
 #include "run/after_screen_lines.h"
+#include "run/directory_option.h"
+#include "run/option_run.h"
 #include "run/program.h"
 #include "run/restore.h"
 #include "terminal/front_end_factory.h"
@@ -24,8 +27,8 @@ int show(std::string_view text) {
   return std::cout ? 0 : 1;
 }
 
-int run(const quillset::CommandLine& commandLine) {
-  quillset::BbsDirectory directory(".");
+int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& options,
+        const quillset::BbsDirectory& directory) {
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
   if (lock.state() == quillset::RunLock::State::takenByAnotherRun ||
       lock.state() == quillset::RunLock::State::refused) {
@@ -53,9 +56,8 @@ int run(const quillset::CommandLine& commandLine) {
       frontEnd->keepForSignal(lines, belowTheScreen);
     });
   }
-  int status =
-      quillset::runProgram(screen, frontEnd->keys(), directory,
-                           quillset::Settings::fromEnvironment(), commandLine.run, afterScreen);
+  int status = quillset::runProgram(screen, frontEnd->keys(), directory,
+                                    quillset::Settings::fromEnvironment(), options, afterScreen);
   // A final screen that never reached a redirected standard output is a failed run.
   bool shown = frontEnd->finish();
   if (belowTheScreen) {
@@ -78,8 +80,16 @@ int main(int argc, char** argv) {
     std::cerr << "quillset: " << parsed.error << '\n' << quillset::usageText << '\n';
     return 2;
   }
+  const quillset::CommandLine& commandLine = parsed.commandLine;
+  if (commandLine.directory) {
+    if (std::optional<std::string> problem = quillset::directoryProblem(*commandLine.directory)) {
+      std::cerr << "quillset: " << *problem << '\n';
+      return 2;
+    }
+  }
+  const quillset::BbsDirectory directory(commandLine.directory.value_or("."));
   using Action = quillset::CommandLine::Action;
-  switch (parsed.commandLine.action) {
+  switch (commandLine.action) {
     case Action::help:
       return show(quillset::helpText);
     case Action::version:
@@ -88,14 +98,19 @@ int main(int argc, char** argv) {
       // The reports write nothing, so they take no lock.
       quillset::GlyphMode mode =
           quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
-      return quillset::runReport(parsed.commandLine.report, quillset::BbsDirectory("."), mode,
-                                 std::cout, std::cerr);
+      return quillset::runReport(commandLine.report, directory, mode, std::cout, std::cerr);
     }
     case Action::restore:
-      return quillset::restoreConferenceFile(quillset::BbsDirectory("."),
-                                             parsed.commandLine.restoreName, std::cout, std::cerr);
+      return quillset::restoreConferenceFile(directory, commandLine.restoreName, std::cout,
+                                             std::cerr);
     case Action::run:
       break;
   }
-  return run(parsed.commandLine);
+  quillset::RunOptions options = commandLine.run;
+  options.command = quillset::commandToType(commandLine.directory);
+  if (options.answers) {
+    return quillset::runWithOptions(directory, quillset::Settings::fromEnvironment(), options,
+                                    std::cout, std::cerr);
+  }
+  return run(commandLine, options, directory);
 }

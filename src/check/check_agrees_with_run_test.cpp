@@ -199,7 +199,7 @@ TEST_P(CheckAgreesWithNewOnlyRun, OnWhatIsOfferedAndItsNumbers) {
     if (reading.entries[i].asksSecurity) keys.type("200\r");
   }
   keys.type("N");
-  ASSERT_EQ(runProgramOn(directory, keys, RunOptions{true}), Ending::other);
+  ASSERT_EQ(runProgramOn(directory, keys, RunOptions{true, std::nullopt}), Ending::other);
 
   // The run appended a record for every offer it made; each record's number is its place.
   std::string file = directory.read("SFMCONF.DAT").value();

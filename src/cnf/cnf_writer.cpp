@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cnf/cnf_keys.h"
 #include "conferences/name_finder.h"
 #include "failure/run_failure.h"
 #include "files/close_slot.h"
@@ -18,22 +19,13 @@ namespace {
 
 constexpr std::string_view createdLine =
     "; This CNF file was created with QUILLSET v1.0 for TOLVANE";
-constexpr std::string_view workDirKey = "WORKDIR=";
-constexpr std::string_view sfPathKey = "SFPATH=";
-constexpr std::string_view qwkPathKey = "QWKPATH=";
-constexpr std::string_view repPathKey = "REPPATH=";
 constexpr std::string_view packLine = "PACK=PKZIP -A";
 constexpr std::string_view unpackLine = "UNPACK=PKUNZIP -O";
-constexpr std::string_view hostSystemKey = "HOSTSYSN=";
-constexpr std::string_view sysopKey = "SYSOP=";
-constexpr std::string_view hostTagKey = "HOSTTAG=TOLVANE \xFE ";
-constexpr std::string_view orgTagKey = "ORGTAG=TOLVANE \xFE ";
 constexpr std::string_view commentLine = ";";
 constexpr std::string_view noticeLine1 =
     "; Please note that QUILLSET does not make sure that the information you";
 constexpr std::string_view noticeLine2 =
     "; entered is correct. It just presumes that everything is correct.";
-constexpr std::string_view confKey = "CONF=";
 constexpr std::string_view exportLine = "EXPORTRO=ALL";
 constexpr std::string_view reportLine = "REPORT=JNET.LOG";
 constexpr std::string_view ansiLine = "ANSI=ALL";
@@ -53,6 +45,14 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
+std::string hostSystemLine(const HubHeader& header) {
+  return joined({hostSystemKey, header.hostSystemName});
+}
+
+std::string hostTagLine(const HubHeader& header) {
+  return joined({hostTagKey, networkTag, header.hostTag});
+}
+
 void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers) {
   const HubHeader header = readHubHeader(hubList);
   cnfFile.writeLine(createdLine);
@@ -62,11 +62,11 @@ void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& an
   cnfFile.writeLine(joined({repPathKey, answers.repPath}));
   cnfFile.writeLine(packLine);
   cnfFile.writeLine(unpackLine);
-  cnfFile.writeLine(joined({hostSystemKey, header.hostSystemName}));
+  cnfFile.writeLine(hostSystemLine(header));
   cnfFile.writeLine(joined({sysopKey, answers.sysopName}));
-  cnfFile.writeLine(joined({hostTagKey, header.hostTag}));
+  cnfFile.writeLine(hostTagLine(header));
   // The board's pieces go in this order, not in the order they were asked.
-  cnfFile.writeLine(joined({orgTagKey, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
+  cnfFile.writeLine(joined({orgTagKey, networkTag, answers.bbsName, " ", answers.bbsPhone, " \xFE ",
                             answers.bbsNode, "  ", answers.bbsLocation}));
   cnfFile.writeLine(commentLine);
   cnfFile.writeLine(noticeLine1);
@@ -117,6 +117,11 @@ void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFi
   cnfFile->writeLine(exportLine);
   cnfFile->writeLine(reportLine);
   cnfFile->writeLine(ansiLine);
+  closeCnfFiles(cnfFile, conferences, hubList);
+}
+
+void closeCnfFiles(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
+                   std::optional<HubListFile>& hubList) {
   closeSlot(conferences);
   closeSlot(cnfFile);
   closeSlot(hubList);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cnf/cnf_file.h"
@@ -14,6 +15,10 @@
 #include "console/text_screen.h"
 
 namespace quillset {
+
+// The lines that name the hub, made from the list's header.
+std::string hostSystemLine(const HubHeader& header);
+std::string hostTagLine(const HubHeader& header);
 
 // Reads the hub list's header and writes lines 1-14.
 void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& answers);
@@ -34,5 +39,8 @@ void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
 // order.
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                      std::optional<HubListFile>& hubList);
+// SFMCONF.DAT, the .cnf file and the hub list closed, in that order.
+void closeCnfFiles(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
+                   std::optional<HubListFile>& hubList);
 
 }  // namespace quillset

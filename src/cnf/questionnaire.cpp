@@ -53,6 +53,12 @@ Key inCapitals(Key key) {
 
 }  // namespace
 
+std::array<std::string*, 9> answersInAskedOrder(CnfAnswers& answers) {
+  std::array<std::string*, questions.size()> fields{};
+  for (std::size_t i = 0; i < questions.size(); ++i) fields[i] = &(answers.*questions[i].field);
+  return fields;
+}
+
 bool offerCnfFile(TextScreen& screen, Keyboard& keyboard) {
   screen.clearScreen();
   screen.setColour(colour::brightWhiteOnBlack);

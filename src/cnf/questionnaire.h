@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct CnfAnswers {
   std::string bbsNode;
   std::string bbsLocation;
 };
+
+// The nine answers' fields in the order the questions ask them.
+std::array<std::string*, 9> answersInAskedOrder(CnfAnswers& answers);
 
 // The explanation and the Y/N wait. True on Y; false on N (the run then ends, the
 // explanation left on the screen).

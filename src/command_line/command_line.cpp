@@ -61,7 +61,23 @@ const std::string_view helpText =
 
 namespace {
 
-enum class OptionId { help, version, check, list, format, newOnly, summary, backups, restore };
+enum class OptionId {
+  help,
+  version,
+  check,
+  list,
+  format,
+  newOnly,
+  summary,
+  backups,
+  restore,
+  directory,
+  hub,
+  accept,
+  level,
+  configure,
+  cnfHub,
+};
 
 struct Option {
   OptionId id;
@@ -71,15 +87,33 @@ struct Option {
   // A value that may be left out: then only the joined form or a next argument that is no
   // option gives one.
   bool valueOptional = false;
+  // For an option that takes a value: what it needs, and its placeholder in the usage.
+  std::string_view valueName = {};
+  std::string_view placeholder = {};
 };
 
 constexpr Option options[] = {
-    {OptionId::help, "--help", "-h", false},          {OptionId::version, "--version", "", false},
-    {OptionId::check, "--check", "", true},           {OptionId::list, "--list", "", false},
-    {OptionId::format, "--format", "", true},         {OptionId::newOnly, "--new-only", "", false},
-    {OptionId::summary, "--summary", "", false},      {OptionId::backups, "--backups", "", false},
-    {OptionId::restore, "--restore", "", true, true},
+    {OptionId::help, "--help", "-h", false},
+    {OptionId::version, "--version", "", false},
+    {OptionId::check, "--check", "", true, false, "the hub's name", "HUB"},
+    {OptionId::list, "--list", "", false},
+    {OptionId::format, "--format", "", true, false, "a format, text or tsv", "FORMAT"},
+    {OptionId::newOnly, "--new-only", "", false},
+    {OptionId::summary, "--summary", "", false},
+    {OptionId::backups, "--backups", "", false},
+    {OptionId::restore, "--restore", "", true, true, "a backup's name", "NAME"},
+    {OptionId::directory, "--directory", "-C", true, false, "a directory", "DIR"},
+    {OptionId::hub, "--hub", "", true, false, "the hub's name", "HUB"},
+    {OptionId::accept, "--accept", "", true, false, "all, none or the tags to accept", "TAG"},
+    {OptionId::level, "--level", "", true, false, "a security level, 0 to 255", "N"},
+    {OptionId::configure, "--configure", "", true, false, "no, keep or a file of nine answers",
+     "FILE"},
+    {OptionId::cnfHub, "--cnf-hub", "", true, false, "the hub's name", "NAME"},
 };
+
+// The options that only a run whose answers are options takes, each needing --hub.
+constexpr OptionId optionRunIds[] = {OptionId::accept, OptionId::level, OptionId::configure,
+                                     OptionId::cnfHub};
 
 const Option* findOption(std::string_view name) {
   for (const Option& option : options) {
@@ -138,9 +172,9 @@ class Parser {
     if (option->takesValue && !value) {
       value = takeValue();
       if (!value && !option->valueOptional) {
-        error_ = std::string(option->longName) + " needs " + valueName(option->id) +
+        error_ = std::string(option->longName) + " needs " + std::string(option->valueName) +
                  " (one beginning with - goes after --, as in " + std::string(option->longName) +
-                 " -- -" + valuePlaceholder(option->id) + ")";
+                 " -- -" + std::string(option->placeholder) + ")";
         return;
       }
     }
@@ -161,13 +195,6 @@ class Parser {
     if (candidate.size() > 1 && candidate[0] == '-') return std::nullopt;
     ++next_;
     return candidate;
-  }
-
-  static std::string valueName(OptionId id) {
-    return id == OptionId::check ? "the hub's name" : "a format, text or tsv";
-  }
-  static std::string valuePlaceholder(OptionId id) {
-    return id == OptionId::check ? "HUB" : "FORMAT";
   }
 
   void apply(const Option& option, std::string_view spelled,
@@ -205,6 +232,36 @@ class Parser {
       case OptionId::restore:
         if (given) takeRestoreName(*given);
         break;
+      case OptionId::directory:
+        if (value.empty()) {
+          error_ = std::string(option.longName) + " needs a directory, not an empty name";
+        }
+        commandLine_.directory = std::string(value);
+        break;
+      case OptionId::hub:
+        answers_.hubName = std::string(value);
+        break;
+      case OptionId::accept:
+        takeAccept(value);
+        break;
+      case OptionId::level:
+        takeLevel(value);
+        break;
+      case OptionId::configure:
+        if (value == "no") {
+          answers_.configure = OptionAnswers::Configure::no;
+        } else if (value == "keep") {
+          answers_.configure = OptionAnswers::Configure::keep;
+        } else if (value.empty()) {
+          error_ = "--configure needs no, keep or a file of nine answers, not an empty name";
+        } else {
+          answers_.configure = OptionAnswers::Configure::file;
+          answers_.answersFile = std::string(value);
+        }
+        break;
+      case OptionId::cnfHub:
+        answers_.cnfHubName = std::string(value);
+        break;
       case OptionId::format:
         if (value == "tsv") {
           commandLine_.report.format = ReportFormat::tsv;
@@ -215,6 +272,46 @@ class Parser {
         }
         break;
     }
+  }
+
+  // "all", "none", or tags separated by commas; a tag is never empty, so a list's entry with
+  // an empty tag (or one holding a comma) is only ever taken by "all".
+  void takeAccept(std::string_view value) {
+    if (value == "all") {
+      answers_.accept = OptionAnswers::Accept::all;
+      return;
+    }
+    if (value == "none") {
+      answers_.accept = OptionAnswers::Accept::none;
+      return;
+    }
+    answers_.accept = OptionAnswers::Accept::tags;
+    for (std::size_t start = 0;;) {
+      std::size_t comma = value.find(',', start);
+      std::string_view tag = value.substr(start, comma - start);
+      if (tag.empty()) {
+        error_ = "--accept " + quoted(value) +
+                 " holds an empty tag (all, none, or tags separated by single commas)";
+        return;
+      }
+      answers_.tags.emplace_back(tag);
+      if (comma == std::string_view::npos) return;
+      start = comma + 1;
+    }
+  }
+
+  void takeLevel(std::string_view value) {
+    int level = 0;
+    bool digits = !value.empty() && value.size() <= 3;
+    for (char c : value) {
+      digits = digits && c >= '0' && c <= '9';
+      if (digits) level = level * 10 + (c - '0');
+    }
+    if (!digits || level > 255) {
+      error_ = "--level takes a security level from 0 to 255, not " + quoted(value);
+      return;
+    }
+    answers_.level = level;
   }
 
   void takeRestoreName(std::string_view value) {
@@ -250,7 +347,15 @@ class Parser {
       return;
     }
     int reports = seen(OptionId::check) + seen(OptionId::list) + seen(OptionId::backups);
-    bool runOptions = seen(OptionId::newOnly) || seen(OptionId::summary);
+    bool runOptions = seen(OptionId::newOnly) || seen(OptionId::summary) || seen(OptionId::hub);
+    if (!seen(OptionId::hub)) {
+      for (OptionId id : optionRunIds) {
+        if (seen(id)) {
+          error_ = std::string(optionWith(id).longName) + " is for a run with --hub";
+          return;
+        }
+      }
+    }
     if (reports > 1) {
       error_ = "choose one of --check, --list and --backups";
     } else if (seen(OptionId::restore) && (reports > 0 || runOptions || seen(OptionId::format))) {
@@ -259,19 +364,47 @@ class Parser {
       commandLine_.action = Action::restore;
     } else if ((seen(OptionId::list) || seen(OptionId::backups)) && seen(OptionId::newOnly)) {
       error_ = "--new-only is for a run and for --check";
+    } else if (reports > 0 && seen(OptionId::hub)) {
+      error_ = "--hub starts a run; it does not go with --check, --list or --backups";
     } else if (reports > 0 && seen(OptionId::summary)) {
       error_ = "--summary is for a run; the reports write only what they report";
     } else if (reports > 0) {
       commandLine_.action = Action::report;
     } else if (seen(OptionId::format)) {
       error_ = "--format is for the reports, --check, --list and --backups";
+    } else if (seen(OptionId::hub)) {
+      decideOptionRun();
     }
+  }
+
+  void decideOptionRun() {
+    if (!seen(OptionId::accept)) {
+      error_ = "--hub needs --accept: all, none or the tags to accept";
+    } else if (seen(OptionId::summary)) {
+      error_ =
+          "--summary is for a keyed run; a run with --hub writes its summary to standard "
+          "output";
+    } else if (seen(OptionId::cnfHub) && answers_.configure == OptionAnswers::Configure::no) {
+      error_ =
+          "--cnf-hub names the list the .cnf is made from, so it needs --configure FILE or "
+          "--configure keep";
+    } else {
+      commandLine_.run.answers = answers_;
+    }
+  }
+
+  static const Option& optionWith(OptionId id) {
+    for (const Option& option : options) {
+      if (option.id == id) return option;
+    }
+    return options[0];
   }
 
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   bool optionsEnded_ = false;
   std::vector<std::pair<OptionId, std::string_view>> seen_;  // each option as first spelled
+  OptionAnswers answers_;
   CommandLine commandLine_;
   std::string error_;
 };

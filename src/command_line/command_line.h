@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct CommandLine {
   bool summary = false;
   // The backup --restore names, in capitals; empty: the newest that differs from SFMCONF.DAT.
   std::string restoreName;
+  // -C DIR: every mode works in DIR as if started there.
+  std::optional<std::string> directory;
 };
 
 // The arguments read as most command-line tools read them: `--name=value` or `--name value`, `--`

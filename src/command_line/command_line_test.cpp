@@ -259,8 +259,165 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"RestoreTwice", {"--restore", "--restore"}, "--restore is given twice"},
         Refused{"RestoreTwoNames",
                 {"--restore", "SFMCONF.TLV", "SFMCONF.T01"},
-                "unexpected argument 'SFMCONF.T01'"}),
+                "unexpected argument 'SFMCONF.T01'"},
+        Refused{"DirectoryTwice", {"-C", "a", "--directory=b"}, "-C or --directory is given twice"},
+        Refused{"DirectoryWithoutValue",
+                {"-C"},
+                "--directory needs a directory (one beginning with - goes after --, as in "
+                "--directory -- -DIR)"},
+        Refused{
+            "DirectoryEmpty", {"--directory="}, "--directory needs a directory, not an empty name"},
+        Refused{"HubWithoutAccept",
+                {"--hub", "RIVULET"},
+                "--hub needs --accept: all, none or the tags to accept"},
+        Refused{"AcceptWithoutHub", {"--accept", "all"}, "--accept is for a run with --hub"},
+        Refused{"LevelWithoutHub", {"--level", "150"}, "--level is for a run with --hub"},
+        Refused{
+            "ConfigureWithoutHub", {"--configure", "keep"}, "--configure is for a run with --hub"},
+        Refused{"CnfHubWithoutHub",
+                {"--cnf-hub", "X", "--new-only"},
+                "--cnf-hub is for a run with --hub"},
+        Refused{"CnfHubWithoutConfiguring",
+                {"--hub", "R", "--accept", "all", "--cnf-hub", "X"},
+                "--cnf-hub names the list the .cnf is made from, so it needs --configure FILE or "
+                "--configure keep"},
+        Refused{"CnfHubWithConfigureNo",
+                {"--hub", "R", "--accept", "all", "--configure=no", "--cnf-hub", "X"},
+                "--cnf-hub names the list the .cnf is made from, so it needs --configure FILE or "
+                "--configure keep"},
+        Refused{"LevelTooHigh",
+                {"--hub", "R", "--accept", "all", "--level", "300"},
+                "--level takes a security level from 0 to 255, not '300'"},
+        Refused{"LevelNotANumber",
+                {"--hub", "R", "--accept", "all", "--level=1e2"},
+                "--level takes a security level from 0 to 255, not '1e2'"},
+        Refused{"LevelSigned",
+                {"--hub", "R", "--accept", "all", "--level=+5"},
+                "--level takes a security level from 0 to 255, not '+5'"},
+        Refused{"LevelLongZeros",
+                {"--hub", "R", "--accept", "all", "--level=0000"},
+                "--level takes a security level from 0 to 255, not '0000'"},
+        Refused{"AcceptEmptyTag",
+                {"--hub", "R", "--accept", "A,,B"},
+                "--accept 'A,,B' holds an empty tag (all, none, or tags separated by single "
+                "commas)"},
+        Refused{"AcceptEmpty",
+                {"--hub", "R", "--accept="},
+                "--accept '' holds an empty tag (all, none, or tags separated by single commas)"},
+        Refused{"AcceptTwice",
+                {"--hub", "R", "--accept", "A", "--accept", "B"},
+                "--accept is given twice"},
+        Refused{"ConfigureEmpty",
+                {"--hub", "R", "--accept", "all", "--configure="},
+                "--configure needs no, keep or a file of nine answers, not an empty name"},
+        Refused{"HubWithSummary",
+                {"--hub", "R", "--accept", "all", "--summary"},
+                "--summary is for a keyed run; a run with --hub writes its summary to standard "
+                "output"},
+        Refused{"HubWithCheck",
+                {"--check", "R", "--hub", "R"},
+                "--hub starts a run; it does not go with --check, --list or --backups"},
+        Refused{"HubWithRestore", {"--restore", "--hub", "R"}, "--restore goes alone"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using Accept = OptionAnswers::Accept;
+using Configure = OptionAnswers::Configure;
+
+struct OptionRunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  OptionAnswers expected;
+  bool newOnly = false;
+  std::optional<std::string> directory = {};
+};
+
+void PrintTo(const OptionRunCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+OptionAnswers answers(std::string hub, Accept accept, std::vector<std::string> tags = {},
+                      std::optional<std::int32_t> level = {}, Configure configure = Configure::no,
+                      std::string file = {}, std::optional<std::string> cnfHub = {}) {
+  OptionAnswers a;
+  a.hubName = std::move(hub);
+  a.accept = accept;
+  a.tags = std::move(tags);
+  a.level = level;
+  a.configure = configure;
+  a.answersFile = std::move(file);
+  a.cnfHubName = std::move(cnfHub);
+  return a;
+}
+
+class OptionRunForms : public ::testing::TestWithParam<OptionRunCase> {};
+
+TEST_P(OptionRunForms, GiveTheAnswers) {
+  const OptionRunCase& c = GetParam();
+  ParsedCommandLine parsed = parseCommandLine(c.arguments);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.commandLine.action, Action::run);
+  ASSERT_TRUE(parsed.commandLine.run.answers.has_value());
+  const OptionAnswers& got = *parsed.commandLine.run.answers;
+  EXPECT_EQ(got.hubName, c.expected.hubName);
+  EXPECT_EQ(got.accept, c.expected.accept);
+  EXPECT_EQ(got.tags, c.expected.tags);
+  EXPECT_EQ(got.level, c.expected.level);
+  EXPECT_EQ(got.configure, c.expected.configure);
+  EXPECT_EQ(got.answersFile, c.expected.answersFile);
+  EXPECT_EQ(got.cnfHubName, c.expected.cnfHubName);
+  EXPECT_EQ(parsed.commandLine.run.newOnly, c.newOnly);
+  EXPECT_EQ(parsed.commandLine.directory, c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionRunForms,
+    ::testing::Values(
+        OptionRunCase{"AcceptNone",
+                      {"--hub", "RIVULET", "--accept", "none"},
+                      answers("RIVULET", Accept::none)},
+        OptionRunCase{"AcceptAllWithLevelAndFile",
+                      {"--hub=RIVULET", "--accept=all", "--level", "150", "--configure", "ans.txt"},
+                      answers("RIVULET", Accept::all, {}, 150, Configure::file, "ans.txt")},
+        OptionRunCase{"Tags",
+                      {"--accept", "TVGEN,tvchat ", "--hub", "R"},
+                      answers("R", Accept::tags, {"TVGEN", "tvchat "})},
+        OptionRunCase{"LevelBounds",
+                      {"--hub", "R", "--accept", "all", "--level", "0"},
+                      answers("R", Accept::all, {}, 0)},
+        OptionRunCase{"LevelTop",
+                      {"--hub", "R", "--accept", "all", "--level", "255"},
+                      answers("R", Accept::all, {}, 255)},
+        OptionRunCase{"KeepWithCnfHub",
+                      {"--hub", "R", "--accept", "none", "--configure", "keep", "--cnf-hub", "L"},
+                      answers("R", Accept::none, {}, {}, Configure::keep, {}, "L")},
+        OptionRunCase{"AFileNamedKeepGoesAsDotSlash",
+                      {"--hub", "R", "--accept", "none", "--configure", "./keep"},
+                      answers("R", Accept::none, {}, {}, Configure::file, "./keep")},
+        OptionRunCase{"ConfigureNoSaidOutright",
+                      {"--hub", "R", "--accept", "none", "--configure", "no"},
+                      answers("R", Accept::none)},
+        OptionRunCase{"NewOnlyInAnotherDirectory",
+                      {"-C", "/srv/bbs", "--hub", "R", "--new-only", "--accept", "all"},
+                      answers("R", Accept::all),
+                      true,
+                      "/srv/bbs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// -C goes with every mode.
+TEST(Directory, GoesWithEveryMode) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"-C", "d"},
+      {"-C", "d", "--check", "R"},
+      {"--directory=d", "--list"},
+      {"--backups", "-C", "d"},
+      {"-C", "d", "--restore"},
+      {"-C", "d", "--hub", "R", "--accept", "none"}};
+  for (const auto& form : forms) {
+    ParsedCommandLine parsed = parseCommandLine(form);
+    EXPECT_EQ(parsed.error, "") << form[2];
+    EXPECT_EQ(parsed.commandLine.directory, std::optional<std::string>("d")) << form[2];
+  }
+}
 
 }  // namespace
 }  // namespace quillset

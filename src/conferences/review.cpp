@@ -78,17 +78,25 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
   } while (!file.atEnd());
 }
 
+bool KeyedOffers::accepts(const std::string& name, const std::string&, std::int32_t number) {
+  return askToAdd(name, number, screen_, keyboard_);
+}
+
+std::int32_t KeyedOffers::askedLevel(const std::string&) {
+  return askSecurityLevel(0, keyboard_, screen_);
+}
+
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                         TextScreen& screen, OfferAnswers& answers, NewOnlyOffers* newOnly,
                          const std::function<void()>& afterEachEntry) {
   do {
-    offerEntry(state, file, workCopy, screen, keyboard, newOnly);
+    offerEntry(state, file, workCopy, screen, answers, newOnly);
     if (afterEachEntry) afterEachEntry();
   } while (!workCopy.atEndOfData());
 }
 
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
-                Keyboard& keyboard, NewOnlyOffers* newOnly) {
+                OfferAnswers& answers, NewOnlyOffers* newOnly) {
   // The choice is converted before the other items are read, so an unusable choice fails
   // even when the entry is cut short after it.
   std::int32_t securityChoice = securityChoiceValue(workCopy.readItem());
@@ -105,7 +113,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   }
 
   countOne(state.conferenceCounter, Operation::numberingHubConference);
-  if (!askToAdd(name, state.conferenceCounter - 1, screen, keyboard)) {
+  if (!answers.accepts(name, tag, state.conferenceCounter - 1)) {
     screen.setColour(colour::redOnBlack);
     screen.blankCurrentLine();
     state.conferenceCounter -= 1;
@@ -118,14 +126,14 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
   // Name, level, tag: each is refused before the sysop is asked anything more about the
   // record, and before any of it reaches the file.
   NameField nameField = buildNameField(name);
-  std::int32_t level = askSecurityLevel(securityChoice, keyboard, screen);
+  std::int32_t level = securityChoice != 0 ? defaultSecurityLevel : answers.askedLevel(name);
   ConferenceRecord record = buildRecord(nameField, level, tag);
   file.appendRecord(record);
   if (newOnly != nullptr) newOnly->carried.addAccepted(name, tag, state.conferenceCounter - 1);
 }
 
 void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                          TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                          TextScreen& screen, OfferAnswers& answers, NewOnlyOffers* newOnly,
                           std::int32_t& firstOffered, const std::function<void()>& afterEachEntry) {
   screen.clearScreen();
   screen.drawStatusBox();
@@ -139,7 +147,7 @@ void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& w
 
   screen.setColour(colour::brightWhiteOnBlack);
   screen.clearScreen();
-  offerHubConferences(state, file, workCopy, screen, keyboard, newOnly, afterEachEntry);
+  offerHubConferences(state, file, workCopy, screen, answers, newOnly, afterEachEntry);
 }
 
 std::int32_t askSecurityLevel(std::int32_t securityChoice, Keyboard& keyboard, TextScreen& screen) {

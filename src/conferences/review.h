@@ -82,6 +82,28 @@ struct NewOnlyOffers {
   std::vector<PassedOver> passedOver;
 };
 
+// Who answers the offers: the sysop at the keyboard, or the options of a run without one.
+class OfferAnswers {
+ public:
+  virtual ~OfferAnswers() = default;
+  // y or n to adding the entry, as the list gives its name and tag, as conference `number`.
+  virtual bool accepts(const std::string& name, const std::string& tag, std::int32_t number) = 0;
+  // The level of an accepted entry whose security choice asks for one.
+  virtual std::int32_t askedLevel(const std::string& name) = 0;
+};
+
+// The sysop's answers: the question on the screen until y or n, "Conference Security".
+class KeyedOffers : public OfferAnswers {
+ public:
+  KeyedOffers(TextScreen& screen, Keyboard& keyboard) : screen_(screen), keyboard_(keyboard) {}
+  bool accepts(const std::string& name, const std::string& tag, std::int32_t number) override;
+  std::int32_t askedLevel(const std::string& name) override;
+
+ private:
+  TextScreen& screen_;
+  Keyboard& keyboard_;
+};
+
 // Counts the existing records; leaves the counter at R + 1 and the file at its end.
 void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& screen);
 // The same, keeping every record's name for a --new-only run's offers.
@@ -93,10 +115,11 @@ void reviewConferences(ScanState& state, ConferenceFile& file, TextScreen& scree
 // `afterEachEntry`, when given, is called once each entry is done with, so the run can keep
 // ready what a signal would leave.
 void offerHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                         TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr,
+                         TextScreen& screen, OfferAnswers& answers,
+                         NewOnlyOffers* newOnly = nullptr,
                          const std::function<void()>& afterEachEntry = {});
 void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, TextScreen& screen,
-                Keyboard& keyboard, NewOnlyOffers* newOnly = nullptr);
+                OfferAnswers& answers, NewOnlyOffers* newOnly = nullptr);
 
 // An import's conferences: the existing records reviewed under the status box, then every
 // entry of the work copy (past its header) offered on a cleared screen. `firstOffered` is the
@@ -105,7 +128,7 @@ void offerEntry(ScanState& state, ConferenceFile& file, HubListFile& workCopy, T
 // `newOnly`, the review keeps every record's name and the offers pass over what it carries.
 // `afterEachEntry` is called as offerHubConferences calls it.
 void importHubConferences(ScanState& state, ConferenceFile& file, HubListFile& workCopy,
-                          TextScreen& screen, Keyboard& keyboard, NewOnlyOffers* newOnly,
+                          TextScreen& screen, OfferAnswers& answers, NewOnlyOffers* newOnly,
                           std::int32_t& firstOffered,
                           const std::function<void()>& afterEachEntry = {});
 

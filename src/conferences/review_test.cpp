@@ -102,7 +102,7 @@ class Import : public ::testing::Test {
       keys.position = [&file] { return file->position(); };
       HubListFile workCopy = openHubList(bbs, workCopyName);
       readHubHeader(workCopy);
-      importHubConferences(state, *file, workCopy, screen, keyboard, newOnly, counterAfterReview);
+      importHubConferences(state, *file, workCopy, screen, offers, newOnly, counterAfterReview);
       file->close();
       keys.position = [] { return std::uint64_t{0}; };
     } catch (const RunFailure& failure) {
@@ -132,6 +132,7 @@ class Import : public ::testing::Test {
   ScanState state;
   WatchedKeys keys{screen, state};
   Keyboard keyboard{screen, keys};
+  KeyedOffers offers{screen, keyboard};
   std::string original;
   std::int32_t counterAfterReview = -1;
   StatusRows statusRows{screen};
@@ -525,7 +526,7 @@ TEST_F(Import, AnOfferPastTheTopOfTheCounterFailsWithOverflow) {
   reviewConferences(state, file, screen);
   state.conferenceCounter = 2147483647;
   try {
-    offerHubConferences(state, file, workCopy, screen, keyboard);
+    offerHubConferences(state, file, workCopy, screen, offers);
     ADD_FAILURE() << "offered as conference #" << state.conferenceCounter;
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.message(), failure::overflow);

@@ -135,6 +135,14 @@ Action actionOf(const Key& key) {
   return code >= 32 ? Action::character : controlAction(code);
 }
 
+}  // namespace
+
+bool typedAsCharacter(std::uint8_t byte) {
+  return byte >= 32 || controlAction(byte) == Action::character;
+}
+
+namespace {
+
 bool isWordCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

@@ -15,6 +15,10 @@ namespace quillset {
 // prompts and the echo continue right where the print position is.
 void printFlowing(TextScreen& screen, std::string_view text);
 
+// The byte, as a key, goes into the line as a character (every byte from 32 up, and the few
+// control bytes the editor has no use for); the others edit, beep or are ignored.
+bool typedAsCharacter(std::uint8_t byte);
+
 // Edits one line of at most 255 bytes, echoing it from the print position. Character keys are
 // gathered in groups of up to 16 while more keys are already waiting, then put into the text at
 // once (inserted or overwriting); a group that would pass 255 bytes is refused with a beep.

@@ -472,4 +472,26 @@ void BbsDirectory::removeStaleTemporaries() const {
   for (const auto& name : stale) ::unlink(pathOf(name).c_str());
 }
 
+std::optional<std::string> whyNoDirectory(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return systemReason(errno);
+  if (!S_ISDIR(status.st_mode)) return std::string("not a directory");
+  return std::nullopt;
+}
+
+std::string readFileAt(const std::string& path, std::size_t limit) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) fail(errno, {Operation::opening, path});
+  FileHandle file(descriptor, path);
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    std::size_t more = file.read(bytes.data() + got, limit - got);
+    if (more == 0) break;
+    got += more;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 }  // namespace quillset

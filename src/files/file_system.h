@@ -182,4 +182,12 @@ class BbsDirectory {
   std::string path_;
 };
 
+// Why `path` is no directory to work in (the system's reason, or "not a directory"); nullopt
+// when it is one.
+std::optional<std::string> whyNoDirectory(const std::string& path);
+
+// The first `limit` bytes of the file at `path` (any path, not a name of the BBS's directory),
+// read once; RunFailure when it cannot be read.
+std::string readFileAt(const std::string& path, std::size_t limit);
+
 }  // namespace quillset

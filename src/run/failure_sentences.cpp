@@ -64,7 +64,7 @@ constexpr Sentence sentences[] = {
      false},
     {Kind::conferenceFileNotWhole,
      "SFMCONF.DAT is not whole 128-byte records ({records}), so the run changed nothing; "
-     "'quillset --list' shows its records",
+     "'{quillset} --list' shows its records",
      false},
     {Kind::conferenceFileChanged,
      "SFMCONF.DAT was changed by another program during the run ({cause}); it holds {records}",
@@ -239,6 +239,7 @@ std::string filled(std::string_view text, const RunFailure& failure,
       {"{records}", context.conferenceFileLength
                         ? recordCount(*context.conferenceFileLength, recordSize)
                         : std::string("an unknown number of records")},
+      {"{quillset}", context.command},
       {"{line}", number(context.hubListLine)},
       {"{byte}", number(context.hubListOffset)},
   };
@@ -266,7 +267,8 @@ std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureCo
                                            [kind](const Sentence& s) { return s.kind == kind; });
   std::vector<std::string> lines = {filled(sentence.text, failure, context)};
   if (sentence.hubList) {
-    lines.push_back("run 'quillset --check " + hubNameOf(failure, context) + "' for the details");
+    lines.push_back("run '" + context.command + " --check " + hubNameOf(failure, context) +
+                    "' for the details");
   }
   return lines;
 }

@@ -19,6 +19,8 @@ struct FailureContext {
   std::optional<std::uint64_t> hubListLine;
   std::optional<std::uint64_t> hubListOffset;
   bool hubListLinesEndInLfAlone = false;
+  // The program as the sysop types it, for the commands the sentences give.
+  std::string command = "quillset";
   // SFMCONF.DAT's length when the run ended, when known.
   std::optional<std::uint64_t> conferenceFileLength;
 };

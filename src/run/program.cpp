@@ -7,6 +7,7 @@
 
 #include "cnf/cnf_file.h"
 #include "cnf/cnf_writer.h"
+#include "cnf/kept_cnf.h"
 #include "cnf/questionnaire.h"
 #include "conferences/conference_file.h"
 #include "conferences/hub_list.h"
@@ -21,6 +22,7 @@
 #include "run/failure_sentences.h"
 #include "run/file_table.h"
 #include "run/final_screens.h"
+#include "run/option_answers.h"
 #include "run/run_summary.h"
 
 namespace quillset {
@@ -71,13 +73,14 @@ struct RunState {
 class Run {
  public:
   Run(TextScreen& screen, KeySource& keys, const BbsDirectory& directory, const Settings& settings,
-      const RunOptions& options, AfterScreenLines& afterScreen)
+      const RunOptions& options, AfterScreenLines& afterScreen, const PreparedAnswers* answers)
       : screen_(screen),
         keyboard_(screen, keys),
         directory_(directory),
         settings_(settings),
         options_(options),
-        afterScreen_(afterScreen) {}
+        afterScreen_(afterScreen),
+        answers_(answers) {}
 
   int execute();
 
@@ -103,6 +106,8 @@ class Run {
   const Settings& settings_;
   const RunOptions& options_;
   AfterScreenLines& afterScreen_;
+  // The answers of a run without a keyboard; null when the sysop types them.
+  const PreparedAnswers* answers_;
   RunState state_;
 };
 
@@ -154,7 +159,7 @@ void Run::prepare() {
   // not replace it, the run fails as for a missing work copy.
   bool oldCopyGone = directory_.removeFile(workCopyName);
 
-  state_.importHubName = keyboard_.readLine(hubNamePrompt);
+  state_.importHubName = answers_ ? answers_->options.hubName : keyboard_.readLine(hubNamePrompt);
   keepReadyForSignal();
   // Nothing is copied, kept or moved while a name of the import stands for two entries.
   refuseLetterCaseVariants(directory_, importFileNames(state_.importHubName));
@@ -171,10 +176,14 @@ void Run::prepare() {
   // The backup must be complete before SFMCONF.DAT may change. A file the import would refuse
   // is refused before it can replace the last good backup.
   std::optional<std::string> conferenceEntry = directory_.resolve(conferenceFileName);
+  // A run that accepts nothing cannot change SFMCONF.DAT, so it spends no generation.
+  const bool addsNothing = answers_ && answers_->options.accept == OptionAnswers::Accept::none;
   if (conferenceEntry) {
     refuseUnlessWholeRecords(directory_.openForReading(*conferenceEntry));
-    replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames);
-    state_.backupMade = true;
+    if (!addsNothing) {
+      replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames);
+      state_.backupMade = true;
+    }
   }
 
   state_.files.conferences = openConferenceFile(
@@ -193,8 +202,12 @@ void Run::prepare() {
 
 void Run::importConferences() {
   if (options_.newOnly) state_.newOnly.emplace();
+  KeyedOffers keyed(screen_, keyboard_);
+  std::optional<OptionOffers> fromOptions;
+  if (answers_) fromOptions.emplace(answers_->options);
+  OfferAnswers& offers = fromOptions ? static_cast<OfferAnswers&>(*fromOptions) : keyed;
   importHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
-                       keyboard_, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered,
+                       offers, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered,
                        [this] {
                          state_.added = state_.scan.conferenceCounter - state_.firstOffered;
                          keepReadyForSignal();
@@ -203,23 +216,44 @@ void Run::importConferences() {
 }
 
 bool Run::configure() {
-  if (!offerCnfFile(screen_, keyboard_)) return false;
-  state_.cnfHubName = askCnfHubName(screen_, keyboard_);
+  if (answers_) {
+    if (answers_->options.configure == OptionAnswers::Configure::no) return false;
+    state_.cnfHubName = answers_->options.cnfHub();
+  } else {
+    if (!offerCnfFile(screen_, keyboard_)) return false;
+    state_.cnfHubName = askCnfHubName(screen_, keyboard_);
+  }
   refuseLetterCaseVariants(directory_, configurationFileNames(state_.cnfHubName));
   openCnfFiles(directory_, state_.cnfHubName, state_.files.cnf, state_.files.hubList);
   drawQuestionBox(screen_);
-  state_.answers = askCnfAnswers(screen_, keyboard_);
+  if (!answers_) {
+    state_.answers = askCnfAnswers(screen_, keyboard_);
+  } else if (answers_->cnfAnswers) {
+    state_.answers = *answers_->cnfAnswers;
+  }
   return true;
 }
 
 void Run::writeCnf() {
   FileTable& files = state_.files;
-  writeCnfHeader(*files.cnf, *files.hubList, state_.answers);
+  const KeptCnf* kept = answers_ && answers_->keptCnf ? &*answers_->keptCnf : nullptr;
+  HubHeader header;
+  if (kept) {
+    header = readHubHeader(*files.hubList);
+    writeKeptLines(*files.cnf, kept->before, header);
+  } else {
+    writeCnfHeader(*files.cnf, *files.hubList, state_.answers);
+  }
   state_.cnfName = files.cnf->name();
   state_.confLines = searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
       [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
-  writeCnfTrailer(files.cnf, files.conferences, files.hubList);
+  if (kept) {
+    writeKeptLines(*files.cnf, kept->after, header);
+    closeCnfFiles(files.cnf, files.conferences, files.hubList);
+  } else {
+    writeCnfTrailer(files.cnf, files.conferences, files.hubList);
+  }
 }
 
 RunSummary Run::summary(RunEnd end) const {
@@ -233,6 +267,7 @@ RunSummary Run::summary(RunEnd end) const {
   summary.conferenceFileCreated = state_.conferenceFileCreated;
   summary.cnfName = state_.cnfName;
   summary.confLines = state_.confLines;
+  summary.command = options_.command;
   return summary;
 }
 
@@ -270,6 +305,7 @@ void Run::report(const RunFailure& failure) {
   context.hubName = state_.importHubName;
   context.cnfHubName = state_.cnfHubName;
   context.hubListCopy = state_.hubListCopy;
+  context.command = options_.command;
   // The list the failure names; else the work copy, whose items are read without naming it.
   const std::optional<HubListFile>* named = &state_.files.workCopy;
   if (state_.files.hubList && failure.file() == state_.files.hubList->name()) {
@@ -332,8 +368,9 @@ void Run::waitForAnyKey() {
 }  // namespace
 
 int runProgram(TextScreen& screen, KeySource& keys, const BbsDirectory& directory,
-               const Settings& settings, const RunOptions& options, AfterScreenLines& afterScreen) {
-  Run run(screen, keys, directory, settings, options, afterScreen);
+               const Settings& settings, const RunOptions& options, AfterScreenLines& afterScreen,
+               const PreparedAnswers* answers) {
+  Run run(screen, keys, directory, settings, options, afterScreen, answers);
   return run.execute();
 }
 

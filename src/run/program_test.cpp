@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sfmconf.tlv", "an older backup"},
                     {"rivulet.cnf.BAK", "kept by the run"}},
                    "RIVULET\ry50\ry" + cnfKeys,
-                   {true},
+                   {true, std::nullopt},
                    {"quillset: added 2 conferences from RIVULET as #2-#3",
                     "quillset: passed over 1 already carried: General Chat (#1)",
                     "quillset: sfmconf.tlv keeps SFMCONF.DAT as it was; quillset --restore undoes "

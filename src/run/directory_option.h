@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillset {
+
+// -C DIR: what is wrong with DIR ("-C 'DIR': not a directory"); nullopt when the run can work
+// there.
+std::optional<std::string> directoryProblem(const std::string& directory);
+
+// The program as the sysop types it again, for the commands a run prints (--restore, --check,
+// the refresh of a .cnf): with the same -C DIR it was given, quoted for a shell where DIR
+// needs it, so the command acts on the same BBS wherever it is typed.
+std::string commandToType(const std::optional<std::string>& directory);
+
+}  // namespace quillset

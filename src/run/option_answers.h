@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cnf/kept_cnf.h"
+#include "cnf/questionnaire.h"
+#include "conferences/review.h"
+#include "files/file_system.h"
+#include "run/run_options.h"
+
+namespace quillset {
+
+// The tag as the list gives it (before the cut to 15 bytes) is one --accept names: letter case
+// and trailing blanks aside. An empty tag, or one holding a comma, only "all" takes.
+bool acceptsTag(const OptionAnswers& answers, std::string_view tag);
+
+// The offers answered from the options.
+class OptionOffers : public OfferAnswers {
+ public:
+  explicit OptionOffers(const OptionAnswers& answers) : answers_(answers) {}
+  bool accepts(const std::string& name, const std::string& tag, std::int32_t number) override;
+  std::int32_t askedLevel(const std::string& name) override;
+
+ private:
+  const OptionAnswers& answers_;
+};
+
+// The answers of a run without a keyboard, judged against the BBS before the run starts.
+struct PreparedAnswers {
+  OptionAnswers options;
+  std::optional<CnfAnswers> cnfAnswers;  // with --configure FILE
+  std::optional<KeptCnf> keptCnf;        // with --configure keep
+  // A usage error (exit status 2) in the sysop's words; empty when there is none.
+  std::string usageError;
+  // What the run must not start on (exit status 1), though the options are sound; empty when
+  // nothing stops it.
+  std::string refusal;
+  // The hub list's and SFMCONF.DAT's bytes as judged, so that a change before the run starts
+  // is seen.
+  std::uint64_t fingerprint = 0;
+};
+
+// Judges the options against the entries the hub list yields before its first fault and
+// against the files they name, reading and changing nothing else. `answersFile` holds the
+// bytes of --configure FILE, read by the caller (nullopt: not read, with `answersFileError`
+// saying why).
+PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
+                               const BbsDirectory& directory,
+                               const std::optional<std::string>& answersFile,
+                               const std::string& answersFileError);
+
+}  // namespace quillset

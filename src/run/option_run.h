@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "files/file_system.h"
+#include "run/run_options.h"
+#include "run/settings.h"
+
+namespace quillset {
+
+// A whole run whose answers are options: it reads no key and draws no screen. Usage errors are
+// found before anything is touched (exit status 2); then, under the lock, the same checks again
+// and the run. The summary goes to `out`, the cause of a failure to `errors`. Exit status 0
+// when the run ended as the closing screen or N would end it, 1 as the error screen would.
+// A relative --configure FILE is taken in the BBS's directory.
+int runWithOptions(const BbsDirectory& directory, const Settings& settings,
+                   const RunOptions& options, std::ostream& out, std::ostream& errors);
+
+}  // namespace quillset
