@@ -9,20 +9,19 @@
 
 namespace quillset {
 
-const std::string_view usageText =
-    "usage: quillset [--new-only] [--summary]\n"
-    "       quillset --check HUB [--new-only] [--format FORMAT]\n"
-    "       quillset --list | --backups [--format FORMAT]\n"
-    "       quillset --restore [NAME]\n"
-    "       quillset -h | --help | --version";
+#define QUILLSET_USAGE                                                          \
+  "usage: quillset [-C DIR] [--new-only] [--summary]\n"                         \
+  "       quillset [-C DIR] --hub HUB --accept WHAT [--new-only] [--level N]\n" \
+  "                [--configure FILE|keep|no] [--cnf-hub NAME]\n"               \
+  "       quillset [-C DIR] --check HUB [--new-only] [--format FORMAT]\n"       \
+  "       quillset [-C DIR] --list | --backups [--format FORMAT]\n"             \
+  "       quillset [-C DIR] --restore [NAME]\n"                                 \
+  "       quillset -h | --help | --version"
 
-const std::string_view helpText =
-    "usage: quillset [--new-only] [--summary]\n"
-    "       quillset --check HUB [--new-only] [--format FORMAT]\n"
-    "       quillset --list | --backups [--format FORMAT]\n"
-    "       quillset --restore [NAME]\n"
-    "       quillset -h | --help | --version\n"
-    ""
+const std::string_view usageText = QUILLSET_USAGE;
+
+const std::string_view helpText = QUILLSET_USAGE
+    "\n"
     "\n"
     "Run QuillSet without arguments in the BBS's home directory. It imports a hub's\n"
     "conferences into SFMCONF.DAT (backed up first as SFMCONF.TLV) and writes the mail\n"
@@ -34,6 +33,8 @@ const std::string_view helpText =
     "                 run offers and which it passes over\n"
     "  --summary      write the summary to standard error also when that is not the\n"
     "                 terminal the run draws on (a log, a pipe run)\n"
+    "  -C DIR, --directory DIR\n"
+    "                 work in the BBS directory DIR as if started there (every mode)\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --check HUB, --check=HUB\n"
@@ -57,7 +58,26 @@ const std::string_view helpText =
     "                 columns, for scripts\n"
     "  --             ends the options: --check -- -HUB names a hub beginning with -\n"
     "\n"
+    "A run without a keyboard (cron, a mail event) takes its answers as options: it\n"
+    "reads no key, draws no screen, writes its summary to standard output and only\n"
+    "the cause of a failure to standard error. Exit status 0: it ended as the closing\n"
+    "screen or N would end it, 1: as the error screen would, 2: a usage error, found\n"
+    "before anything is touched.\n"
+    "  --hub HUB      import the hub list HUB, as the first hub question is answered\n"
+    "  --accept WHAT  the answer to each offer: all, none, or TAG[,TAG...] for the\n"
+    "                 entries with those tags (letter case and trailing blanks aside)\n"
+    "  --level N      the level (0-255) for an accepted entry that asks for one\n"
+    "  --configure FILE|keep|no\n"
+    "                 FILE: the nine answers, one a line, in the order asked;\n"
+    "                 keep: the earlier <hub>.cnf, its CONF= and host lines made\n"
+    "                 afresh; no (the default): as N at the configuration question\n"
+    "  --cnf-hub NAME the list the .cnf is named after and made from (default: HUB)\n"
+    "Refresh a .cnf's CONF= lines after a restore or a change by hand:\n"
+    "  quillset --hub HUB --accept none --configure keep\n"
+    "\n"
     "See quillset(1) for the whole dialogue, the files and the settings.\n";
+
+#undef QUILLSET_USAGE
 
 namespace {
 
