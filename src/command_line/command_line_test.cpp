@@ -260,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"RestoreTwoNames",
                 {"--restore", "SFMCONF.TLV", "SFMCONF.T01"},
                 "unexpected argument 'SFMCONF.T01'"},
-        Refused{"DirectoryTwice", {"-C", "a", "--directory=b"}, "-C or --directory is given twice"},
+        Refused{"DirectoryTwice",
+                {"-C", "a", "--directory=b"},
+                "-C and --directory are the same option, given twice"},
         Refused{"DirectoryWithoutValue",
                 {"-C"},
                 "--directory needs a directory (one beginning with - goes after --, as in "

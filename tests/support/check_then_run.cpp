@@ -74,7 +74,9 @@ CheckThenRun checkThenRun(const std::filesystem::path& directory, const std::str
   if (lock.state() == RunLock::State::held) bbs.removeStaleTemporaries();
   TextScreen screen(1, 1);
   AfterScreenLines afterScreen;
-  runProgram(screen, keys, bbs, Settings(), RunOptions{newOnly}, afterScreen);
+  RunOptions options;
+  options.newOnly = newOnly;
+  runProgram(screen, keys, bbs, Settings(), options, afterScreen);
   std::string top = trimmed(screen.rowText(1));
   if (top == errorScreen()[0]) {
     result.ending = RunEnding::errorScreen;
