@@ -36,6 +36,16 @@ test: all
 test-long: all
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L long --timeout 7200
 
+# The program cross-built for other machines (arm64, armhf, i386, s390x; one of them with
+# CROSS=arch), each in build-cross-<arch> by a toolchain file of cmake/cross/, and driven by
+# this machine's end-to-end tests under qemu-user-static.
+CROSS ?=
+
+.PHONY: test-cross
+test-cross: all
+	@bash scripts/install-deps --check --cross
+	QUILLSET_CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/test-cross $(BUILD) $(JOBS) $(CROSS)
+
 test-sanitize:
 	@bash scripts/install-deps --check
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQUILLSET_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -56,7 +66,7 @@ demo:
 	@cd $(BUILD)/demo && "$(abspath $(PROGRAM_BUILD))/quillset"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROGRAM_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROGRAM_BUILD) build-cross-*
 
 # The sources' layout, by the clang-format of the Debian release the project builds on and the
 # rules in .clang-format. format-check fails and shows each difference; format rewrites.

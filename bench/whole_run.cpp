@@ -41,7 +41,7 @@ constexpr std::uint64_t seed = 20240611;
 constexpr auto failAfter = defaultBound;
 
 struct Options {
-  std::string quillset = quillsetBinary;
+  std::string quillset = quillsetBinary();
   fs::path work = "bench-work";
   int runs = 7;
   bool smoke = false;

@@ -471,8 +471,16 @@ int flock(int fd, int operation) {
   return lockFile(fd, operation);
 }
 
-int ftruncate64(int fd, off_t length) {
-  return ftruncate(fd, length);
+// A program built with 64-bit file offsets on a 32-bit machine calls this one; on a 64-bit
+// machine both take the same offset.
+int ftruncate64(int fd, off64_t length) {
+  using Ftruncate64Fn = int (*)(int, off64_t);
+  static Ftruncate64Fn truncateFile = real<Ftruncate64Fn>("ftruncate64");
+  if (isTracked(fd) && strikes(callFtruncate, state.names[fd], fd)) {
+    errno = state.failErrno;
+    return -1;
+  }
+  return truncateFile(fd, length);
 }
 
 int close(int fd) {

@@ -95,7 +95,10 @@ TEST(IgnoredSignals, StayIgnoredAndTheRunGoesOn) {
   directory.write("RIVULET", rivulet());
   TerminalOptions options;
   options.program = "/usr/bin/env";
-  options.arguments = {"--ignore-signal=HUP", "--ignore-signal=INT", quillsetBinary};
+  options.runner.clear();
+  options.arguments = {"--ignore-signal=HUP", "--ignore-signal=INT"};
+  for (const std::string& word : commandLine(programRunner(), quillsetBinary(), {}))
+    options.arguments.push_back(word);
   TerminalSession session(directory, options);
   ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   for (int signal : {SIGHUP, SIGINT}) {

@@ -12,6 +12,7 @@ namespace {
 TerminalOptions shellRunning(const std::string& command) {
   TerminalOptions options;
   options.program = "/bin/sh";
+  options.runner.clear();
   options.arguments = {"-c", command};
   return options;
 }

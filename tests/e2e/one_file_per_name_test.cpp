@@ -64,7 +64,7 @@ class UnlistableDirectory : public ::testing::Test {
                                                         std::filesystem::perms::others_read |
                                                         std::filesystem::perms::others_exec);
     options_.program = (programDirectory_ / "quillset").string();
-    std::filesystem::copy_file(quillsetBinary, options_.program);
+    std::filesystem::copy_file(quillsetBinary(), options_.program);
   }
   void makeUnlistable() {
     if (::geteuid() == 0) {

@@ -100,7 +100,7 @@ Outcome runWith(const TemporaryBbs& directory, std::string_view keys, Streams st
     placeStream(STDIN_FILENO, streams.input, input.path(), pipeEnds[1]);
     placeStream(STDOUT_FILENO, streams.output, output.path(), pipeEnds[1]);
     placeStream(STDERR_FILENO, streams.errors, errors.path(), pipeEnds[1]);
-    execWith(quillsetBinary, arguments, environment);
+    PreparedExec(commandLine(programRunner(), quillsetBinary(), arguments), environment).exec();
     ::_exit(127);
   }
   ::close(pipeEnds[1]);

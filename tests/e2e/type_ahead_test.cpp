@@ -68,9 +68,13 @@ TEST(TypeAhead, HubNameTypedBeforeTheProgramStarts) {
   const std::string gate = (directory.path() / "start-gate").string();
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
   const std::string starter = (directory.path() / "held-start").string();
-  directory.write("held-start", std::string("read go < start-gate\nexec ") + quillsetBinary + "\n");
+  std::string start = "read go < start-gate\nexec";
+  for (const std::string& word : commandLine(programRunner(), quillsetBinary(), {}))
+    start += " " + word;
+  directory.write("held-start", start + "\n");
   TerminalOptions options;
   options.program = "/bin/sh";
+  options.runner.clear();
   options.arguments = {starter};
   TerminalSession session(directory, options);
   KeyEncoder keys;

@@ -69,20 +69,13 @@ Environment faultRunEnvironment() {
 
 }  // namespace
 
-const char* programPath() {
-  return QUILLSET_BINARY;
-}
-const char* interposerPath() {
-  return QUILLSET_INTERPOSER;
-}
-
 std::map<std::string, std::string> faultEnvironment(const std::string& directory,
                                                     const std::string& call, long nth,
                                                     const std::string& log,
                                                     const std::string& fileFilter, int error,
                                                     bool shortWrite) {
   std::map<std::string, std::string> environment = {
-      {"LD_PRELOAD", interposerPath()},
+      {"LD_PRELOAD", interposerBinary()},
       {"QUILLSET_FAULT_DIR", std::filesystem::canonical(directory).string()},
       {"QUILLSET_FAULT_CALL", call},
       {"QUILLSET_FAULT_NTH", std::to_string(nth)},
@@ -100,7 +93,9 @@ ChildResult runChild(const ChildOptions& options) {
 
   Environment environment = faultRunEnvironment();
   for (const auto& [name, value] : options.environment) environment[name] = value;
-  const PreparedExec program(programPath(), options.arguments, environment);
+  const std::vector<std::string> command =
+      commandLine(programRunner(), quillsetBinary(), options.arguments, environment);
+  const PreparedExec program(command, environment);
   const std::string in = streams.in();
   const std::string out = streams.out();
   const std::string err = streams.err();

@@ -56,10 +56,6 @@ struct ChildResult {
 
 ChildResult runChild(const ChildOptions& options);
 
-// The program and the interposer, as CMake built them.
-const char* programPath();
-const char* interposerPath();
-
 // Environment entries that load the interposer with the given settings; `log` gets its lines.
 std::map<std::string, std::string> faultEnvironment(const std::string& directory,
                                                     const std::string& call, long nth,

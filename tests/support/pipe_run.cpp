@@ -52,7 +52,9 @@ PipeResult runPiped(const TemporaryBbs& directory, std::string_view input,
 
   Environment environment = baseEnvironment(directory.path().string(), options.lang);
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
-  const PreparedExec program(options.program, options.arguments, environment);
+  const std::vector<std::string> command =
+      commandLine(options.runner, options.program, options.arguments, environment);
+  const PreparedExec program(command, environment);
   const std::string home = directory.path().string();
 
   pid_t pid = fork();

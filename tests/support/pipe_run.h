@@ -13,7 +13,10 @@ struct PipeOptions {
   std::vector<std::string> arguments;
   std::string lang = "C.UTF-8";
   Environment extraEnvironment;
-  std::string program = quillsetBinary;
+  std::string program = quillsetBinary();
+  // What starts `program`: the emulator of a cross build. A program of this machine's own,
+  // such as a shell, clears it.
+  std::vector<std::string> runner = programRunner();
 };
 
 struct PipeResult {

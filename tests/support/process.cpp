@@ -1,13 +1,83 @@
 #include "process.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace quillset::test {
+
+const std::string& quillsetBinary() {
+  static const std::string program = [] {
+    const char* given = ::getenv("QUILLSET_PROGRAM");
+    return std::string(given != nullptr && *given != '\0' ? given : QUILLSET_BINARY);
+  }();
+  return program;
+}
+
+const std::string& interposerBinary() {
+  static const std::string interposer = [] {
+    const char* given = ::getenv("QUILLSET_PROGRAM_INTERPOSER");
+    return std::string(given != nullptr && *given != '\0' ? given : QUILLSET_INTERPOSER);
+  }();
+  return interposer;
+}
+
+namespace {
+
+// Found in the test runner's own PATH: the children's environment has a PATH of its own, and
+// execve looks in none.
+std::string inPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = ::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("QUILLSET_RUNNER: no " + program + " in PATH");
+}
+
+}  // namespace
+
+const std::vector<std::string>& programRunner() {
+  static const std::vector<std::string> runner = [] {
+    std::vector<std::string> words;
+    if (const char* given = ::getenv("QUILLSET_RUNNER")) {
+      std::istringstream text(given);
+      for (std::string word; text >> word;) words.push_back(word);
+    }
+    if (!words.empty()) words.front() = inPath(words.front());
+    return words;
+  }();
+  return runner;
+}
+
+std::vector<std::string> commandLine(const std::vector<std::string>& runner,
+                                     const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = runner;
+  command.push_back(program);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+std::vector<std::string> commandLine(const std::vector<std::string>& runner,
+                                     const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     Environment& environment) {
+  std::vector<std::string> command = commandLine(runner, program, arguments);
+  auto preload = environment.find("LD_PRELOAD");
+  if (runner.empty() || preload == environment.end()) return command;
+  command.insert(command.begin(), {"/usr/bin/env", "LD_PRELOAD=" + preload->second});
+  environment.erase(preload);
+  return command;
+}
 
 ExitStatus ExitStatus::fromWaitStatus(int status) {
   ExitStatus result;

@@ -33,7 +33,7 @@ ReadGate::~ReadGate() {
 
 Environment ReadGate::environment(const TemporaryBbs& directory) const {
   return {
-      {"LD_PRELOAD", QUILLSET_INTERPOSER},
+      {"LD_PRELOAD", interposerBinary()},
       {"QUILLSET_FAULT_DIR", std::filesystem::canonical(directory.path()).string()},
       {"QUILLSET_GATE_DIR", directory_.string()},
       {"QUILLSET_GATE_FILE", fileName_},

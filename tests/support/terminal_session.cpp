@@ -79,13 +79,14 @@ TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions 
   environment["TERM"] = options.term;
   for (const auto& [name, value] : options.extraEnvironment) environment[name] = value;
   const std::string jobPidFile = directory.path().string() + ".job-pid";
+  std::vector<std::string> command =
+      commandLine(options.runner, options.program, options.arguments, environment);
   if (options.asJob) {
-    options.arguments.insert(options.arguments.begin(), options.program);
-    options.program = QUILLSET_JOB_SHELL;
+    command.insert(command.begin(), QUILLSET_JOB_SHELL);
     environment["QUILLSET_JOB_PID_FILE"] = jobPidFile;
   }
-  std::vector<std::string> arguments{"-c", startScript, options.program, options.shellOutput};
-  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> arguments{"-c", startScript, command.front(), options.shellOutput};
+  arguments.insert(arguments.end(), command.begin() + 1, command.end());
   const PreparedExec shell("/bin/sh", arguments, environment);
   const std::string home = directory.path().string();
 

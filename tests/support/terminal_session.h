@@ -27,7 +27,10 @@ struct TerminalOptions {
   std::string shellOutput = "sysop@bbs:~$ cd /bbs\r\nsysop@bbs:/bbs$ ls\r\nquillset\r\n";
   std::vector<std::string> arguments;
   Environment extraEnvironment;
-  std::string program = quillsetBinary;
+  std::string program = quillsetBinary();
+  // What starts `program`: the emulator of a cross build. A program of this machine's own,
+  // such as a shell, clears it.
+  std::vector<std::string> runner = programRunner();
   // A terminal that never answers the cursor and device queries.
   bool answersQueries = true;
   // The program as the foreground job of a job-control shell, so that a stop really stops
