@@ -8,7 +8,7 @@ namespace quillset {
 
 NameFinder::NameFinder(std::string_view name) : name_(name) {
   // Set for every name, even one never found, so that nothing is ever compared with unset bytes.
-#if defined(__SSE2__)
+#if defined(QUILLSET_NAME_SEARCH_SSE2)
   first_ = _mm_set1_epi8(name_[0]);
   second_ = _mm_set1_epi8(name_.size() > 1 ? name_[1] : '\0');
 #endif

@@ -1,6 +1,9 @@
 #pragma once
 
-#if defined(__SSE2__)
+// SSE2 wherever the machine has it. QUILLSET_PORTABLE_NAME_SEARCH turns it off, so that the
+// portable path, which ARM and 32-bit PCs take, is tested on a PC too.
+#if defined(__SSE2__) && !defined(QUILLSET_PORTABLE_NAME_SEARCH)
+#define QUILLSET_NAME_SEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -37,7 +40,7 @@ class NameFinder {
  private:
   // Bit i is set where the field holds the first byte at i and the second at i + 1.
   std::uint64_t startsOfPrefix(const char* field) const {
-#if defined(__SSE2__)
+#if defined(QUILLSET_NAME_SEARCH_SSE2)
     // Bytes 0-15, 16-31 and 24-39; the last two overlap, which an OR does not mind.
     static_assert(nameFieldSize == 40, "three 16-byte loads cover the name field");
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
@@ -65,7 +68,7 @@ class NameFinder {
   std::size_t rest_ = 0;              // bytes after the first
   std::uint64_t possibleStarts_ = 0;  // where the whole name fits the field (none: never found)
   std::uint64_t anySecond_ = 0;       // all ones for a one-byte name, which has no second byte
-#if defined(__SSE2__)
+#if defined(QUILLSET_NAME_SEARCH_SSE2)
   __m128i first_;
   __m128i second_;
 #endif

@@ -7,6 +7,10 @@
 
 #include "case_name.h"
 
+#if defined(QUILLSET_PORTABLE_NAME_SEARCH) && defined(QUILLSET_NAME_SEARCH_SSE2)
+#error "the portable build of these tests takes the SSE2 branch"
+#endif
+
 namespace quillset {
 namespace {
 
