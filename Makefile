@@ -38,7 +38,7 @@ test-long: all
 
 # The program cross-built for other machines (arm64, armhf, i386, s390x; one of them with
 # CROSS=arch), each in build-cross-<arch> by a toolchain file of cmake/cross/, and driven by
-# this machine's end-to-end tests under qemu-user-static.
+# this machine's end-to-end and fault tests under qemu-user-static.
 CROSS ?=
 
 .PHONY: test-cross
