@@ -37,6 +37,10 @@
 // Only async-signal-safe calls are made after start-up, since the program may be in any
 // state (including a signal handler) when it writes or closes.
 
+// The build's 64-bit offsets would turn open into open64 and ftruncate into ftruncate64 on a
+// 32-bit machine; the interposer defines both names of each, as the C library has them.
+#undef _FILE_OFFSET_BITS
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>

@@ -209,5 +209,18 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
   EXPECT_EQ(directory.names(), names);
 }
 
+// A conference file past 2 GiB, sparse so that it takes no room, is a file on a 32-bit machine
+// too: a build without 64-bit file offsets there took it for missing.
+TEST(BackupsReport, CountsTheRecordsOfAFilePastTwoGibibytes) {
+  TemporaryBbs directory;
+  constexpr std::uintmax_t records = (std::uintmax_t{1} << 24) + 3;
+  directory.write("SFMCONF.DAT", "");
+  fs::resize_file(directory.path() / "SFMCONF.DAT", records * 128);
+  PipeResult result = report(directory, {"--backups"});
+  EXPECT_EQ(result.status, exitedWith(0)) << result.errors;
+  EXPECT_NE(result.output.find("SFMCONF.DAT  16777219 records"), std::string::npos)
+      << result.output;
+}
+
 }  // namespace
 }  // namespace quillset::test
