@@ -38,13 +38,16 @@ test-long: all
 
 # The program cross-built for other machines (arm64, armhf, i386, s390x; one of them with
 # CROSS=arch), each in build-cross-<arch> by a toolchain file of cmake/cross/, and driven by
-# this machine's end-to-end and fault tests under qemu-user-static.
+# this machine's end-to-end and fault tests under qemu-user-static. CROSS_CTEST_FLAGS go to
+# each leg's ctest (such as --repeat until-fail:3).
 CROSS ?=
+CROSS_CTEST_FLAGS ?=
 
 .PHONY: test-cross
 test-cross: all
 	@bash scripts/install-deps --check --cross
-	QUILLSET_CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/test-cross $(BUILD) $(JOBS) $(CROSS)
+	QUILLSET_CMAKE_FLAGS="$(CMAKE_FLAGS)" QUILLSET_CTEST_FLAGS="$(CROSS_CTEST_FLAGS)" \
+	  bash scripts/test-cross $(BUILD) $(JOBS) $(CROSS)
 
 test-sanitize:
 	@bash scripts/install-deps --check
