@@ -127,7 +127,7 @@ TEST_P(SignalToAPipedRun, SaysWhatItHadAddedOnlyWhenAsked) {
   const std::string errorsPath = (directory.path() / "errors.txt").string();
   int keys[2];
   ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
-  PreparedExec exec(quillsetBinary, GetParam().arguments,
+  PreparedExec exec(commandLine(programRunner(), quillsetBinary(), GetParam().arguments),
                     baseEnvironment(directory.path().string(), "C.UTF-8"));
   const std::string outputPath = (directory.path() / "screen.txt").string();
   pid_t pid = ::fork();
