@@ -62,7 +62,7 @@ const SentenceCase sentenceCases[] = {
      "quillset: the configuration file RIVULET.cnf cannot be written: No space left on device\n"},
     {"EarlierConfigurationFileNotKept",
      configureOverAnEarlierCnf,
-     {"write", 1, "RIVULET.cnf.bak", ENOSPC},
+     {"link", 1, "RIVULET.cnf.bak", ENOSPC},
      "quillset: the earlier configuration file RIVULET.cnf cannot be kept as RIVULET.cnf.bak (No "
      "space left on device); both are as they were\n"},
 };

@@ -75,11 +75,12 @@ const HandfulCase handful[] = {
 INSTANTIATE_TEST_SUITE_P(Handful, SingleFault, ::testing::ValuesIn(handful),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// The earlier .cnf is copied whole before it is removed: a failure of the copy ends the run
-// with the earlier file as it was.
+// The new .cnf is written whole beside the earlier one, which is kept under its second name
+// before the new one takes its place: a failure at any step ends the run with the earlier file
+// as it was.
 class EarlierCnfFault : public ::testing::TestWithParam<HandfulCase> {};
 
-TEST_P(EarlierCnfFault, LeavesTheEarlierFileOrItsWholeCopy) {
+TEST_P(EarlierCnfFault, LeavesTheEarlierFileAsItWas) {
   TemporaryBbs directory;
   Scenario scenario = configureOverAnEarlierCnf();
   CleanRun clean = runClean(scenario, directory);
@@ -92,9 +93,11 @@ TEST_P(EarlierCnfFault, LeavesTheEarlierFileOrItsWholeCopy) {
 }
 
 const HandfulCase earlierCnfFaults[] = {
-    {"copy_not_written", {"write", 1, "RIVULET.cnf.bak", ENOSPC}, Ending::errorScreen},
-    {"copy_not_synced", {"fsync", 1, "RIVULET.cnf.bak"}, Ending::errorScreen},
-    {"copy_not_renamed", {"rename", 1, "RIVULET.cnf.bak"}, Ending::errorScreen},
+    {"new_file_not_written", {"write", 1, "RIVULET.cnf", ENOSPC}, Ending::errorScreen},
+    {"new_file_not_synced", {"fsync", 1, "RIVULET.cnf"}, Ending::errorScreen},
+    {"earlier_file_not_linked", {"link", 1, "RIVULET.cnf.bak", ENOSPC}, Ending::errorScreen},
+    {"earlier_file_not_renamed", {"rename", 1, "RIVULET.cnf.bak"}, Ending::errorScreen},
+    {"new_file_not_renamed", {"rename", 1, "RIVULET.cnf"}, Ending::errorScreen},
 };
 
 INSTANTIATE_TEST_SUITE_P(Handful, EarlierCnfFault, ::testing::ValuesIn(earlierCnfFaults),

@@ -137,8 +137,8 @@ TEST(VanishedHubList, EndsOnTheErrorScreenWithTheImportKept) {
   EXPECT_EQ(directory.read("SFMCONF.DAT"), expected);
   EXPECT_EQ(directory.read("SFMCONF.TLV"), scenario.original);
   EXPECT_EQ(directory.read("TOLVANE.ADD"), scenario.hubBytes);
-  // The .cnf is opened before the hub list, so it is there, and empty.
-  EXPECT_EQ(directory.read("RIVULET.cnf"), "");
+  // Only a whole configuration file is ever made.
+  EXPECT_FALSE(directory.exists("RIVULET.cnf"));
 }
 
 // ---- A read-only directory ---------------------------------------------------------------

@@ -36,7 +36,10 @@ TEST(KilledDuringTheMoves, TheNextRunLeavesTheBackupsInOrder) {
 
   int moments = 0;
   for (const Operation& op : clean.operations) {
-    if (op.call != "rename" && op.call != "link") continue;
+    // The .cnf's own moves come after the import, which the next run repeats.
+    if ((op.call != "rename" && op.call != "link") || op.file.find(".cnf") != std::string::npos) {
+      continue;
+    }
     ++moments;
     const std::string moment = op.call + " #" + std::to_string(op.nth) + " (" + op.file + ")";
     directory.reset(scenario.files);

@@ -304,7 +304,7 @@ const DirectoryCase directoryCases[] = {
      0, true},
     {"cnf a link to a directory",
      [](const test::TemporaryBbs& d, const std::string&) { linkToADirectory(d, "HUB.cnf"); }, 0,
-     false},
+     true},
     {"cnf a directory",
      [](const test::TemporaryBbs& d, const std::string&) {
        fs::create_directory(in(d, "HUB.cnf"));

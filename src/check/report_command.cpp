@@ -96,16 +96,21 @@ ConferenceFileState matchConferenceFile(const BbsDirectory& directory, HubListRe
 
 // Files the run removes or replaces: a directory in the place of one ends the run. Each is
 // removed or replaced by its name, a link at it included, so only a directory itself stands in
-// the way.
+// the way; the .cnf is written through a link at it, so a link to a directory does too.
 std::vector<std::string> blockedFiles(const BbsDirectory& directory, const HubCheck& check) {
   std::vector<std::string> blocked;
-  auto block = [&](const std::string& name) {
-    if (directory.isDirectoryEntry(name)) blocked.push_back(directory.resolve(name).value_or(name));
+  auto block = [&](const std::string& name, bool throughLinks) {
+    bool directoryThere = throughLinks
+                              ? directory.kindOf(name) == BbsDirectory::EntryKind::directory
+                              : directory.isDirectoryEntry(name);
+    if (directoryThere) blocked.push_back(directory.resolve(name).value_or(name));
   };
-  block(std::string(workCopyName));
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) block(std::string(backupName));
+  block(std::string(workCopyName), false);
+  if (check.conferences.kind != ConferenceFileState::Kind::missing) {
+    block(std::string(backupName), false);
+  }
   if (BbsDirectory::namesAFile(check.hubName) && !cnfNameTooLong(check.hubName)) {
-    block(cnfNameFor(check.hubName));
+    block(cnfNameFor(check.hubName), true);
   }
   return blocked;
 }

@@ -17,26 +17,29 @@ constexpr char endOfFileMark = '\x1A';
 constexpr std::string_view lineEnd = "\r\n";
 constexpr const char* badFileNumber = "Bad file number";
 
-// The earlier answers, perhaps edited by hand since, are kept as one generation beside the
-// new file: a copy under the old file's own spelling, renamed over any older copy only once it
-// is whole, so a link at either name is never written through.
-void keepEarlierCnf(const BbsDirectory& directory, std::string_view cnfHubName) {
+// The earlier .cnf is kept under a name longer than its own. Decided for the longest process
+// id, not this run's, so that whether a hub name works does not change from one run to the
+// next, and --check can say it beforehand.
+void refuseATooLongKeptName(const BbsDirectory& directory, std::string_view cnfHubName) {
   std::optional<std::string> earlier = directory.resolve(cnfNameFor(cnfHubName));
   if (!earlier || directory.kindOf(*earlier) != BbsDirectory::EntryKind::regularFile) return;
-  // Decided for the longest process id, not this run's, so that whether a hub name works does
-  // not change from one run to the next, and --check can say it beforehand.
   if (cnfCompanionNameTooLong(cnfHubName)) {
     throw RunFailure(
         failure::badFileName,
         {.operation = Operation::copying, .file = *earlier, .target = keptCnfNameFor(*earlier)},
         std::strerror(ENAMETOOLONG));
   }
-  directory.copyFile(*earlier, keptCnfNameFor(*earlier));
 }
 
 }  // namespace
 
-CnfFile::CnfFile(FileHandle file) : file_(std::move(file)) {
+CnfFile::CnfFile(ReplacementFile replacement)
+    : file_(std::move(replacement.file())), name_(replacement.name()) {
+  replacement_.emplace(std::move(replacement));
+  buffer_.reserve(bufferLimit + 256);
+}
+
+CnfFile::CnfFile(FileHandle file) : file_(std::move(file)), name_(file_.name()) {
   std::uint64_t size = file_.size();
   std::uint64_t start = size;
   if (size > 0) {
@@ -59,9 +62,13 @@ CnfFile::CnfFile(FileHandle file) : file_(std::move(file)) {
 
 CnfFile::CnfFile(CnfFile&& other) noexcept
     : file_(std::move(other.file_)),
+      name_(std::move(other.name_)),
       buffer_(std::exchange(other.buffer_, {})),
       lineEnds_(std::exchange(other.lineEnds_, {})),
-      written_(other.written_) {}
+      written_(other.written_) {
+  if (other.replacement_) replacement_.emplace(std::move(*other.replacement_));
+  other.replacement_.reset();
+}
 
 CnfFile& CnfFile::operator=(CnfFile&& other) noexcept {
   if (this != &other) {
@@ -71,6 +78,10 @@ CnfFile& CnfFile::operator=(CnfFile&& other) noexcept {
       // The file being replaced had its chance to report at close().
     }
     file_ = std::move(other.file_);
+    name_ = std::move(other.name_);
+    replacement_.reset();
+    if (other.replacement_) replacement_.emplace(std::move(*other.replacement_));
+    other.replacement_.reset();
     buffer_ = std::exchange(other.buffer_, {});
     lineEnds_ = std::exchange(other.lineEnds_, {});
     written_ = other.written_;
@@ -97,10 +108,29 @@ void CnfFile::writeLine(std::string_view text) {
 }
 
 void CnfFile::close() {
+  if (replacement_) {
+    buffer_.clear();
+    lineEnds_.clear();
+    file_ = FileHandle();
+    replacement_.reset();
+    return;
+  }
   if (!file_.isOpen()) return;
   flush();
   file_.sync();
   file_.close();
+}
+
+void CnfFile::commit() {
+  if (!replacement_) {
+    close();
+    return;
+  }
+  flush();
+  file_.sync();
+  file_.close();
+  replacement_->install(keptCnfNameFor(replacement_->earlierName()));
+  replacement_.reset();
 }
 
 void CnfFile::flush() {
@@ -140,11 +170,8 @@ void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
   if (!BbsDirectory::namesAFile(cnfHubName)) {
     throw RunFailure(failure::badFileName, {Operation::opening, cnfNameFor(cnfHubName)});
   }
-  std::string cnfName = cnfNameFor(cnfHubName);
-  keepEarlierCnf(directory, cnfHubName);
-  // A deletion that fails is not reported; the append rule then takes the older file.
-  (void)directory.removeFile(cnfName);
-  cnfFile.emplace(openCnfFile(directory, cnfName));
+  refuseATooLongKeptName(directory, cnfHubName);
+  cnfFile.emplace(ReplacementFile::begin(directory, cnfNameFor(cnfHubName)));
   hubList.emplace(openHubList(directory, cnfHubName));
 }
 

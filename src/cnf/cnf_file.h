@@ -9,6 +9,7 @@
 
 #include "conferences/hub_list.h"
 #include "files/file_system.h"
+#include "files/replacement_file.h"
 
 namespace quillset {
 
@@ -25,6 +26,8 @@ class CnfFile {
 
   // Positions the file by the append rule (cutting off an end-of-file byte and what follows).
   CnfFile(FileHandle file);
+  // A new configuration file, written whole before it takes the earlier one's place (commit).
+  explicit CnfFile(ReplacementFile replacement);
   CnfFile(CnfFile&& other) noexcept;
   CnfFile& operator=(CnfFile&& other) noexcept;
   CnfFile(const CnfFile&) = delete;
@@ -34,14 +37,21 @@ class CnfFile {
 
   // The text and CR LF. A full disk raises "Disk full"; the whole lines written before it stay.
   void writeLine(std::string_view text);
-  // Writes out the buffer, flushes to disk and closes. Closing a closed file does nothing.
+  // Writes out the buffer, flushes to disk and closes. Closing a closed file does nothing. A
+  // new file not yet committed is dropped instead, every file left as it was.
   void close();
-  const std::string& name() const { return file_.name(); }
+  // A new file: writes out the buffer, keeps the earlier file as "<hub>.cnf.bak" and puts the
+  // new one in its place, flushed to disk. Raises RunFailure; the earlier file stays until the
+  // new one is whole.
+  void commit();
+  const std::string& name() const { return name_; }
 
  private:
   void flush();
 
   FileHandle file_;
+  std::string name_;
+  std::optional<ReplacementFile> replacement_;
   std::string buffer_;
   std::vector<std::size_t> lineEnds_;  // offsets in buffer_ just past each line's CR LF
   std::uint64_t written_ = 0;          // the file's length once the buffer has been written
@@ -50,8 +60,8 @@ class CnfFile {
 // Opens (creating it empty) the file `name` of the directory for appending.
 CnfFile openCnfFile(const BbsDirectory& directory, std::string_view name);
 
-// Keeps an earlier "<hub>.cnf" as "<hub>.cnf.bak" and deletes it, opens it afresh (created
-// empty), then the hub list under its own name.
+// Begins a new "<hub>.cnf" beside the earlier one, which stays as it is until the new one is
+// committed, then opens the hub list under its own name.
 void openCnfFiles(const BbsDirectory& directory, std::string_view cnfHubName,
                   std::optional<CnfFile>& cnfFile, std::optional<HubListFile>& hubList);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -207,7 +209,6 @@ struct OpenCase {
   std::vector<std::pair<std::string, std::string>> files;  // contents; "/" makes a directory
   std::string hubName;
   std::string failure;  // empty: both files open
-  std::set<std::string> entriesAfter;
   bool file3Open;
 };
 
@@ -215,9 +216,20 @@ void PrintTo(const OpenCase& c, std::ostream* out) {
   *out << c.what;
 }
 
+// Every entry but this program's temporaries.
+std::set<std::string> lasting(const TemporaryBbs& dir) {
+  std::set<std::string> names;
+  for (const std::string& name : dir.names()) {
+    if (!name.starts_with(".quillset-tmp-")) names.insert(name);
+  }
+  return names;
+}
+
 class OpenCnfFiles : public ::testing::TestWithParam<OpenCase> {};
 
-TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
+// Opening touches no file: the new .cnf is begun beside the earlier one, and a run that ends
+// before the new one is whole leaves every file as it was and no temporary.
+TEST_P(OpenCnfFiles, OpensFile3BeforeFile4AndTouchesNoFile) {
   const OpenCase& c = GetParam();
   const std::string list = test::rivuletList;
   TemporaryBbs dir;
@@ -228,6 +240,7 @@ TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
       dir.write(name, bytes == "list" ? list : bytes);
     }
   }
+  const std::set<std::string> before = dir.names();
   BbsDirectory bbs(dir.path());
   std::optional<CnfFile> file3;
   std::optional<HubListFile> file4;
@@ -240,67 +253,68 @@ TEST_P(OpenCnfFiles, DeletesTheOlderFileThenOpensFile3BeforeFile4) {
   }
 
   EXPECT_EQ(message, c.failure);
-  EXPECT_EQ(dir.names(), c.entriesAfter);
+  EXPECT_EQ(lasting(dir), before);
   EXPECT_EQ(file3.has_value(), c.file3Open);
   EXPECT_EQ(file4.has_value(), c.failure.empty());
   if (file4) {
     EXPECT_EQ(readHubHeader(*file4).hostSystemName, "RIVULET");
   }
   if (file3) {
+    file3->writeLine("NEW=1");
     file3->close();
-    EXPECT_EQ(dir.read(file3->name()), "");
+  }
+  EXPECT_EQ(dir.names(), before);
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes != "/") {
+      EXPECT_EQ(dir.read(name), bytes == "list" ? list : bytes) << name;
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenCnfFiles,
-                         ::testing::Values(OpenCase{"older file in another case",
-                                                    {{"RIVULET", "list"},
-                                                     {"rivulet.cnf", "OLD=1\r\n\x1A"}},
-                                                    "RIVULET",
-                                                    "",
-                                                    {"RIVULET", "RIVULET.cnf", "rivulet.cnf.bak"},
-                                                    true},
-                                           OpenCase{"hub list in another case",
-                                                    {{"RIVULET", "list"}},
-                                                    "rivulet",
-                                                    "",
-                                                    {"RIVULET", "rivulet.cnf"},
-                                                    true},
-                                           OpenCase{"no list file leaves an empty cnf",
-                                                    {{"RIVULET", "list"}},
-                                                    "LANTERN",
-                                                    failure::fileNotFound,
-                                                    {"LANTERN.cnf", "RIVULET"},
-                                                    true},
-                                           OpenCase{"empty name creates nothing",
-                                                    {{"RIVULET", "list"}},
-                                                    "",
-                                                    failure::badFileName,
-                                                    {"RIVULET"},
-                                                    false},
-                                           OpenCase{"a path creates nothing",
-                                                    {{"RIVULET", "list"}},
-                                                    "./RIVULET",
-                                                    failure::badFileName,
-                                                    {"RIVULET"},
-                                                    false},
-                                           OpenCase{"cnf name is a directory",
-                                                    {{"RIVULET", "list"}, {"RIVULET.cnf", "/"}},
-                                                    "RIVULET",
-                                                    failure::pathFileAccessError,
-                                                    {"RIVULET", "RIVULET.cnf"},
-                                                    false}),
-                         [](const auto& info) { return test::caseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenCnfFiles,
+    ::testing::Values(
+        OpenCase{"older file in another case",
+                 {{"RIVULET", "list"}, {"rivulet.cnf", "OLD=1\r\n\x1A"}},
+                 "RIVULET",
+                 "",
+                 true},
+        OpenCase{"hub list in another case", {{"RIVULET", "list"}}, "rivulet", "", true},
+        OpenCase{"no list file leaves no cnf",
+                 {{"RIVULET", "list"}},
+                 "LANTERN",
+                 failure::fileNotFound,
+                 true},
+        OpenCase{
+            "empty name creates nothing", {{"RIVULET", "list"}}, "", failure::badFileName, false},
+        OpenCase{"a path creates nothing",
+                 {{"RIVULET", "list"}},
+                 "./RIVULET",
+                 failure::badFileName,
+                 false},
+        OpenCase{"cnf name is a directory",
+                 {{"RIVULET", "list"}, {"RIVULET.cnf", "/"}},
+                 "RIVULET",
+                 failure::pathFileAccessError,
+                 false}),
+    [](const auto& info) { return test::caseName(info.param.what); });
 
-// The earlier .cnf kept as <name>.cnf.bak. Names starting with '>' are symbolic links to the
-// rest of the text; "/" makes a directory.
+// The earlier .cnf kept as <name>.cnf.bak once the new one is whole. Names starting with '>'
+// are symbolic links to the rest of the text; "/" makes a directory.
 struct KeptCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> files;
-  std::string failure;                                     // empty: the files open
-  std::vector<std::pair<std::string, std::string>> after;  // each file's bytes afterwards
+  std::string failure;                                     // empty: the commit goes through
+  std::vector<std::pair<std::string, std::string>> after;  // each entry afterwards
   friend void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.what; }
 };
+
+std::string entryOf(const TemporaryBbs& dir, const std::string& name) {
+  std::filesystem::path path = dir.pathOf(name);
+  if (std::filesystem::is_symlink(path)) return ">" + std::filesystem::read_symlink(path).string();
+  if (std::filesystem::is_directory(path)) return "/";
+  return dir.read(name).value_or("?");
+}
 
 class EarlierCnf : public ::testing::TestWithParam<KeptCase> {};
 
@@ -322,17 +336,17 @@ TEST_P(EarlierCnf, IsKeptBesideTheNewOne) {
   std::string message;
   try {
     openCnfFiles(BbsDirectory(dir.path()), "RIVULET", file3, file4);
+    file3->writeLine("NEW=1");
+    file3->commit();
   } catch (const RunFailure& failure) {
     message = failure.message();
   }
   EXPECT_EQ(message, c.failure);
+  if (file3) file3->close();
   std::set<std::string> names = {"RIVULET"};
   for (const auto& [name, bytes] : c.after) {
     names.insert(name);
-    EXPECT_FALSE(std::filesystem::is_symlink(dir.pathOf(name)) && name.ends_with(".bak")) << name;
-    if (bytes != "/") {
-      EXPECT_EQ(dir.read(name), bytes) << name;
-    }
+    EXPECT_EQ(entryOf(dir, name), bytes) << name;
   }
   EXPECT_EQ(dir.names(), names);
 }
@@ -340,33 +354,64 @@ TEST_P(EarlierCnf, IsKeptBesideTheNewOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EarlierCnf,
     ::testing::Values(
-        KeptCase{"no earlier file keeps nothing", {}, "", {{"RIVULET.cnf", ""}}},
+        KeptCase{"no earlier file keeps nothing", {}, "", {{"RIVULET.cnf", "NEW=1\r\n"}}},
         KeptCase{"earlier file kept",
                  {{"RIVULET.cnf", "EARLIER"}},
                  "",
-                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+                 {{"RIVULET.cnf", "NEW=1\r\n"}, {"RIVULET.cnf.bak", "EARLIER"}}},
         KeptCase{"older copy replaced",
                  {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "OLDEST"}},
                  "",
-                 {{"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+                 {{"RIVULET.cnf", "NEW=1\r\n"}, {"RIVULET.cnf.bak", "EARLIER"}}},
         KeptCase{"copy in another case replaced, never a second one",
                  {{"RIVULET.cnf", "EARLIER"}, {"rivulet.CNF.BAK", "OLDEST"}},
                  "",
-                 {{"RIVULET.cnf", ""}, {"rivulet.CNF.BAK", "EARLIER"}}},
+                 {{"RIVULET.cnf", "NEW=1\r\n"}, {"rivulet.CNF.BAK", "EARLIER"}}},
+        KeptCase{"earlier file in another case kept under its spelling, the new one under the "
+                 "program's",
+                 {{"rivulet.CNF", "EARLIER"}},
+                 "",
+                 {{"RIVULET.cnf", "NEW=1\r\n"}, {"rivulet.CNF.bak", "EARLIER"}}},
         KeptCase{
             "link at the copy's name replaced, not written through",
             {{"RIVULET.cnf", "EARLIER"}, {"OTHER", "sysop's file"}, {"RIVULET.cnf.bak", ">OTHER"}},
             "",
-            {{"OTHER", "sysop's file"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
-        KeptCase{"earlier file behind a link copied, the link's target untouched",
-                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ">OTHER"}},
+            {{"OTHER", "sysop's file"},
+             {"RIVULET.cnf", "NEW=1\r\n"},
+             {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{
+            "a link at the cnf written through, the link kept",
+            {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ">OTHER"}},
+            "",
+            {{"OTHER", "NEW=1\r\n"}, {"RIVULET.cnf", ">OTHER"}, {"RIVULET.cnf.bak", "EARLIER"}}},
+        KeptCase{"a link to nothing at the cnf makes the file it names",
+                 {{"RIVULET.cnf", ">OTHER"}},
                  "",
-                 {{"OTHER", "EARLIER"}, {"RIVULET.cnf", ""}, {"RIVULET.cnf.bak", "EARLIER"}}},
+                 {{"OTHER", "NEW=1\r\n"}, {"RIVULET.cnf", ">OTHER"}}},
         KeptCase{"a directory at the copy's name stops before the earlier file goes",
                  {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}},
                  failure::pathFileAccessError,
                  {{"RIVULET.cnf", "EARLIER"}, {"RIVULET.cnf.bak", "/"}}}),
     [](const auto& info) { return test::caseName(info.param.what); });
+
+TEST(NewCnf, KeepsTheEarlierFilesOwnerAndMode) {
+  TemporaryBbs dir;
+  dir.write("RIVULET", test::rivuletList);
+  dir.write("RIVULET.cnf", "EARLIER");
+  ASSERT_EQ(::chmod(dir.pathOf("RIVULET.cnf").c_str(), 0600), 0);
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(dir.pathOf("RIVULET.cnf").c_str(), owner, static_cast<gid_t>(-1)), 0);
+  std::optional<CnfFile> file3;
+  std::optional<HubListFile> file4;
+  openCnfFiles(BbsDirectory(dir.path()), "RIVULET", file3, file4);
+  file3->writeLine("NEW=1");
+  file3->commit();
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.pathOf("RIVULET.cnf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(status.st_uid, owner);
+  EXPECT_EQ(dir.read("RIVULET.cnf"), "NEW=1\r\n");
+}
 
 }  // namespace
 }  // namespace quillset

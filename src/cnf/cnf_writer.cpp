@@ -123,6 +123,7 @@ void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFi
 void closeCnfFiles(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,
                    std::optional<HubListFile>& hubList) {
   closeSlot(conferences);
+  cnfFile->commit();
   closeSlot(cnfFile);
   closeSlot(hubList);
 }

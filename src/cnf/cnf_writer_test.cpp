@@ -286,7 +286,7 @@ struct BadInputCase {
   std::string list;
   std::optional<std::string> conferenceFile;  // nullopt: SFMCONF.DAT is gone
   std::string failure;                        // empty: the run ends normally
-  std::string expectedCnf;
+  std::string expectedCnf;                    // after a run that ends normally
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) {
@@ -295,16 +295,26 @@ void PrintTo(const BadInputCase& c, std::ostream* out) {
 
 class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
-TEST_P(BadInput, KeepsTheLinesWrittenBeforeTheFailure) {
+// A failure while the new .cnf is written leaves the earlier one as it was, never a part of
+// the new one: the mail program reads either the old configuration or the whole new one.
+TEST_P(BadInput, LeavesTheEarlierFileUntilTheNewOneIsWhole) {
   const BadInputCase& c = GetParam();
   TemporaryBbs dir;
   if (c.conferenceFile) dir.write("SFMCONF.DAT", *c.conferenceFile);
   dir.write("RIVULET", c.list);
+  dir.write("RIVULET.cnf", "EARLIER=1\r\n");
   WriterRun writer(dir);
 
   EXPECT_EQ(writer.run("RIVULET", workedAnswers()), c.failure);
 
-  EXPECT_EQ(dir.read("RIVULET.cnf"), c.expectedCnf);
+  if (c.failure.empty()) {
+    EXPECT_EQ(dir.read("RIVULET.cnf"), c.expectedCnf);
+    EXPECT_EQ(dir.read("RIVULET.cnf.bak"), "EARLIER=1\r\n");
+  } else {
+    EXPECT_EQ(dir.read("RIVULET.cnf"), "EARLIER=1\r\n");
+    EXPECT_FALSE(dir.exists("RIVULET.cnf.bak"));
+  }
+  for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with(".quillset-tmp-"));
   if (c.conferenceFile) {
     EXPECT_EQ(dir.read("SFMCONF.DAT"), *c.conferenceFile);
   } else {
@@ -318,17 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, BadInput,
     ::testing::Values(
         BadInputCase{"one line only", "RIVULET\r\n", fiveRecords, failure::inputPastEnd, ""},
-        BadInputCase{"header but no entry", rivuletHeader, fiveRecords, failure::inputPastEnd,
-                     workedHeaderLines},
+        BadInputCase{"header but no entry", rivuletHeader, fiveRecords, failure::inputPastEnd, ""},
         BadInputCase{"incomplete last entry",
                      rivuletHeader +
                          crlfLines({"1,General Chat,101,GENERAL", "0,\"Sysops, Only\",102,SYSOPS",
                                     "1,Programmers Corner,103"}),
-                     fiveRecords, failure::inputPastEnd,
-                     workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101"})},
+                     fiveRecords, failure::inputPastEnd, ""},
         BadInputCase{"an empty line after the last entry", test::rivuletList + "\r\n", fiveRecords,
-                     failure::inputPastEnd,
-                     workedHeaderLines + crlfLines({"CONF= 2,101", "CONF= 4,101", "CONF= 3,103"})},
+                     failure::inputPastEnd, ""},
         BadInputCase{"an end mark and junk after the list", test::rivuletList + "\x1AJUNK",
                      fiveRecords, "", workedCnf},
         BadInputCase{"an empty name finds nothing",

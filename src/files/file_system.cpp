@@ -53,6 +53,14 @@ const char* messageFor(int error) {
   throw RunFailure(messageFor(error), std::move(step), systemReason(error));
 }
 
+}  // namespace
+
+void raiseFileFailure(int error, FailedStep step) {
+  fail(error, std::move(step));
+}
+
+namespace {
+
 // A step on an open file, which may be a temporary standing for the file it will become.
 FailedStep stepOn(Operation operation, const std::string& name) {
   std::string_view file = BbsDirectory::targetOfTemporary(name);

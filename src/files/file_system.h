@@ -18,6 +18,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Raises the RunFailure for the system error `error` at `step`, with the standard message it
+// stands for.
+[[noreturn]] void raiseFileFailure(int error, FailedStep step);
+
 // An open file. Every failure is raised as RunFailure naming the file; the destructor closes
 // quietly, close() reports.
 class FileHandle {

@@ -131,7 +131,7 @@ std::vector<FailureCase> failureCases() {
        {"the configuration file RIVULET.cnf cannot be written: Is a directory"}},
       {"EarlierConfigurationFileCannotBeKept",
        {{"RIVULET", rivulet}, {"RIVULET.cnf", "EARLIER"}, {"rivulet.cnf.bak", "/"}},
-       keysThen(declineAllThenConfigure, "RIVULET\r"),
+       keysThen(declineAllThenConfigure, "RIVULET\r" + std::string(9, '\r')),
        {"the earlier configuration file RIVULET.cnf cannot be kept as RIVULET.cnf.bak (target is "
         "a directory); both are as they were"}},
       {"TwoSpellingsOfTheCnf",

@@ -71,7 +71,10 @@ const BreakCase breakCases[] = {
      2, answerColumn + 4,
      [](const TemporaryBbs& directory) {
        EXPECT_EQ(directory.read("SFMCONF.DAT"), threeRecords);
-       EXPECT_EQ(directory.read("HUB.cnf"), "") << "created, nothing written yet";
+       EXPECT_FALSE(directory.exists("HUB.cnf")) << "only a whole configuration file is made";
+       for (const std::string& name : directory.names()) {
+         EXPECT_FALSE(name.starts_with(".quillset-tmp-")) << name;
+       }
      }},
 };
 
