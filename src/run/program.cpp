@@ -66,6 +66,8 @@ struct RunState {
   bool conferenceFileCreated = false;
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
+  // The earlier .cnf and its kept copy while the new one is not yet whole.
+  std::optional<RunSummary::UnfinishedCnf> unfinishedCnf;
   // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
   std::optional<RunFailure> hubListCopy;
 };
@@ -224,7 +226,14 @@ bool Run::configure() {
     state_.cnfHubName = askCnfHubName(screen_, keyboard_);
   }
   refuseLetterCaseVariants(directory_, configurationFileNames(state_.cnfHubName));
+  // What the lines say if the run ends before the new .cnf is whole: nothing of it changed.
+  if (BbsDirectory::namesAFile(state_.cnfHubName)) {
+    const std::string cnfName = cnfNameFor(state_.cnfHubName);
+    state_.unfinishedCnf = {directory_.resolve(cnfName),
+                            directory_.resolve(keptCnfNameFor(cnfName))};
+  }
   openCnfFiles(directory_, state_.cnfHubName, state_.files.cnf, state_.files.hubList);
+  keepReadyForSignal();
   drawQuestionBox(screen_);
   if (!answers_) {
     state_.answers = askCnfAnswers(screen_, keyboard_);
@@ -254,6 +263,7 @@ void Run::writeCnf() {
   } else {
     writeCnfTrailer(files.cnf, files.conferences, files.hubList);
   }
+  state_.unfinishedCnf.reset();
 }
 
 RunSummary Run::summary(RunEnd end) const {
@@ -268,6 +278,7 @@ RunSummary Run::summary(RunEnd end) const {
   summary.cnfName = state_.cnfName;
   summary.confLines = state_.confLines;
   summary.command = options_.command;
+  summary.unfinishedCnf = state_.unfinishedCnf;
   return summary;
 }
 

@@ -60,6 +60,21 @@ std::string passedOverLine(const std::vector<PassedOver>& passedOver) {
          andMore(passedOver.size(), shown.size());
 }
 
+// What a run that ended inside the configuration left of the .cnf: every file as it was.
+std::string unfinishedCnfLine(const RunSummary::UnfinishedCnf& cnf) {
+  std::string left;
+  if (cnf.earlier && cnf.kept) {
+    left = *cnf.earlier + " and " + *cnf.kept + " are as they were";
+  } else if (cnf.earlier) {
+    left = *cnf.earlier + " is as it was";
+  } else if (cnf.kept) {
+    left = "no .cnf written, and " + *cnf.kept + " is as it was";
+  } else {
+    left = "no .cnf written";
+  }
+  return left + ": the new configuration was not finished";
+}
+
 }  // namespace
 
 std::vector<std::string> summaryLines(const RunSummary& summary) {
@@ -73,7 +88,10 @@ std::vector<std::string> summaryLines(const RunSummary& summary) {
       lines.push_back("SFMCONF.DAT is new: there was none before this run");
     }
   }
-  if (summary.end != RunEnd::finished) return lines;
+  if (summary.end != RunEnd::finished) {
+    if (summary.unfinishedCnf) lines.push_back(unfinishedCnfLine(*summary.unfinishedCnf));
+    return lines;
+  }
   if (!summary.cnfName) {
     lines.push_back("no .cnf written: the configuration was declined");
     return lines;

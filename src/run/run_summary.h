@@ -31,6 +31,13 @@ struct RunSummary {
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
   std::optional<std::string> keptCnfName;
+  // A .cnf begun but not finished (the run ended before the new one was whole): the earlier
+  // .cnf and its kept copy as found then, each nullopt where there was none. Both stay.
+  struct UnfinishedCnf {
+    std::optional<std::string> earlier;
+    std::optional<std::string> kept;
+  };
+  std::optional<UnfinishedCnf> unfinishedCnf;
   // How the sysop starts the program for this directory, for the commands the lines give
   // ("quillset -C /srv/bbs" where the run was told its directory).
   std::string command = "quillset";

@@ -153,7 +153,46 @@ INSTANTIATE_TEST_SUITE_P(
                            s.hubName.clear();
                            s.backupName.reset();
                          }),
-                    {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"}}),
+                    {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"}},
+        // An end inside the configuration: the new .cnf was never put in place.
+        SummaryCase{"CnfAndItsCopyUntouched",
+                    with(summary(31, 0),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::keysRanOut;
+                           s.unfinishedCnf = {{"RIVULET.cnf", "RIVULET.cnf.bak"}};
+                         }),
+                    {"quillset: added no conferences from RIVULET before the keys ran out; "
+                     "SFMCONF.DAT unchanged",
+                     "quillset: RIVULET.cnf and RIVULET.cnf.bak are as they were: the new "
+                     "configuration was not finished"}},
+        SummaryCase{"CnfUntouchedWithoutACopy",
+                    with(summary(31, 1),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::signal;
+                           s.unfinishedCnf = {{"rivulet.CNF", std::nullopt}};
+                         }),
+                    {"quillset: added 1 conference from RIVULET as #31 before the signal", kept,
+                     "quillset: rivulet.CNF is as it was: the new configuration was not "
+                     "finished"}},
+        SummaryCase{"OnlyAnOldCopy",
+                    with(summary(31, 0),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::breakKey;
+                           s.unfinishedCnf = {{std::nullopt, "RIVULET.cnf.bak"}};
+                         }),
+                    {"quillset: added no conferences from RIVULET before the break; SFMCONF.DAT "
+                     "unchanged",
+                     "quillset: no .cnf written, and RIVULET.cnf.bak is as it was: the new "
+                     "configuration was not finished"}},
+        SummaryCase{"NoCnfBefore",
+                    with(summary(31, 0),
+                         [](RunSummary& s) {
+                           s.end = RunEnd::error;
+                           s.unfinishedCnf = RunSummary::UnfinishedCnf{};
+                         }),
+                    {"quillset: added no conferences from RIVULET before the error; SFMCONF.DAT "
+                     "unchanged",
+                     "quillset: no .cnf written: the new configuration was not finished"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,9 +39,15 @@ TEST(EarlierCnf, TwoRunsEndingBeforeTheNewOneIsWholeLeaveItAndItsCopy) {
   const std::optional<std::string> complete = directory.read("RIVULET.cnf");
   ASSERT_TRUE(complete && complete->ends_with("ANSI=ALL\r\n"));
   directory.write("RIVULET.cnf.bak", "an older configuration\r\n");
+  PipeOptions withSummary;
+  withSummary.arguments = {"--summary"};
   for (int run = 1; run <= 2; ++run) {
-    PipeResult result = runPiped(directory, endsAtTheFirstQuestion);
+    PipeResult result = runPiped(directory, endsAtTheFirstQuestion, withSummary);
     EXPECT_EQ(result.status, exitedWith(0)) << run << result.errors;
+    EXPECT_NE(result.errors.find("quillset: RIVULET.cnf and RIVULET.cnf.bak are as they were: "
+                                 "the new configuration was not finished\n"),
+              std::string::npos)
+        << result.errors;
     EXPECT_EQ(directory.read("RIVULET.cnf"), complete) << "after interrupted run " << run;
     EXPECT_EQ(directory.read("RIVULET.cnf.bak"), "an older configuration\r\n") << run;
     EXPECT_FALSE(anyTemporary(directory)) << run;
