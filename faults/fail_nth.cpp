@@ -19,6 +19,10 @@
 //   QUILLSET_FAULT_APPEND a file whose bytes another program appends to the file of the failing
 //                         write just before that write, which then goes through: the moment
 //                         between a program's last look at the file's length and its write
+//   QUILLSET_FAULT_APPEND_TO  with QUILLSET_FAULT_APPEND: the name of a file of the directory
+//                         that gets the outside append instead, just before the struck call
+//                         of any kind, which then goes through: another program appending
+//                         to that file at an exact point of the run
 //   QUILLSET_FAULT_KILL   when set, the program is killed (SIGKILL) just before the call that
 //                         would fail, instead of the failure: a kill at an exact point
 //   QUILLSET_GATE_DIR     a directory holding the FIFO "pass": reads of the file named by
@@ -55,6 +59,8 @@
 
 #include <cerrno>
 
+extern "C" void appendFromOutside(const char* name);
+
 namespace {
 
 enum Call {
@@ -84,6 +90,7 @@ struct State {
   bool shortWrite = false;
   bool diskFull = false;
   char outsideAppend[maxPath] = {};
+  char appendTo[256] = {};
   bool killAtFault = false;
   char gatePass[maxPath] = {};
   char gateHeld[maxPath] = {};
@@ -201,6 +208,9 @@ __attribute__((constructor)) void start() {
   if (const char* bytes = getenv("QUILLSET_FAULT_APPEND")) {
     copyText(state.outsideAppend, sizeof state.outsideAppend, bytes);
   }
+  if (const char* name = getenv("QUILLSET_FAULT_APPEND_TO")) {
+    copyText(state.appendTo, sizeof state.appendTo, name);
+  }
   startGate();
   if (const char* log = getenv("QUILLSET_FAULT_LOG")) copyText(state.log, sizeof state.log, log);
   if (const char* file = getenv("QUILLSET_FAULT_FILE")) {
@@ -258,6 +268,10 @@ bool strikes(Call call, const char* name, int fd = -1) {
   if (fd >= 0) suffix = state.written[fd] ? " written" : " unwritten";
   logCall("injected", call, n, name, suffix);
   if (state.killAtFault) kill(getpid(), SIGKILL);
+  if (state.outsideAppend[0] != '\0' && state.appendTo[0] != '\0') {
+    appendFromOutside(state.appendTo);
+    return false;
+  }
   return true;
 }
 

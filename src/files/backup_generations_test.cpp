@@ -260,3 +260,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, StepAfterTheBackup, ::testing::ValuesIn(thenCase
 
 }  // namespace
 }  // namespace quillset
+
+namespace quillset {
+namespace {
+
+// What a rotation leaves from hand-made links, directories and repeats at the backup names.
+// A value ">X" is a symbolic link to X, "=X" a hard link to X, "/" a directory.
+struct OddNamesCase {
+  const char* what;
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+};
+
+class RotationOverOddNames : public ::testing::TestWithParam<OddNamesCase> {
+ protected:
+  std::map<std::string, std::string> entries() {
+    std::map<std::string, std::string> all;
+    for (const std::string& name : directory_.names()) {
+      std::filesystem::path path = directory_.pathOf(name);
+      all[name] = std::filesystem::is_symlink(path)
+                      ? ">" + std::filesystem::read_symlink(path).string()
+                  : std::filesystem::is_directory(path) ? "/"
+                                                        : directory_.read(name).value();
+    }
+    return all;
+  }
+  test::TemporaryBbs directory_;
+};
+
+TEST_P(RotationOverOddNames, LosesNoStateAndKeepsNoRepeat) {
+  const OddNamesCase& c = GetParam();
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes == "/") std::filesystem::create_directory(directory_.pathOf(name));
+    if (!bytes.starts_with(">") && !bytes.starts_with("=") && bytes != "/") {
+      directory_.write(name, bytes);
+    }
+  }
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes.starts_with(">")) {
+      std::filesystem::create_symlink(bytes.substr(1), directory_.pathOf(name));
+    } else if (bytes.starts_with("=")) {
+      std::filesystem::create_hard_link(directory_.pathOf(bytes.substr(1)),
+                                        directory_.pathOf(name));
+    }
+  }
+  replaceBackupKeepingOlder(BbsDirectory(directory_.path()), "SFMCONF.DAT", "SFMCONF.TLV", older);
+  EXPECT_EQ(entries(), c.after);
+}
+
+const OddNamesCase oddNames[] = {
+    // The backup a link to the older one: the link is a name only, the older state stays.
+    {"backup_a_symbolic_link_to_the_older_one",
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.T01", "28"}, {"SFMCONF.TLV", ">SFMCONF.T01"}},
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.TLV", "30"}, {"SFMCONF.T01", "28"}}},
+    {"an_older_one_a_symbolic_link_to_the_next",
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "29"},
+      {"SFMCONF.T01", ">SFMCONF.T02"},
+      {"SFMCONF.T02", "27"}},
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.TLV", "30"}, {"SFMCONF.T01", "29"}, {"SFMCONF.T02", "27"}}},
+    {"a_link_to_a_file_elsewhere_leaves_that_file",
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.TLV", "29"}, {"SFMCONF.T01", ">KEEP"}, {"KEEP", "mine"}},
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.TLV", "30"}, {"SFMCONF.T01", "29"}, {"KEEP", "mine"}}},
+    {"an_older_one_a_hard_link_to_the_backup_is_one_state",
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "29"},
+      {"SFMCONF.T01", "=SFMCONF.TLV"},
+      {"SFMCONF.T02", "27"}},
+     {{"SFMCONF.DAT", "30"}, {"SFMCONF.TLV", "30"}, {"SFMCONF.T01", "29"}, {"SFMCONF.T02", "27"}}},
+    // A directory there may hold the sysop's files: it stays, and nothing moves into or past it.
+    {"a_directory_at_an_older_name_stops_the_rotation_below_it",
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "29"},
+      {"SFMCONF.T01", "28"},
+      {"SFMCONF.T02", "/"},
+      {"SFMCONF.T03", "26"}},
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "30"},
+      {"SFMCONF.T01", "29"},
+      {"SFMCONF.T02", "/"},
+      {"SFMCONF.T03", "26"}}},
+    // A repeat of a newer state is dropped instead of moved up, so the oldest is kept longer.
+    {"a_repeat_of_the_file_is_dropped",
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "29"},
+      {"SFMCONF.T01", "30"},
+      {"SFMCONF.T02", "28"},
+      {"SFMCONF.T03", "27"}},
+     {{"SFMCONF.DAT", "30"},
+      {"SFMCONF.TLV", "30"},
+      {"SFMCONF.T01", "29"},
+      {"SFMCONF.T02", "28"},
+      {"SFMCONF.T03", "27"}}},
+    {"a_repeat_of_a_newer_generation_is_dropped",
+     {{"SFMCONF.DAT", "31"},
+      {"SFMCONF.TLV", "30"},
+      {"SFMCONF.T01", "29"},
+      {"SFMCONF.T02", "30"},
+      {"SFMCONF.T03", "28"}},
+     {{"SFMCONF.DAT", "31"},
+      {"SFMCONF.TLV", "31"},
+      {"SFMCONF.T01", "30"},
+      {"SFMCONF.T02", "29"},
+      {"SFMCONF.T03", "28"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RotationOverOddNames, ::testing::ValuesIn(oddNames),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace quillset

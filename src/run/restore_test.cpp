@@ -8,8 +8,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "files/run_lock.h"
+#include "scenario_data.h"
 #include "temporary_bbs.h"
 
 namespace quillset {
@@ -249,6 +251,38 @@ TEST_F(Restore, RefusedWhileARunHoldsTheLock) {
   EXPECT_EQ(errors_.str(),
             "quillset: another run of quillset is using this directory\n"
             "quillset: nothing restored\n");
+}
+
+}  // namespace
+}  // namespace quillset
+
+namespace quillset {
+namespace {
+
+// Five distinct states; two restores only to look at the previous state and back: every
+// state is still kept, the two oldest included, and no two generations hold the same bytes.
+TEST(RestoreTwice, KeepsEveryStateAndNoRepeat) {
+  test::TemporaryBbs directory;
+  const char* const names[] = {"SFMCONF.DAT", "SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02",
+                               "SFMCONF.T03"};
+  std::vector<std::string> states;
+  for (int records = 30; records >= 26; --records) {
+    std::string bytes;
+    for (int i = 0; i < records; ++i) bytes += test::conferenceRecord("R" + std::to_string(i), "T");
+    states.push_back(bytes);
+  }
+  for (int i = 0; i < 5; ++i) directory.write(names[i], states[i]);
+  std::ostringstream out;
+  std::ostringstream errors;
+  ASSERT_EQ(restoreConferenceFile(BbsDirectory(directory.path()), "", out, errors), 0);
+  ASSERT_EQ(directory.read("SFMCONF.DAT"), states[1]);
+  ASSERT_EQ(restoreConferenceFile(BbsDirectory(directory.path()), "", out, errors), 0);
+  EXPECT_EQ(directory.read("SFMCONF.DAT"), states[0]) << errors.str();
+  std::vector<std::string> generations;
+  for (int i = 1; i < 5; ++i) generations.push_back(directory.read(names[i]).value_or(""));
+  // 29, 28, 27 and 26 records, in order: the 27- and 26-record states still kept.
+  EXPECT_EQ(generations, (std::vector<std::string>{states[1], states[2], states[3], states[4]}))
+      << out.str();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "restore_states.h"
 
 #include <set>
+#include <sstream>
 
 #include "scenario.h"
 
@@ -82,6 +83,45 @@ std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
   }
   problems.insert(problems.begin(), "the files are a mixture of before and after:");
   return problems;
+}
+
+Files fiveDistinctStates() {
+  Files files;
+  const char* const names[] = {"SFMCONF.DAT", "SFMCONF.TLV", "SFMCONF.T01", "SFMCONF.T02",
+                               "SFMCONF.T03"};
+  for (int i = 0; i < 5; ++i) {
+    std::string bytes;
+    for (int record = 0; record < 30 - i; ++record) {
+      bytes += conferenceRecord("Conference " + std::to_string(record), "C", 10);
+    }
+    files[names[i]] = bytes;
+  }
+  return files;
+}
+
+std::vector<std::string> lostStates(const Files& before, const TemporaryBbs& directory) {
+  std::set<std::string> held;
+  for (const auto& [name, bytes] : filesOf(directory)) {
+    if (!isTemporary(name)) held.insert(bytes);
+  }
+  std::vector<std::string> lost;
+  for (const auto& [name, bytes] : before) {
+    if (!held.count(bytes))
+      lost.push_back(name + "'s state (" + std::to_string(bytes.size()) + " bytes)");
+  }
+  return lost;
+}
+
+std::vector<CountedOperation> countedOperations(const std::string& log) {
+  std::vector<CountedOperation> operations;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string kind;
+    CountedOperation op;
+    if (fields >> kind >> op.call >> op.nth >> op.file && kind == "op") operations.push_back(op);
+  }
+  return operations;
 }
 
 }  // namespace quillset::test

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_run.h"
@@ -37,5 +38,22 @@ Files filesOf(const TemporaryBbs& directory);  // the lock file aside
 // when every file holds a whole earlier state and SFMCONF.DAT the old one or the new.
 std::vector<std::string> restoreProblems(const RestoreScenario& scenario,
                                          const TemporaryBbs& directory, bool killed);
+
+// Five distinct states of SFMCONF.DAT, of 30 down to 26 records: SFMCONF.DAT, then the backup
+// and its three older generations, newest first.
+Files fiveDistinctStates();
+
+// The states of `before` (SFMCONF.DAT and its backups) that no file of the directory holds, as
+// the next start finds it: this program's temporaries, which it removes, do not count.
+std::vector<std::string> lostStates(const Files& before, const TemporaryBbs& directory);
+
+// One file operation the interposer counted.
+struct CountedOperation {
+  std::string call;
+  long nth = 0;
+  std::string file;
+};
+// The operations of an interposer log, in order.
+std::vector<CountedOperation> countedOperations(const std::string& log);
 
 }  // namespace quillset::test
