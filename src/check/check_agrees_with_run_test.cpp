@@ -338,7 +338,7 @@ const DirectoryCase directoryCases[] = {
        d.write("HUB.cnf", "EARLIER\r\n");
        linkToADirectory(d, "HUB.cnf.bak");
      },
-     0, true},
+     0, false},
     {"kept cnf a directory and no cnf to keep",
      [](const test::TemporaryBbs& d, const std::string&) {
        fs::create_directory(in(d, "HUB.cnf.bak"));
@@ -435,12 +435,22 @@ const DirectoryCase directoryCases[] = {
        rootsOnly(d, "SFMCONF.TLV", readWrite);
      },
      0, true, User::nobody},
+    // The earlier .cnf becomes the .bak by its name, never read: whose it is does not matter.
     {"as nobody with a cnf only root may read",
      [](const test::TemporaryBbs& d, const std::string&) {
        fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
                                                  ~fs::perms::group_exec & ~fs::perms::others_exec);
        d.write("HUB.cnf", "EARLIER\r\n");
        rootsOnly(d, "HUB.cnf", readWrite);
+     },
+     0, false, User::nobody},
+    {"as nobody with a link at the cnf to a file only root may read",
+     [](const test::TemporaryBbs& d, const std::string&) {
+       fs::permissions(in(d, "SFMCONF.DAT"), fs::perms::all & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+       d.write("ROOTS.cnf", "EARLIER\r\n");
+       rootsOnly(d, "ROOTS.cnf", readWrite);
+       fs::create_symlink("ROOTS.cnf", in(d, "HUB.cnf"));
      },
      0, true, User::nobody},
 };

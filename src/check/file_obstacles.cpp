@@ -121,7 +121,8 @@ void backupSteps(const BbsDirectory& directory, Obstacles& obstacles) {
   }
 }
 
-// The earlier .cnf is copied to "<its name>.bak" before the new one is written in its place.
+// The new .cnf is written whole beside the earlier one, which then becomes "<its name>.bak" by
+// a second name (a copy only where it lies behind a link) before the new one takes its place.
 void cnfSteps(const BbsDirectory& directory, const std::string& hubName, Obstacles& obstacles) {
   const std::string cnfName = cnfNameFor(hubName);
   std::optional<std::string> earlier = directory.resolve(cnfName);
@@ -133,11 +134,15 @@ void cnfSteps(const BbsDirectory& directory, const std::string& hubName, Obstacl
                     std::to_string(longestFileName) + " bytes a file name may have");
       return;
     }
-    obstacles.unreadable(*earlier, " to keep it as " + keptCnfNameFor(*earlier));
+    std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(*earlier);
+    if (facts && !facts->linkTarget.empty()) {
+      obstacles.unreadable(*earlier, " to keep it as " + keptCnfNameFor(*earlier));
+    }
     const std::string kept = keptCnfNameFor(*earlier);
-    if (directory.kindOf(kept) == Kind::directory) {
+    // A link at the kept name is only a name, replaced like any file.
+    if (directory.isDirectoryEntry(kept)) {
       obstacles.add(directory.resolve(kept).value_or(kept) +
-                    " leads to a directory, which the run cannot replace");
+                    " is a directory, which the run cannot replace");
     }
     obstacles.unchangeable(kept, "replaced");
   }

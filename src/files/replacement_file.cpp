@@ -132,20 +132,26 @@ void ReplacementFile::install(std::string_view keptAs) {
     // name first, so that the configuration file is there at every moment; respelled, its
     // name goes.
     std::string second = fittingTemporaryName(kept);
-    if (respelled) {
+    auto moveToKept = [&] {
       if (::rename(earlierPath.c_str(), directory_.pathOf(kept).c_str()) != 0) {
         raiseFileFailure(errno, keeping);
       }
-    } else if (!throughLink &&
-               ::link(earlierPath.c_str(), directory_.pathOf(second).c_str()) == 0) {
+    };
+    if (throughLink) {
+      // Where the file lies elsewhere, a copy keeps it here.
+      directory_.copyFile(earlierName_, kept);
+    } else if (respelled) {
+      moveToKept();
+    } else if (::link(earlierPath.c_str(), directory_.pathOf(second).c_str()) == 0) {
       if (::rename(directory_.pathOf(second).c_str(), directory_.pathOf(kept).c_str()) != 0) {
         int error = errno;
         ::unlink(directory_.pathOf(second).c_str());
         raiseFileFailure(error, keeping);
       }
-    } else if (throughLink || errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
-      // Where the file lies elsewhere, or the file system has no links, a copy keeps it.
-      directory_.copyFile(earlierName_, kept);
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+      // No second name here (a file system without links, or another user's file): the file
+      // itself moves, and until the new one follows a moment later there is no .cnf.
+      moveToKept();
     } else {
       raiseFileFailure(errno, keeping);
     }
