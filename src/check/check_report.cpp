@@ -10,6 +10,8 @@
 #include "files/run_lock.h"
 #include "text/capped_list.h"
 #include "text/columns.h"
+#include "text/counts.h"
+#include "text/numbers.h"
 
 namespace quillset {
 
@@ -94,6 +96,31 @@ std::vector<std::string> entryWarnings(const CheckedEntry& entry, GlyphMode mode
                        conferencesNamed(nearly, mode, capped) +
                        ", the same name but for letter case or trailing blanks, which does not "
                        "carry it");
+  }
+  // Links by the search's own test: a record that holds the name, or holds it through its fill.
+  if (entry.linkedByPart.size() == 1) {
+    const StoredConference& linked = entry.linkedByPart.front();
+    warnings.push_back("#" + std::to_string(linked.number) + " \"" + shownText(linked.name, mode) +
+                       "\" will get CONF=" + signedNumber(linked.number) + "," +
+                       shownText(entry.hubConferenceId, mode) + " for \"" +
+                       shownText(entry.name, mode) + "\"");
+  } else if (!entry.linkedByPart.empty()) {
+    warnings.push_back(
+        conferencesNamed(entry.linkedByPart, mode, capped) + " will get CONF= lines with hub id " +
+        shownText(entry.hubConferenceId, mode) + " for \"" + shownText(entry.name, mode) + "\"");
+  }
+  const std::size_t severalShown = shownCount(entry.severalConfLines.size(), capped);
+  for (std::size_t i = 0; i < severalShown; ++i) {
+    const CheckedEntry::SeveralLines& several = entry.severalConfLines[i];
+    std::vector<std::string> ids;
+    for (const std::string& id : several.hubIds) ids.push_back(shownText(id, mode));
+    warnings.push_back("#" + std::to_string(several.number) + " gets CONF= lines for hub ids " +
+                       spokenList(ids));
+  }
+  if (severalShown < entry.severalConfLines.size()) {
+    warnings.push_back(counted(entry.severalConfLines.size() - severalShown, "more record gets",
+                               "more records get") +
+                       " more than one CONF= line");
   }
   if (!entry.taggedAlike.empty()) {
     warnings.push_back(conferencesNamed(entry.taggedAlike, mode, capped) +

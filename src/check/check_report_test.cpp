@@ -187,6 +187,36 @@ TEST(CheckReport, WarnsOfTheRecordsThatComeCloseButDoNotCarryTheEntry) {
       << tsv;
 }
 
+TEST(CheckReport, WarnsOfLinksByAPartOfTheNameAndOfSeveralConfLines) {
+  CheckedEntry chat = entry(31, "General Chat");
+  chat.alreadyAs = {2, 4};
+  chat.linkedByPart = {{4, "General Chat Archive", ""}};
+  CheckedEntry board = entry(32, "Board", "12");
+  board.linkedByPart = {
+      {1, "Main Board", ""}, {7, "Boardroom", ""}, {8, "Boards", ""}, {9, "Skateboards", ""}};
+  CheckedEntry tolvane = entry(33, "Tolvane General", "11");
+  tolvane.severalConfLines = {
+      {37, {"2", "11"}}, {38, {"2", "5", "11"}}, {39, {"2", "11"}}, {40, {"2", "11"}}};
+  HubCheck check = checkOf({chat, board, tolvane}, 40);
+  const std::string warnings =
+      "\nWarnings:\n"
+      "  entry 1, \"General Chat\": #4 \"General Chat Archive\" will get CONF= 4,101 for \"General "
+      "Chat\"\n"
+      "  entry 2, \"Board\": #1 \"Main Board\", #7 \"Boardroom\", #8 \"Boards\" and 1 more will "
+      "get "
+      "CONF= lines with hub id 12 for \"Board\"\n"
+      "  entry 3, \"Tolvane General\": #37 gets CONF= lines for hub ids 2 and 11\n"
+      "  entry 3, \"Tolvane General\": #38 gets CONF= lines for hub ids 2, 5 and 11\n"
+      "  entry 3, \"Tolvane General\": #39 gets CONF= lines for hub ids 2 and 11\n"
+      "  entry 3, \"Tolvane General\": 1 more record gets more than one CONF= line\n"
+      "\nVerdict:";
+  const std::string report = formatCheck(check, GlyphMode::utf8);
+  EXPECT_NE(report.find(warnings), std::string::npos) << report;
+  const std::string tsv = formatCheckTsv(check, GlyphMode::utf8);
+  EXPECT_NE(tsv.find("#9 \"Skateboards\" will get CONF= lines"), std::string::npos) << tsv;
+  EXPECT_NE(tsv.find(" | #40 gets CONF= lines for hub ids 2 and 11\n"), std::string::npos) << tsv;
+}
+
 TEST(CheckReport, ACutNameTheSearchFindsAnywayIsNoWarning) {
   CheckedEntry cut = entry(31, fortyFive);
   cut.alreadyAs = {2};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -195,6 +196,10 @@ void findInRecords(std::vector<CheckedEntry>& entries, ConferenceFile& file,
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (exact[i].foundIn(record.nameField())) {
         entries[i].alreadyAs.push_back(number);
+        std::string stored = recordName(record.nameField());
+        if (stored != entries[i].storedName()) {
+          entries[i].linkedByPart.push_back({number, std::move(stored), {}});
+        }
       } else if (entries[i].alreadyAs.empty() && anyCase[i].foundIn(lowered)) {
         entries[i].caseOnly.push_back({number, recordName(record.nameField())});
       }
@@ -203,6 +208,19 @@ void findInRecords(std::vector<CheckedEntry>& entries, ConferenceFile& file,
   // A name the search finds is warned about for no other record.
   for (CheckedEntry& entry : entries) {
     if (!entry.alreadyAs.empty()) entry.caseOnly.clear();
+  }
+}
+
+void markSeveralConfLines(std::vector<CheckedEntry>& entries) {
+  std::map<std::int32_t, std::vector<std::size_t>> linking;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::int32_t number : entries[i].alreadyAs) linking[number].push_back(i);
+  }
+  for (const auto& [number, linked] : linking) {
+    if (linked.size() < 2) continue;
+    CheckedEntry::SeveralLines several{number, {}};
+    for (std::size_t i : linked) several.hubIds.push_back(entries[i].hubConferenceId);
+    entries[linked.back()].severalConfLines.push_back(std::move(several));
   }
 }
 
@@ -297,6 +315,7 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
   CarriedConferences carried;
   if (file != nullptr) findInRecords(entries, *file, carried);
   markSameStoredNames(entries);
+  markSeveralConfLines(entries);
 
   // Before each offer the counter stands one past the number offered.
   std::int64_t next = records + 1;

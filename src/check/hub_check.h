@@ -56,6 +56,17 @@ struct CheckedEntry {
   // Why its record cannot be built, when read for a --new-only run: that run ends there only
   // if it offers the entry, so the reading went on past it.
   std::optional<ListFailure> buildFailure;
+  // Records the search links to the entry though their stored name is another (a longer name
+  // that holds it, or a link through the fill).
+  std::vector<StoredConference> linkedByPart;
+  // Records the search gives more than one CONF= line, told on the last entry that links each:
+  // the hub ids of every entry that links it, in the order of the lines.
+  struct SeveralLines {
+    std::int32_t number = 0;
+    std::vector<std::string> hubIds;
+    bool operator==(const SeveralLines&) const = default;
+  };
+  std::vector<SeveralLines> severalConfLines;
 
   std::string storedName() const;
   std::string storedTag() const;

@@ -251,6 +251,31 @@ TEST_F(MatchingConferences, NamesForAnOfferedEntryTheRecordsThatComeCloseButDoNo
   }
 }
 
+TEST_F(MatchingConferences, NamesTheLinksByAPartOfANameAndTheRecordsWithSeveralConfLines) {
+  using test::nameOnlyRecord;
+  HubListReading reading =
+      matched(nameOnlyRecord("Main Board") + nameOnlyRecord("General Chat") +
+                  nameOnlyRecord("General Chat Archive") + nameOnlyRecord("Tolvane General Chat"),
+              "H\r\nT\r\n1,General Chat,2,G\r\n1,Tolvane General,11,T\r\n1,Board.,12,B\r\n");
+  ASSERT_EQ(reading.entries.size(), 3u);
+  const auto numbers = [](const std::vector<StoredConference>& conferences) {
+    std::vector<std::int32_t> result;
+    for (const StoredConference& conference : conferences) result.push_back(conference.number);
+    return result;
+  };
+  // #2 is the entry's own stored name: no warning for it.
+  EXPECT_EQ(reading.entries[0].alreadyAs, (std::vector<std::int32_t>{2, 3, 4}));
+  EXPECT_EQ(numbers(reading.entries[0].linkedByPart), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(reading.entries[0].linkedByPart[0].name, "General Chat Archive");
+  // Through the fill: "Main Board" and its 0x2E bytes hold "Board.".
+  EXPECT_EQ(numbers(reading.entries[2].linkedByPart), std::vector<std::int32_t>{1});
+  EXPECT_EQ(reading.entries[2].linkedByPart[0].name, "Main Board");
+  // Told once, on the last entry that links the record.
+  EXPECT_TRUE(reading.entries[0].severalConfLines.empty());
+  EXPECT_EQ(reading.entries[1].severalConfLines,
+            (std::vector<CheckedEntry::SeveralLines>{{4, {"2", "11"}}}));
+}
+
 TEST_F(MatchingConferences, APartialTailIsNoConference) {
   std::string tail = test::nameOnlyRecord("General Chat").substr(0, 100);
   HubListReading reading = matched(test::nameOnlyRecord("Main Board") + tail);

@@ -75,7 +75,8 @@ TEST_F(ReportCommand, CheckShowsEveryOfferAndWhatTheBbsAlreadyCarries) {
   EXPECT_EQ(tsv.status, 0);
   EXPECT_EQ(tsv.out,
             "conference\tname\tname_cut\ttag\ttag_cut\tsecurity\thub_id\talready\twarnings\n"
-            "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\t\n"
+            "6\tGeneral Chat\tno\tGENERAL\tno\t200\t101\t2,4\t"
+            "#4 \"General Chat Archive\" will get CONF= 4,101 for \"General Chat\"\n"
             "7\tSysops, Only\tno\tSYSOPS\tno\tasks\t102\t\t"
             "SFMCONF.DAT has #5 \"SYSOPS, ONLY\", which the search will not match | #5 \"SYSOPS, "
             "ONLY\" has this entry's tag SYSOPS: if the hub renamed it, answer n\n"

@@ -18,6 +18,15 @@ std::string cappedList(const std::vector<std::string>& items, std::size_t mostSh
   return text + andMore(items.size(), shown);
 }
 
+std::string spokenList(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
 std::string cappedNumberList(const std::vector<std::int32_t>& numbers, std::size_t mostShown) {
   std::vector<std::string> items;
   const std::size_t shown = std::min(numbers.size(), mostShown);

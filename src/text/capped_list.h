@@ -14,6 +14,9 @@ std::string andMore(std::size_t total, std::size_t shown);
 // there are.
 std::string cappedList(const std::vector<std::string>& items, std::size_t mostShown);
 
+// "2", "2 and 11", "2, 5 and 11": every item, as a sentence names them.
+std::string spokenList(const std::vector<std::string>& items);
+
 // "#2, #4, #7 and 12 more": conference numbers so.
 std::string cappedNumberList(const std::vector<std::int32_t>& numbers, std::size_t mostShown);
 

@@ -45,5 +45,12 @@ TEST(CappedList, JoinsItemsAsGiven) {
   EXPECT_EQ(andMore(4, 4), "");
 }
 
+TEST(SpokenList, JoinsTheLastWithAnd) {
+  EXPECT_EQ(spokenList({}), "");
+  EXPECT_EQ(spokenList({"2"}), "2");
+  EXPECT_EQ(spokenList({"2", "11"}), "2 and 11");
+  EXPECT_EQ(spokenList({"2", "5", "11"}), "2, 5 and 11");
+}
+
 }  // namespace
 }  // namespace quillset
