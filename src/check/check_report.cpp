@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "conferences/hub_list_bytes.h"
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
 #include "files/run_lock.h"
@@ -293,8 +294,13 @@ std::vector<std::string> checkProblems(const HubCheck& check, GlyphMode mode) {
 }
 
 std::vector<std::string> checkNotes(const HubCheck& check) {
-  if (check.conferences.kind != ConferenceFileState::Kind::missing) return {};
-  return {"there is no SFMCONF.DAT: a run creates it empty and numbers from 1"};
+  std::vector<std::string> notes;
+  // The run reads such a line and the next as one, so what follows it is not what the list says.
+  if (check.reading.loneLfLine) notes.push_back(loneLfLineText(*check.reading.loneLfLine));
+  if (check.conferences.kind == ConferenceFileState::Kind::missing) {
+    notes.push_back("there is no SFMCONF.DAT: a run creates it empty and numbers from 1");
+  }
+  return notes;
 }
 
 std::string formatCheck(const HubCheck& check, GlyphMode mode) {

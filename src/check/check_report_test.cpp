@@ -217,6 +217,17 @@ TEST(CheckReport, WarnsOfLinksByAPartOfTheNameAndOfSeveralConfLines) {
   EXPECT_NE(tsv.find(" | #40 gets CONF= lines for hub ids 2 and 11\n"), std::string::npos) << tsv;
 }
 
+TEST(CheckReport, NamesTheLineThatEndsInLfAloneInANote) {
+  HubCheck check = checkOf({entry(31, "General Chat")}, 30);
+  check.reading.loneLfLine = 13;
+  EXPECT_NE(formatCheck(check, GlyphMode::utf8)
+                .find("\nNote: line 13 ends in LF alone: the lines appended after line 12 need CR "
+                      "LF\n"),
+            std::string::npos);
+  EXPECT_EQ(checkNotes(check).front(),
+            "line 13 ends in LF alone: the lines appended after line 12 need CR LF");
+}
+
 TEST(CheckReport, ACutNameTheSearchFindsAnywayIsNoWarning) {
   CheckedEntry cut = entry(31, fortyFive);
   cut.alreadyAs = {2};

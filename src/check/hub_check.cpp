@@ -254,6 +254,7 @@ HubListReading readHubListForCheck(const std::string& bytes, bool passingOver) {
 
 HubListReading readHubListForCheck(const ListBytes& bytes, bool passingOver) {
   HubListReading reading;
+  reading.loneLfLine = firstLoneLfLine(bytes);
   HubListFile file(bytes.from(0), "the hub list");
   Step step;
   try {

@@ -81,6 +81,8 @@ struct HubListReading {
   std::optional<ListFailure> failure;
   // Where the run's counter overflows ("Overflow"), in plain words; empty when it does not.
   std::string overflow;
+  // The first line that ends in LF alone in a list of CR LF lines.
+  std::optional<std::size_t> loneLfLine;
 };
 
 // With `passingOver`, as a --new-only run reads it: an entry whose record cannot be built

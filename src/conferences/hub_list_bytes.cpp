@@ -31,6 +31,27 @@ std::size_t lineAt(const ListBytes& bytes, std::size_t offset) {
   return line;
 }
 
+std::optional<std::size_t> firstLoneLfLine(const ListBytes& bytes) {
+  std::size_t line = 1;
+  bool afterCr = false;
+  bool crLfSeen = false;
+  std::optional<std::size_t> loneLf;
+  walk(bytes, 0, [&](std::size_t, char c) {
+    if (c == '\n' && afterCr) crLfSeen = true;
+    if (c == '\n' && !afterCr && !loneLf) loneLf = line;
+    if (c == '\r' || (c == '\n' && !afterCr)) ++line;
+    afterCr = c == '\r';
+    return !(crLfSeen && loneLf);
+  });
+  return crLfSeen ? loneLf : std::nullopt;
+}
+
+std::string loneLfLineText(std::size_t line) {
+  const std::string ends = "line " + std::to_string(line) + " ends in LF alone: ";
+  if (line == 1) return ends + "the list's lines need CR LF";
+  return ends + "the lines appended after line " + std::to_string(line - 1) + " need CR LF";
+}
+
 bool lfLineEndsOnly(const ListBytes& bytes, std::size_t upTo) {
   bool lf = false;
   bool cr = false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,14 @@ std::size_t lineAt(const ListBytes& bytes, std::size_t offset);
 
 // The bytes before `upTo` hold a line feed and no carriage return: the lines end in LF only.
 bool lfLineEndsOnly(const ListBytes& bytes, std::size_t upTo);
+
+// In a list whose lines end in CR LF, the first line (counted as lineAt counts) that ends in
+// LF alone, as lines appended by a Linux tool do; nullopt when there is none, or when no line
+// ends in CR LF (the list is LF-only throughout, which is told of otherwise).
+std::optional<std::size_t> firstLoneLfLine(const ListBytes& bytes);
+
+// What the sysop is told of that line: "line 13 ends in LF alone: the lines appended after
+// line 12 need CR LF".
+std::string loneLfLineText(std::size_t line);
 
 }  // namespace quillset

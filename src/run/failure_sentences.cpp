@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "conferences/hub_list_bytes.h"
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
 #include "text/counts.h"
@@ -266,6 +267,10 @@ std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureCo
   const Sentence& sentence = *std::find_if(std::begin(sentences), std::end(sentences),
                                            [kind](const Sentence& s) { return s.kind == kind; });
   std::vector<std::string> lines = {filled(sentence.text, failure, context)};
+  if (sentence.hubList && context.hubListLoneLfLine) {
+    lines.push_back("in " + hubNameOf(failure, context) + ", " +
+                    loneLfLineText(*context.hubListLoneLfLine));
+  }
   if (sentence.hubList) {
     lines.push_back("run '" + context.command + " --check " + hubNameOf(failure, context) +
                     "' for the details");

@@ -21,13 +21,16 @@ struct FailureContext {
   bool hubListLinesEndInLfAlone = false;
   // The program as the sysop types it, for the commands the sentences give.
   std::string command = "quillset";
+  // The first line that ends in LF alone in a list of CR LF lines.
+  std::optional<std::uint64_t> hubListLoneLfLine;
   // SFMCONF.DAT's length when the run ended, when known.
   std::optional<std::uint64_t> conferenceFileLength;
 };
 
-// One or two sentences for below the last screen: the failure as the sysop knows the files,
+// A few sentences for below the last screen: the failure as the sysop knows the files,
 // by the names typed and seen in the directory (never a temporary's), and for any failure of
-// a hub list the way to its details.
+// a hub list the line that ends in LF alone among CR LF lines, if any, and the way to its
+// details.
 std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureContext& context);
 
 }  // namespace quillset

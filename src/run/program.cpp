@@ -44,6 +44,7 @@ void placeInHubList(const BbsDirectory& directory, const HubListFile& list,
     bool lfOnly = lfLineEndsOnly(bytes, used);
     context.hubListLine = line;
     context.hubListLinesEndInLfAlone = lfOnly;
+    context.hubListLoneLfLine = firstLoneLfLine(bytes);
   } catch (const RunFailure&) {
     // The line then goes unsaid.
   }
