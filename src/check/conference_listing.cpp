@@ -10,8 +10,11 @@ namespace quillset {
 
 namespace {
 
-constexpr std::size_t nameColumn = nameFieldSize + 1;
-constexpr std::size_t tagColumn = tagFieldSize + 1;
+constexpr std::size_t columnGap = 2;
+constexpr std::size_t securityColumn = 8;    // "Security"
+constexpr std::size_t nameLengthColumn = 8;  // "Name len"
+constexpr std::size_t tagLengthColumn = 7;   // "Tag len"
+const std::string gap(columnGap, ' ');
 
 std::uint16_t wordAt(const ConferenceRecord& record, std::size_t at) {
   return static_cast<std::uint16_t>(record.bytes[at] | (record.bytes[at + 1] << 8));
@@ -19,6 +22,10 @@ std::uint16_t wordAt(const ConferenceRecord& record, std::size_t at) {
 
 std::string textAt(const ConferenceRecord& record, std::size_t at, std::size_t length) {
   return std::string(reinterpret_cast<const char*>(record.bytes.data()) + at, length);
+}
+
+std::size_t markedWidth(const std::string& stored, std::uint8_t length, std::size_t capacity) {
+  return stored.size() + (length > capacity ? 1 : 0);
 }
 
 // The stored text and, where the length byte claims more than the field holds, a mark.
@@ -50,31 +57,42 @@ ListedConference ListedConference::fromRecord(const ConferenceRecord& record, st
   return conference;
 }
 
-std::string listingHeading(std::uint64_t length, ReportFormat format) {
+void ListingColumns::fit(const ListedConference& conference) {
+  number = std::max(number, std::to_string(conference.number).size());
+  name = std::max(name, markedWidth(conference.name, conference.nameLength, nameCapacity));
+  tag = std::max(tag, markedWidth(conference.tag, conference.tagLength, tagCapacity));
+  copy = std::max(copy, std::to_string(conference.securityCopy).size());
+}
+
+std::string listingHeading(std::uint64_t length, ReportFormat format,
+                           const ListingColumns& columns) {
   if (format == ReportFormat::tsv) {
     return "conference\tname\ttag\tsecurity\tsecurity_copy\tname_length\ttag_length\n";
   }
   std::string heading =
       "SFMCONF.DAT: " + std::to_string(length / recordSize) + " records of 128 bytes\n";
   if (length < recordSize) return heading;
-  return heading + "\n  Conf  " + std::string("Name") + std::string(nameColumn - 4, ' ') + "Tag" +
-         std::string(tagColumn - 3, ' ') + "Security  Copy  Name length  Tag length\n";
+  return heading + "\n" + gap + rightAligned("Conf", columns.number) + gap +
+         leftAligned("Name", columns.name) + gap + leftAligned("Tag", columns.tag) + gap +
+         "Security" + gap + rightAligned("Copy", columns.copy) + gap + "Name len" + gap +
+         "Tag len\n";
 }
 
-std::string listingRow(const ListedConference& conference, ReportFormat format, GlyphMode mode) {
+std::string listingRow(const ListedConference& conference, ReportFormat format, GlyphMode mode,
+                       const ListingColumns& columns) {
   if (format == ReportFormat::tsv) {
     return std::to_string(conference.number) + "\t" + shownText(conference.name, mode) + "\t" +
            shownText(conference.tag, mode) + "\t" + std::to_string(conference.security) + "\t" +
            std::to_string(conference.securityCopy) + "\t" + std::to_string(conference.nameLength) +
            "\t" + std::to_string(conference.tagLength) + "\n";
   }
-  return "  " + rightAligned(std::to_string(conference.number), 4) + "  " +
-         markedCell(conference.name, conference.nameLength, nameCapacity, nameColumn, mode) +
-         markedCell(conference.tag, conference.tagLength, tagCapacity, tagColumn, mode) +
-         rightAligned(std::to_string(conference.security), 8) + "  " +
-         rightAligned(std::to_string(conference.securityCopy), 4) + "  " +
-         rightAligned(std::to_string(conference.nameLength), 11) + "  " +
-         rightAligned(std::to_string(conference.tagLength), 10) + "\n";
+  return gap + rightAligned(std::to_string(conference.number), columns.number) + gap +
+         markedCell(conference.name, conference.nameLength, nameCapacity, columns.name, mode) +
+         gap + markedCell(conference.tag, conference.tagLength, tagCapacity, columns.tag, mode) +
+         gap + rightAligned(std::to_string(conference.security), securityColumn) + gap +
+         rightAligned(std::to_string(conference.securityCopy), columns.copy) + gap +
+         rightAligned(std::to_string(conference.nameLength), nameLengthColumn) + gap +
+         rightAligned(std::to_string(conference.tagLength), tagLengthColumn) + "\n";
 }
 
 std::string listingTail(std::uint64_t length) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,8 +22,22 @@ struct ListedConference {
   static ListedConference fromRecord(const ConferenceRecord& record, std::int32_t number);
 };
 
-std::string listingHeading(std::uint64_t length, ReportFormat format);
-std::string listingRow(const ListedConference& conference, ReportFormat format, GlyphMode mode);
+// The text form's columns, each as wide as its widest value or its header (a name or a tag
+// with its mark), so the usual file fits an 80-column terminal and a long value stays under
+// its header.
+struct ListingColumns {
+  std::size_t number = 4;  // "Conf"
+  std::size_t name = 4;    // "Name"
+  std::size_t tag = 3;     // "Tag"
+  std::size_t copy = 4;    // "Copy"
+
+  void fit(const ListedConference& conference);
+};
+
+std::string listingHeading(std::uint64_t length, ReportFormat format,
+                           const ListingColumns& columns = {});
+std::string listingRow(const ListedConference& conference, ReportFormat format, GlyphMode mode,
+                       const ListingColumns& columns);
 // Empty for a file of whole records.
 std::string listingTail(std::uint64_t length);
 // Empty for a file of fewer records than the run's 32-bit counter stops at: it ends one past

@@ -179,9 +179,9 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
     FileHandle handle = directory.openForReading(conferenceFileName);
     std::uint64_t length = handle.size();
     ConferenceFile file(std::move(handle), false);
-    out << listingHeading(length, request.format);
     // Decided from the length, as numbering 2^31 records one by one would only wrap.
     if (std::string overflow = listingOverflow(length); !overflow.empty()) {
+      out << listingHeading(length, request.format);
       if (request.format == ReportFormat::text) {
         out << "\n" << overflow << "\n";
       } else {
@@ -189,11 +189,23 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
       }
       return 1;
     }
+    // The widths first, in a read of their own, so the listing never holds the file.
+    ListingColumns columns;
     RecordBuffer buffer;
+    if (request.format == ReportFormat::text) {
+      ConferenceFile measured(directory.openForReading(conferenceFileName), false);
+      for (std::int32_t number = 1;; ++number) {
+        const ConferenceRecord& record = measured.readRecord(buffer);
+        if (measured.atEnd()) break;
+        columns.fit(ListedConference::fromRecord(record, number));
+      }
+    }
+    out << listingHeading(length, request.format, columns);
     for (std::int32_t number = 1;; ++number) {
       const ConferenceRecord& record = file.readRecord(buffer);
       if (file.atEnd()) break;
-      out << listingRow(ListedConference::fromRecord(record, number), request.format, mode);
+      out << listingRow(ListedConference::fromRecord(record, number), request.format, mode,
+                        columns);
     }
     std::string tail = listingTail(length);
     if (tail.empty()) return 0;

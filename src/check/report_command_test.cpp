@@ -184,8 +184,7 @@ const ReportCase verdicts[] = {
      {{"SFMCONF.DAT", fiveRecords}},
      {"--list"},
      0,
-     "     5  SYSOPS, ONLY                             SYSOPS                250   250"
-     "           12           6\n"},
+     "     5  SYSOPS, ONLY          SYSOPS        250   250        12        6\n"},
     {"list_with_a_tail",
      {{"SFMCONF.DAT", fiveRecords + std::string(37, 'x')}},
      {"--list"},
@@ -311,9 +310,8 @@ TEST_F(ReportCommand, ReportsOverflowForMoreRecordsThanTheRunCounts) {
     Outcome list = run({"--list"});
     EXPECT_EQ(list.status, 1) << records;
     EXPECT_EQ(list.out, "SFMCONF.DAT: " + std::to_string(records) +
-                            " records of 128 bytes\n\n  Conf  Name" + std::string(37, ' ') + "Tag" +
-                            std::string(14, ' ') +
-                            "Security  Copy  Name length  Tag length\n\nmore records than the "
+                            " records of 128 bytes\n\n  Conf  Name  Tag  Security  Copy  Name len  "
+                            "Tag len\n\nmore records than the "
                             "run's counter can count (2147483646 at most): the run ends on the "
                             "error screen with \"Overflow\"\n");
   }

@@ -192,13 +192,26 @@ class Parser {
     if (option->takesValue && !value) {
       value = takeValue();
       if (!value && !option->valueOptional) {
-        error_ = std::string(option->longName) + " needs " + std::string(option->valueName) +
-                 " (one beginning with - goes after --, as in " + std::string(option->longName) +
-                 " -- -" + std::string(option->placeholder) + ")";
+        error_ = std::string(option->longName) + " needs " + std::string(option->valueName);
+        // The usual slip is the value left out, not a value that begins with -.
+        if (const Option* following = nextOption()) {
+          error_ += " before " + std::string(following->longName) + ", which is an option";
+        } else {
+          error_ += " (one beginning with - goes after --, as in " + std::string(option->longName) +
+                    " -- -" + std::string(option->placeholder) + ")";
+        }
         return;
       }
     }
     apply(*option, name, value);
+  }
+
+  // The option the next argument names, if it names one of the program's.
+  const Option* nextOption() const {
+    if (next_ == arguments_.size() || optionsEnded_) return nullptr;
+    std::string_view candidate = arguments_[next_];
+    if (candidate.starts_with("--")) candidate = candidate.substr(0, candidate.find('='));
+    return findOption(candidate);
   }
 
   // The argument after an option that needs a value: the next one, unless it is another

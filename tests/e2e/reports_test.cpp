@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,10 +139,13 @@ TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
   PipeResult whole = report(directory, {"--list"});
   EXPECT_EQ(whole.status, exitedWith(0)) << whole.errors;
   EXPECT_EQ(whole.output.find("SFMCONF.DAT: 30 records of 128 bytes\n"), 0u) << whole.output;
-  EXPECT_NE(whole.output.find("\n     5  SYSOPS, ONLY                             SYSOPS         "
-                              "       250   250           12           6\n"),
+  EXPECT_NE(whole.output.find("\n     5  SYSOPS, ONLY             SYSOPS         250   250        "
+                              "12        6\n"),
             std::string::npos)
       << whole.output;
+  // Every column as wide as its widest value: the sample fits an 80-column terminal.
+  std::istringstream lines(whole.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
   directory.write("SFMCONF.DAT", directory.read("SFMCONF.DAT").value() + "misaligned");
   const auto before = contents(directory);
