@@ -1,0 +1,258 @@
+// A run whose answers are options, on the real program: the same files as a piped run typing
+// the same answers, a grown list refreshed from another directory, the usage errors that touch
+// nothing, no key read and no screen drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "child_run.h"
+#include "pipe_run.h"
+#include "scenario_data.h"
+#include "temporary_bbs.h"
+#include "terminal_session.h"
+
+namespace quillset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path sampleBbs = QUILLSET_SAMPLE_BBS;
+const std::string answers =
+    "E:\\TMP\r\nD:\\SF\r\nE:\\QWK\r\nE:\\REP\r\nAda Sysop\r\n555-0100\r\nQuill Board\r\n"
+    "1:234/5\r\nRiverton\r\n";
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void copySample(const TemporaryBbs& directory) {
+  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
+    directory.write(entry.path().filename().string(), fileBytes(entry.path()));
+  }
+}
+
+// Every entry with its bytes, so that any change to the directory shows.
+std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
+  std::map<std::string, std::string> all;
+  for (const std::string& name : directory.names()) {
+    all[name] = directory.read(name).value_or("<not a regular file>");
+  }
+  return all;
+}
+
+PipeResult withOptions(const TemporaryBbs& where, std::vector<std::string> arguments) {
+  PipeOptions options;
+  options.arguments = std::move(arguments);
+  return runPiped(where, "", options);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(OptionRun, LeavesTheFilesOfAPipedRunTypingTheSameAnswers) {
+  TemporaryBbs fromOptions;
+  TemporaryBbs keyed;
+  copySample(fromOptions);
+  copySample(keyed);
+  TemporaryBbs elsewhere;
+  elsewhere.write("answers.txt", answers);
+
+  PipeResult run =
+      withOptions(fromOptions, {"--hub", "RIVULET", "--accept", "all", "--level", "150",
+                                "--configure", elsewhere.pathOf("answers.txt")});
+  EXPECT_EQ(run.status, exitedWith(0)) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(linesOf(run.output),
+            (std::vector<std::string>{
+                "quillset: added 3 conferences from RIVULET as #31-#33",
+                "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it",
+                "quillset: wrote RIVULET.cnf with 6 CONF= lines"}));
+
+  std::string keys = "RIVULET\ryy150\ryYRIVULET\r";
+  for (char c : answers) {
+    if (c != '\n') keys += c;
+  }
+  PipeResult piped = runPiped(keyed, keys);
+  EXPECT_EQ(piped.status, exitedWith(0)) << piped.errors;
+
+  auto expected = contents(keyed);
+  auto got = contents(fromOptions);
+  got.erase(".quillset.lock");
+  expected.erase(".quillset.lock");
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(got.contains("RIVULET.cnf") && got.contains("SFMCONF.TLV"));
+}
+
+TEST(OptionRun, RefreshesAGrownListFromAnotherDirectoryKeepingTheEarlierCnf) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  bbs.write("answers", answers);
+  PipeResult first = withOptions(
+      bbs, {"--hub", "RIVULET", "--accept", "all", "--level", "150", "--configure", "answers"});
+  ASSERT_EQ(first.status, exitedWith(0)) << first.errors;
+  // The sysop's archivers, by hand.
+  std::string earlier = bbs.read("RIVULET.cnf").value();
+  std::size_t pack = earlier.find("PACK=PKZIP -A\r\n");
+  ASSERT_NE(pack, std::string::npos);
+  earlier.replace(pack, 15, "PACK=zip -q\r\n");
+  bbs.write("RIVULET.cnf", earlier);
+  bbs.write("RIVULET", bbs.read("RIVULET").value() +
+                           "1,Tolvane Retro,110,TVRETRO\r\n0,Tolvane Art,111,TVART\r\n");
+  const std::string records = bbs.read("SFMCONF.DAT").value();
+
+  TemporaryBbs elsewhere;
+  PipeResult run =
+      withOptions(elsewhere, {"-C", bbs.path().string(), "--hub", "RIVULET", "--new-only",
+                              "--accept", "all", "--level", "150", "--configure", "keep"});
+  EXPECT_EQ(run.status, exitedWith(0)) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  const std::vector<std::string> summary = linesOf(run.output);
+  ASSERT_EQ(summary.size(), 4u) << run.output;
+  EXPECT_EQ(summary[0], "quillset: added 2 conferences from RIVULET as #34-#35");
+  EXPECT_EQ(summary[2], "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset -C " +
+                            bbs.path().string() + " --restore undoes it");
+  EXPECT_EQ(summary[3],
+            "quillset: wrote RIVULET.cnf with 8 CONF= lines; the one it replaced is kept as "
+            "RIVULET.cnf.bak");
+
+  EXPECT_EQ(elsewhere.names(), std::set<std::string>{});
+  EXPECT_EQ(bbs.read("RIVULET.cnf.bak"), earlier);
+  // The earlier file, with the two new conferences' CONF= lines after its own.
+  std::string expected = earlier;
+  expected.insert(expected.find("EXPORTRO=ALL"), "CONF= 34,110\r\nCONF= 35,111\r\n");
+  EXPECT_EQ(bbs.read("RIVULET.cnf"), expected);
+  const std::string now = bbs.read("SFMCONF.DAT").value();
+  ASSERT_EQ(now.size(), records.size() + 256);
+  EXPECT_EQ(now.substr(records.size(), 128), conferenceRecord("Tolvane Retro", "TVRETRO", 200));
+  EXPECT_EQ(now.substr(records.size() + 128), conferenceRecord("Tolvane Art", "TVART", 150));
+}
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string error;  // the first line on standard error
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class OptionRunUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(OptionRunUsage, TouchesNothingAndExitsWithTwo) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  bbs.write("RIVULET.cnf.bak", "SYSOP=kept\r\n");
+  const auto before = contents(bbs);
+  PipeResult run = withOptions(bbs, GetParam().arguments);
+  EXPECT_EQ(run.status, exitedWith(2));
+  EXPECT_EQ(linesOf(run.errors).at(0), GetParam().error) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(contents(bbs), before);  // no lock file either
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionRunUsage,
+    ::testing::Values(
+        UsageCase{"a tag no entry has",
+                  {"--hub", "RIVULET", "--accept", "GENERAL,BOGUS"},
+                  "quillset: --accept 'BOGUS': 'RIVULET' has no entry with that tag"},
+        UsageCase{"an asking entry without a level",
+                  {"--hub", "RIVULET", "--accept", "all"},
+                  "quillset: the entry 'Sysops, Only' (tag 'SYSOPS') asks for a security level: "
+                  "give it with --level N"},
+        UsageCase{"a level above 255",
+                  {"--hub", "RIVULET", "--accept", "all", "--level", "300"},
+                  "quillset: --level takes a security level from 0 to 255, not '300'"},
+        UsageCase{"keep without an earlier cnf",
+                  {"--hub", "RIVULET", "--accept", "none", "--configure", "keep"},
+                  "quillset: --configure keep needs the earlier 'RIVULET.cnf', and there is none"},
+        UsageCase{"a directory that does not exist",
+                  {"-C", "/nonexistent/bbs", "--hub", "RIVULET", "--accept", "none"},
+                  "quillset: -C '/nonexistent/bbs': No such file or directory"},
+        UsageCase{"a file of answers that is not there",
+                  {"--hub", "RIVULET", "--accept", "none", "--configure", "nine.txt"},
+                  "quillset: --configure 'nine.txt': No such file or directory"},
+        UsageCase{"accept without hub",
+                  {"--accept", "all"},
+                  "quillset: --accept is for a run with --hub"},
+        UsageCase{"-C twice",
+                  {"-C", ".", "-C", ".", "--list"},
+                  "quillset: -C or --directory is given twice"}),
+    [](const auto& info) { return caseName(info.param.what); });
+
+TEST(OptionRun, AMissingListEndsAsTheErrorScreenWouldWithExitOne) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  const std::string records = bbs.read("SFMCONF.DAT").value();
+  PipeResult run = withOptions(bbs, {"--hub", "NOPE", "--accept", "none"});
+  EXPECT_EQ(run.status, exitedWith(1));
+  EXPECT_EQ(run.output,
+            "quillset: added no conferences from NOPE before the error; "
+            "SFMCONF.DAT unchanged\n");
+  EXPECT_EQ(linesOf(run.errors).at(0),
+            "quillset: no hub list named NOPE in this directory (letter case aside)");
+  EXPECT_EQ(bbs.read("SFMCONF.DAT"), records);
+  // Accepting nothing, it spent no backup.
+  EXPECT_FALSE(bbs.exists("SFMCONF.TLV"));
+}
+
+// Standard input stays open and empty: a run that read it would wait for ever (the bound
+// then fails the test).
+TEST(OptionRun, ReadsNoStandardInput) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  ChildOptions options;
+  options.directory = bbs.path().string();
+  options.arguments = {"--hub", "RIVULET", "--accept", "GENERAL"};
+  options.stages = {InputStage{[] { return false; }, {}, "y"}};
+  ChildResult run = runChild(options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.exited && run.code == 0) << run.errors;
+  EXPECT_EQ(linesOf(run.output).at(0), "quillset: added 1 conference from RIVULET as #31");
+}
+
+// On a terminal it writes its summary and nothing else: no screen, no query, no mode.
+TEST(OptionRun, DrawsNoScreenOnATerminal) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  TerminalOptions options;
+  options.arguments = {"--hub", "RIVULET", "--accept", "none"};
+  options.shellOutput = "";
+  TerminalSession session(bbs, options);
+  ASSERT_EQ(session.waitForExit(), exitedWith(0)) << session.describe();
+  EXPECT_EQ(session.output(),
+            "quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged\r\n"
+            "quillset: no .cnf written: the configuration was declined\r\n");
+}
+
+TEST(OptionRun, IsRefusedWhileAnotherRunHoldsTheLock) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  auto first = std::make_unique<TerminalSession>(bbs);
+  ASSERT_TRUE(first->waitForText(4, 1, hubPrompt)) << first->describe();
+  const auto before = contents(bbs);
+  PipeResult run = withOptions(bbs, {"--hub", "RIVULET", "--accept", "none"});
+  EXPECT_EQ(run.status, exitedWith(1));
+  EXPECT_EQ(run.errors, "quillset: another run of quillset is using this directory\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(contents(bbs), before);
+  // The first run ends at the break, with the key it then waits for.
+  first->send("\x03");
+  ASSERT_TRUE(first->waitUntilKeysTaken()) << first->describe();
+  first->send("x");
+  EXPECT_EQ(first->waitForExit(), exitedWith(0)) << first->describe();
+}
+
+}  // namespace
+}  // namespace quillset::test
