@@ -18,6 +18,7 @@
 #include "run/restore.h"
 #include "terminal/front_end_factory.h"
 #include "terminal/os/locale_code_page.h"
+#include "terminal/os/signal_last_lines.h"
 
 namespace {
 
@@ -109,8 +110,12 @@ int main(int argc, char** argv) {
   quillset::RunOptions options = commandLine.run;
   options.command = quillset::commandToType(commandLine.directory);
   if (options.answers) {
+    // No terminal to give back; a signal that ends the run leaves its summary where the
+    // summary goes.
+    quillset::SignalLastLines lastLines(STDOUT_FILENO);
     return quillset::runWithOptions(directory, quillset::Settings::fromEnvironment(), options,
-                                    std::cout, std::cerr);
+                                    std::cout, std::cerr,
+                                    [&lastLines](std::string_view lines) { lastLines.set(lines); });
   }
   return run(commandLine, options, directory);
 }

@@ -30,7 +30,8 @@ constexpr std::size_t answersFileLimit = 64 * 1024;
 }  // namespace
 
 int runWithOptions(const BbsDirectory& directory, const Settings& settings,
-                   const RunOptions& options, std::ostream& out, std::ostream& errors) {
+                   const RunOptions& options, std::ostream& out, std::ostream& errors,
+                   const std::function<void(std::string_view)>& signalListener) {
   const OptionAnswers& given = *options.answers;
   std::optional<std::string> answersFile;
   std::string answersFileError;
@@ -73,6 +74,7 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   TextScreen screen(1, 1);
   NoKeys keys;
   AfterScreenLines lines;
+  if (signalListener) lines.setSignalListener(signalListener);
   runProgram(screen, keys, directory, settings, options, lines, &answers);
   // Every line of the summary, those after a failure included, and the causes apart.
   bool written = lines.writeTo(out, AfterScreenLines::Which::summaries);

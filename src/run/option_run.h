@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "files/file_system.h"
 #include "run/run_options.h"
@@ -15,7 +17,10 @@ namespace quillset {
 // and the run. The summary goes to `out`, the cause of a failure to `errors`. Exit status 0
 // when the run ended as the closing screen or N would end it, 1 as the error screen would.
 // A relative --configure FILE is taken in the BBS's directory.
+// `signalListener`, when given, is kept told of the summary as it stands (AfterScreenLines'
+// signal listener), for what a signal that ends the run leaves on `out`.
 int runWithOptions(const BbsDirectory& directory, const Settings& settings,
-                   const RunOptions& options, std::ostream& out, std::ostream& errors);
+                   const RunOptions& options, std::ostream& out, std::ostream& errors,
+                   const std::function<void(std::string_view)>& signalListener = {});
 
 }  // namespace quillset

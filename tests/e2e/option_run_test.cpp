@@ -2,6 +2,7 @@
 // the same answers, a grown list refreshed from another directory, the usage errors that touch
 // nothing, no key read and no screen drawn.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "case_name.h"
 #include "child_run.h"
 #include "pipe_run.h"
+#include "read_gate.h"
 #include "scenario_data.h"
 #include "temporary_bbs.h"
 #include "terminal_session.h"
@@ -186,9 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"accept without hub",
                   {"--accept", "all"},
                   "quillset: --accept is for a run with --hub"},
-        UsageCase{"-C twice",
-                  {"-C", ".", "-C", ".", "--list"},
-                  "quillset: -C or --directory is given twice"}),
+        UsageCase{"-C twice", {"-C", ".", "-C", ".", "--list"}, "quillset: -C is given twice"}),
     [](const auto& info) { return caseName(info.param.what); });
 
 TEST(OptionRun, AMissingListEndsAsTheErrorScreenWouldWithExitOne) {
@@ -234,6 +234,38 @@ TEST(OptionRun, DrawsNoScreenOnATerminal) {
   EXPECT_EQ(session.output(),
             "quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged\r\n"
             "quillset: no .cnf written: the configuration was declined\r\n");
+}
+
+// A signal in the middle: the summary as it stood goes where the summary goes. The list the
+// .cnf is made from is opened only for the configuration, so the run is held at its first
+// read with the import done.
+TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  bbs.write("answers", answers);
+  ReadGate gate("LANTERN", 1);
+  // Standard error elsewhere, so the terminal shows standard output alone.
+  Environment environment = gate.environment(bbs);
+  std::vector<std::string> program =
+      commandLine(programRunner(), quillsetBinary(),
+                  {"--hub", "RIVULET", "--accept", "all", "--level", "150", "--configure",
+                   "answers", "--cnf-hub", "LANTERN"},
+                  environment);
+  TerminalOptions options;
+  options.program = "/bin/sh";
+  options.runner = {};
+  options.arguments = {"-c", "exec \"$@\" 2>/dev/null", "sh"};
+  options.arguments.insert(options.arguments.end(), program.begin(), program.end());
+  options.shellOutput = "";
+  options.extraEnvironment = environment;
+  TerminalSession session(bbs, options);
+  ASSERT_TRUE(session.waitFor([&] { return gate.timesHeld() >= 1; })) << session.describe();
+  session.signal(SIGTERM);
+  gate.openForGood();
+  ASSERT_EQ(session.waitForExit(), killedBy(SIGTERM)) << session.describe();
+  EXPECT_EQ(session.output(),
+            "quillset: added 3 conferences from RIVULET as #31-#33 before the signal\r\n"
+            "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it\r\n");
 }
 
 TEST(OptionRun, IsRefusedWhileAnotherRunHoldsTheLock) {

@@ -4,8 +4,9 @@
 
 namespace quillset {
 
-SignalLastLines::SignalLastLines() {
+SignalLastLines::SignalLastLines(int descriptor) {
   SignalsHeld held;
+  signalShared.lastLinesDescriptor = descriptor;
   setLastLines({});
   installSignalHandlers();
 }
@@ -13,6 +14,7 @@ SignalLastLines::SignalLastLines() {
 SignalLastLines::~SignalLastLines() {
   SignalsHeld held;
   setLastLines({});
+  signalShared.lastLinesDescriptor = 2;
   removeSignalHandlers();
 }
 

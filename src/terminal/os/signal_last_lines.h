@@ -9,7 +9,9 @@ namespace quillset {
 // the Terminal's own handlers do the same after its farewell.
 class SignalLastLines {
  public:
-  SignalLastLines();
+  // The lines go to `descriptor`: standard error, or standard output for a run whose summary
+  // goes there.
+  explicit SignalLastLines(int descriptor = 2);
   ~SignalLastLines();
   SignalLastLines(const SignalLastLines&) = delete;
   SignalLastLines& operator=(const SignalLastLines&) = delete;

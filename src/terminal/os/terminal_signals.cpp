@@ -166,7 +166,8 @@ void sayLastLines() {
   auto length = static_cast<std::size_t>(shared.lastLinesLength[active]);
   if (length == 0) return;
   shared.lastLinesLength[active] = 0;
-  writeBounded(STDERR_FILENO, shared.lastLines[active], length, millisecondsNow() + farewellWaitMs);
+  writeBounded(shared.lastLinesDescriptor, shared.lastLines[active], length,
+               millisecondsNow() + farewellWaitMs);
 }
 
 void setLastLines(std::string_view bytes) {

@@ -25,8 +25,10 @@ struct SignalShared {
   char farewell[2][farewellCapacity]{};
   volatile sig_atomic_t farewellLength[2] = {0, 0};
   volatile sig_atomic_t activeFarewell = 0;
-  // What a signal that ends the run writes after the farewell, to standard error: the run's
+  // What a signal that ends the run writes after the farewell, to `lastLinesDescriptor`
+  // (standard error, or standard output for a run whose summary goes there): the run's
   // summary as it stands. Two buffers, as for the farewell.
+  int lastLinesDescriptor = 2;
   char lastLines[2][lastLinesCapacity]{};
   volatile sig_atomic_t lastLinesLength[2] = {0, 0};
   volatile sig_atomic_t activeLastLines = 0;
@@ -43,7 +45,7 @@ extern SignalShared signalShared;
 // by kill, or by a shell that exits, leaves a terminal that still shows what it is sent.
 void restoreNow();
 
-// Async-signal-safe: writes the prepared last lines to standard error, once, as much as it
+// Async-signal-safe: writes the prepared last lines to their descriptor, once, as much as it
 // takes at once or within a short wait.
 void sayLastLines();
 // Prepares them (the main flow; the handler sees the old bytes or the new, never a mix).
