@@ -181,8 +181,11 @@ bool acceptsTag(const OptionAnswers& answers, std::string_view tag) {
                      [tag](const std::string& given) { return sameTag(given, tag); });
 }
 
-bool OptionOffers::accepts(const std::string&, const std::string& tag, std::int32_t) {
-  return acceptsTag(answers_, tag);
+bool OptionOffers::accepts(const std::string& name, const std::string& tag, std::int32_t number) {
+  if (!acceptsTag(answers_, tag)) return false;
+  std::vector<StoredConference> alike = found_.taggedAlike(name, tag);
+  if (!alike.empty()) warnings_.push_back({number, name, std::move(alike)});
+  return true;
 }
 
 std::int32_t OptionOffers::askedLevel(const std::string& name) {
@@ -208,8 +211,9 @@ PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
 
   bool listOpened = false;
   const std::vector<ListedEntry> entries = listedEntries(directory, options.hubName, listOpened);
+  prepared.found = carriedConferences(directory);
   CarriedConferences carried;
-  if (newOnly) carried = carriedConferences(directory);
+  if (newOnly) carried = prepared.found;
 
   // Only the offers the run makes are answered; an entry it passes over needs no answer.
   std::vector<bool> tagUsed(options.tags.size(), false);

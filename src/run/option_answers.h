@@ -7,9 +7,11 @@
 
 #include "cnf/kept_cnf.h"
 #include "cnf/questionnaire.h"
+#include "conferences/carried_conferences.h"
 #include "conferences/review.h"
 #include "files/file_system.h"
 #include "run/run_options.h"
+#include "run/run_summary.h"
 
 namespace quillset {
 
@@ -18,14 +20,20 @@ namespace quillset {
 bool acceptsTag(const OptionAnswers& answers, std::string_view tag);
 
 // The offers answered from the options.
+// The offers answered from the options. Each accepted entry whose tag a conference of `found`
+// (SFMCONF.DAT as the run found it) has under another name goes to `warnings`.
 class OptionOffers : public OfferAnswers {
  public:
-  explicit OptionOffers(const OptionAnswers& answers) : answers_(answers) {}
+  OptionOffers(const OptionAnswers& answers, const CarriedConferences& found,
+               std::vector<TagWarning>& warnings)
+      : answers_(answers), found_(found), warnings_(warnings) {}
   bool accepts(const std::string& name, const std::string& tag, std::int32_t number) override;
   std::int32_t askedLevel(const std::string& name) override;
 
  private:
   const OptionAnswers& answers_;
+  const CarriedConferences& found_;
+  std::vector<TagWarning>& warnings_;
 };
 
 // The answers of a run without a keyboard, judged against the BBS before the run starts.
@@ -33,6 +41,8 @@ struct PreparedAnswers {
   OptionAnswers options;
   std::optional<CnfAnswers> cnfAnswers;  // with --configure FILE
   std::optional<KeptCnf> keptCnf;        // with --configure keep
+  // SFMCONF.DAT's conferences as judged, for the warnings on what is accepted.
+  CarriedConferences found;
   // A usage error (exit status 2) in the sysop's words; empty when there is none.
   std::string usageError;
   // What the run must not start on (exit status 1), though the options are sound; empty when

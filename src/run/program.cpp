@@ -69,6 +69,8 @@ struct RunState {
   std::int64_t confLines = 0;
   // The earlier .cnf and its kept copy while the new one is not yet whole.
   std::optional<RunSummary::UnfinishedCnf> unfinishedCnf;
+  // What a run without a keyboard accepted though a conference has its tag.
+  std::vector<TagWarning> tagWarnings;
   // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
   std::optional<RunFailure> hubListCopy;
 };
@@ -207,7 +209,7 @@ void Run::importConferences() {
   if (options_.newOnly) state_.newOnly.emplace();
   KeyedOffers keyed(screen_, keyboard_);
   std::optional<OptionOffers> fromOptions;
-  if (answers_) fromOptions.emplace(answers_->options);
+  if (answers_) fromOptions.emplace(answers_->options, answers_->found, state_.tagWarnings);
   OfferAnswers& offers = fromOptions ? static_cast<OfferAnswers&>(*fromOptions) : keyed;
   importHubConferences(state_.scan, *state_.files.conferences, *state_.files.workCopy, screen_,
                        offers, state_.newOnly ? &*state_.newOnly : nullptr, state_.firstOffered,
@@ -280,6 +282,7 @@ RunSummary Run::summary(RunEnd end) const {
   summary.confLines = state_.confLines;
   summary.command = options_.command;
   summary.unfinishedCnf = state_.unfinishedCnf;
+  summary.tagWarnings = &state_.tagWarnings;
   return summary;
 }
 

@@ -75,11 +75,28 @@ std::string unfinishedCnfLine(const RunSummary::UnfinishedCnf& cnf) {
   return left + ": the new configuration was not finished";
 }
 
+// The check's warning on the offered row, said again of the entry accepted.
+std::string tagLine(const TagWarning& warning, const RunSummary& summary) {
+  std::string line = "#" + std::to_string(warning.number) + " \"" + warning.name + "\":";
+  for (std::size_t i = 0; i < warning.taggedAlike.size(); ++i) {
+    const StoredConference& other = warning.taggedAlike[i];
+    line += (i == 0 ? " #" : ", #") + std::to_string(other.number) + " \"" + other.name + "\"";
+  }
+  line += (warning.taggedAlike.size() == 1 ? " has" : " have") + std::string(" this entry's tag ") +
+          warning.taggedAlike.front().tag + ": if the hub renamed it, " + summary.command +
+          " --restore undoes this run";
+  return line;
+}
+
 }  // namespace
 
 std::vector<std::string> summaryLines(const RunSummary& summary) {
   std::vector<std::string> lines{addedLine(summary)};
   if (summary.passedOver) lines.push_back(passedOverLine(*summary.passedOver));
+  if (summary.tagWarnings) {
+    for (const TagWarning& warning : *summary.tagWarnings)
+      lines.push_back(tagLine(warning, summary));
+  }
   if (summary.changedConferenceFile()) {
     if (summary.backupName) {
       lines.push_back(*summary.backupName + " keeps SFMCONF.DAT as it was; " + summary.command +

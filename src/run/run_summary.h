@@ -13,6 +13,14 @@ namespace quillset {
 // How the run ended, for the words after what it added.
 enum class RunEnd { finished, breakKey, keysRanOut, error, signal };
 
+// An entry accepted without a keyboard whose tag a conference of SFMCONF.DAT, as the run found
+// it, already has under another name: if the hub only renamed that one, the import doubled it.
+struct TagWarning {
+  std::int32_t number = 0;  // the accepted entry's
+  std::string name;
+  std::vector<StoredConference> taggedAlike;
+};
+
 // What a run changed, for the lines below its last screen, however it ended.
 struct RunSummary {
   RunEnd end = RunEnd::finished;
@@ -38,6 +46,8 @@ struct RunSummary {
     std::optional<std::string> kept;
   };
   std::optional<UnfinishedCnf> unfinishedCnf;
+  // Said after what was added (only a run without a keyboard has them).
+  const std::vector<TagWarning>* tagWarnings = nullptr;
   // How the sysop starts the program for this directory, for the commands the lines give
   // ("quillset -C /srv/bbs" where the run was told its directory).
   std::string command = "quillset";

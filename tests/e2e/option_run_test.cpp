@@ -80,6 +80,9 @@ TEST(OptionRun, LeavesTheFilesOfAPipedRunTypingTheSameAnswers) {
   EXPECT_EQ(linesOf(run.output),
             (std::vector<std::string>{
                 "quillset: added 3 conferences from RIVULET as #31-#33",
+                // The check warns of it on the offered row; accepted unseen, the run repeats it.
+                "quillset: #32 \"Sysops, Only\": #5 \"SYSOPS, ONLY\" has this entry's tag SYSOPS: "
+                "if the hub renamed it, quillset --restore undoes this run",
                 "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it",
                 "quillset: wrote RIVULET.cnf with 6 CONF= lines"}));
 
@@ -265,7 +268,32 @@ TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
   ASSERT_EQ(session.waitForExit(), killedBy(SIGTERM)) << session.describe();
   EXPECT_EQ(session.output(),
             "quillset: added 3 conferences from RIVULET as #31-#33 before the signal\r\n"
+            "quillset: #32 \"Sysops, Only\": #5 \"SYSOPS, ONLY\" has this entry's tag SYSOPS: if "
+            "the hub renamed it, quillset --restore undoes this run\r\n"
             "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it\r\n");
+}
+
+// The checks are made again under the lock: a list changed between them ends the run before
+// anything is written. The list's third opening is the first under the lock (the judgement
+// before it reads the list twice).
+TEST(OptionRun, AListChangedWhileTheRunStartsEndsItBeforeAnythingIsWritten) {
+  TemporaryBbs bbs;
+  copySample(bbs);
+  ReadGate gate("RIVULET", 3);
+  TerminalOptions options;
+  options.arguments = {"--hub", "RIVULET", "--accept", "none"};
+  options.shellOutput = "";
+  options.extraEnvironment = gate.environment(bbs);
+  TerminalSession session(bbs, options);
+  ASSERT_TRUE(session.waitFor([&] { return gate.timesHeld() >= 1; })) << session.describe();
+  bbs.write("RIVULET", bbs.read("RIVULET").value() + "1,Late,104,LATE\r\n");
+  auto before = contents(bbs);
+  gate.openForGood();
+  ASSERT_EQ(session.waitForExit(), exitedWith(1)) << session.describe();
+  EXPECT_EQ(session.output(),
+            "quillset: RIVULET or SFMCONF.DAT changed while the run was starting; nothing was "
+            "changed\r\n");
+  EXPECT_EQ(contents(bbs), before);
 }
 
 TEST(OptionRun, IsRefusedWhileAnotherRunHoldsTheLock) {
