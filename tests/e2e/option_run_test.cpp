@@ -241,7 +241,7 @@ TEST(OptionRun, DrawsNoScreenOnATerminal) {
 
 // A signal in the middle: the summary as it stood goes where the summary goes. The list the
 // .cnf is made from is opened only for the configuration, so the run is held at its first
-// read with the import done.
+// read with the import done and the new .cnf begun, not finished.
 TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
   TemporaryBbs bbs;
   copySample(bbs);
@@ -270,7 +270,8 @@ TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
             "quillset: added 3 conferences from RIVULET as #31-#33 before the signal\r\n"
             "quillset: #32 \"Sysops, Only\": #5 \"SYSOPS, ONLY\" has this entry's tag SYSOPS: if "
             "the hub renamed it, quillset --restore undoes this run\r\n"
-            "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it\r\n");
+            "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset --restore undoes it\r\n"
+            "quillset: no .cnf written: the new configuration was not finished\r\n");
 }
 
 // The checks are made again under the lock: a list changed between them ends the run before
