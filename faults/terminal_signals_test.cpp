@@ -54,6 +54,9 @@ const Moment moments[] = {
     {"yes_no", 0, "RIVULET\ry", "Do you wish to add Sysops Only as conference # ", 1,
      "y77\ry" + configureKeys},
     {"cnf_question", 0, "RIVULET\ryy77\ry", "Do you wish to make a .CNF file?", 3, configureKeys},
+    // Inside the question box: its bottom border lies below the print position.
+    {"nine_questions", 0, "RIVULET\ryy77\ryYRIVULET\r", "Enter your JNet work directory", 3,
+     "\r\r\r\r\r\r\r\r\r"},
     {"long_review", reviewOpening, "RIVULET\r", "Reviewing Conference #", 0, ""},
     {"long_search", searchOpening, "RIVULET\rnnnYRIVULET\r\r\r\r\r\r\r\r\r\r",
      "Searching Conference #", 0, ""},
@@ -163,6 +166,9 @@ TEST_P(EndingSignal, RestoresTheTerminalAndKeepsTheFilesWhole) {
   // A hangup sent by kill leaves a terminal that still shows what it gets: it is given back
   // whole too.
   EXPECT_EQ(*status, killedBy(c.signal));
+  // The shell's "Terminated" goes on the cursor's row: below every row the screen showed.
+  for (int row = session_->cursorRow(); row <= session_->rows(); ++row)
+    EXPECT_EQ(session_->rowText(row), "") << "row " << row << "\n" << session_->describe();
   EXPECT_TRUE(leftTerminalSane(*session_));
   expectFilesWhole(c.moment.accepted);
 }
@@ -210,12 +216,12 @@ TEST_P(Repaint, PaintsTheScreenAsItWasAndGoesOn) {
     // While it is stopped the shell has the terminal, with its own settings.
     EXPECT_TRUE(sameTerminalSettings(session_->shellSettings(), session_->terminalSettings()));
   }
-  // The shell (or the resize) leaves the screen wiped, the cursor at the top. Before the
-  // program first clears the screen, its lines are painted again from the cursor's row,
-  // among the shell's; after, in the window they had.
+  // The shell (or the resize) leaves the screen wiped, the cursor at the top. The program's
+  // lines are painted again in the window they had: before the screen is first cleared the
+  // cursor's row would put the window's top above the terminal's, and it never goes there.
   session_->shellWrites("\x1b[H\x1b[2J");
   ::kill(jobPid_, c.stop ? SIGCONT : SIGWINCH);
-  const int shownFrom = c.moment.keys.empty() ? 1 : firstRow;
+  const int shownFrom = firstRow;
   const int rows = session_->rows() - firstRow + 1;
   ASSERT_TRUE(session_->waitFor([&] { return screenText(*session_, shownFrom, rows) == before; }))
       << "expected again:\n"

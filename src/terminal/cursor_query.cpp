@@ -25,24 +25,26 @@ std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecod
                                               int timeoutMs, std::string_view questions) {
   decoder.replies().expect();
   if (!writeAll(display, std::string(questions) + "\x1b[6n\x1b[c")) return std::nullopt;
-  std::optional<CursorReport> report;
+  awaitAnswers(replies, decoder, timeoutMs);
+  return decoder.replies().takeCursorReport();
+}
+
+bool awaitAnswers(int replies, KeyDecoder& decoder, int timeoutMs) {
   long long deadline = millisecondsNow() + timeoutMs;
   while (!decoder.replies().attributesAnswered()) {
     long long left = deadline - millisecondsNow();
-    if (left <= 0) break;
+    if (left <= 0) return false;
     pollfd request{replies, POLLIN, 0};
     int ready = ::poll(&request, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready <= 0) return false;
     char buffer[256];
     ssize_t n = ::read(replies, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (auto answer = decoder.replies().takeCursorReport()) report = answer;
   }
-  if (auto answer = decoder.replies().takeCursorReport()) report = answer;
-  return report;
+  return true;
 }
 
 }  // namespace quillset

@@ -14,4 +14,8 @@ namespace quillset {
 std::optional<CursorReport> askCursorPosition(int replies, int display, KeyDecoder& decoder,
                                               int timeoutMs, std::string_view questions = {});
 
+// Reads the terminal's answers into `decoder` until every batch of questions asked is
+// answered, for at most `timeoutMs`. False when the wait ran out first.
+bool awaitAnswers(int replies, KeyDecoder& decoder, int timeoutMs);
+
 }  // namespace quillset

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "terminal/os/linux_vt.h"
 #include "terminal/os/locale_code_page.h"
 #include "terminal/os/terminal_size.h"
@@ -58,13 +60,15 @@ std::unique_ptr<FrontEnd> openFrontEnd(std::ostream& errors) {
   setup.displayOnTerminal = displayOnTerminal;
   setup.glyphs = glyphs;
   setup.cursorStyle = onLinuxVt() ? CursorStyle::linuxVt : CursorStyle::decscusr;
+  if (const char* term = std::getenv("TERM")) setup.term = term;
   if (displayOnTerminal) {
     // A terminal that does not know its size is taken for the classic 80 x 24.
     setup.size =
         terminalSize(STDOUT_FILENO).value_or(TerminalSize{fewestTerminalRows, TextScreen::columns});
     if (setup.size.columns < TextScreen::columns || setup.size.rows < fewestTerminalRows) {
+      // Two lines, each within the 80 columns a terminal this small lacks.
       errors << "quillset: the terminal has " << setup.size.columns << " columns and "
-             << setup.size.rows << " rows; QuillSet needs at least " << TextScreen::columns
+             << setup.size.rows << " rows;\nQuillSet needs at least " << TextScreen::columns
              << " columns and " << fewestTerminalRows << " rows\n";
       return nullptr;
     }

@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "interactive 0 row 5"},
         OpenCase{"bothTheTerminal", Side::terminal, Side::terminal, 25, 80, "interactive 1 row 5"},
         OpenCase{"tooNarrow", Side::terminal, Side::terminal, 30, 79,
-                 "refused: quillset: the terminal has 79 columns and 30 rows; QuillSet needs at "
+                 "refused: quillset: the terminal has 79 columns and 30 rows;\nQuillSet needs at "
                  "least 80 columns and 24 rows\n"},
         OpenCase{"tooShort", Side::pipe, Side::terminal, 23, 132,
-                 "refused: quillset: the terminal has 132 columns and 23 rows; QuillSet needs at "
+                 "refused: quillset: the terminal has 132 columns and 23 rows;\nQuillSet needs at "
                  "least 80 columns and 24 rows\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

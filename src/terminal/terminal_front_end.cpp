@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/below_the_screen.h"
 #include "terminal/cursor_query.h"
 #include "terminal/os/write_all.h"
 
@@ -106,9 +105,11 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
     cursor = askCursorPosition(setup_.replies, setup_.output, decoder, setup_.answerWaitMs,
                                modeQueries(askStrings));
     lastInputMs_ = preciseMs();
+    askByClass(decoder);
     modes = decoder.replies().modeAnswers();
   }
   renderer_->setModes(modes);
+  renderer_->setUsualCursorStyle(usualCursorStyle(setup_.term));
   if (setup_.ownsReplies) ::close(setup_.replies);
   // Without an answer the shell's cursor is taken to be on the bottom row.
   int rows = setup_.size.rows;
@@ -117,6 +118,45 @@ TerminalFrontEnd::TerminalFrontEnd(const Setup& setup)
   startRow_ = cursorRow - top + 1;
   startColumn_ = cursor ? std::clamp(cursor->column, 1, TextScreen::columns) : 1;
   renderer_->setGeometry(rows, setup_.size.columns, top);
+}
+
+// What only some terminals parse is asked once the device attributes tell which. Where the
+// answers come in among the keys, the run goes on meanwhile (they are needed only at the end);
+// elsewhere they are waited for now.
+void TerminalFrontEnd::askByClass(KeyDecoder& decoder) {
+  std::optional<int> deviceClass = decoder.replies().deviceClass();
+  if (!deviceClass) return;
+  std::string questions = laterQueries(*deviceClass);
+  if (questions.empty()) return;
+  if (!terminal_.write(questions)) {
+    outputGone_ = true;
+    return;
+  }
+  decoder.replies().expectMore();
+  if (!setup_.keysFromTerminal || setup_.replies != setup_.input) {
+    awaitAnswers(setup_.replies, decoder, setup_.answerWaitMs);
+    lastInputMs_ = preciseMs();
+    return;
+  }
+  if (asksModes(*deviceClass)) {
+    renderer_->askModesAgain();
+    decoder.replies().expectMore();
+  }
+  answersPending_ = true;
+  answersDueMs_ = preciseMs() + setup_.answerWaitMs;
+}
+
+// Answers still on their way at the end would reach the shell as typed text.
+void TerminalFrontEnd::takeLateAnswers(bool waitForThem) {
+  if (!answersPending_) return;
+  if (waitForThem && !inputEnded_) {
+    int left = static_cast<int>(std::max(0LL, answersDueMs_ - preciseMs()));
+    awaitAnswers(setup_.input, decoder_, left);
+  }
+  if (!waitForThem && !decoder_.replies().attributesAnswered()) return;
+  answersPending_ = false;
+  renderer_->updateAnswers(decoder_.replies().modeAnswers());
+  terminal_.setFarewell(renderer_->abruptFarewell());
 }
 
 // The screen may be gone already (it is made after the front end); the terminal's own
@@ -137,40 +177,28 @@ void TerminalFrontEnd::flush() {
   if (finished_) return;
   handleEvents();
   drainInput();
+  takeLateAnswers(false);
   if (renderer_ && screen_ != nullptr && !outputGone_) {
     std::string frame = renderer_->frame(*screen_);
     // What a signal leaves is made for this frame before the frame is sent, so a signal that
-    // comes once the frame shows finds it ready. The last row in use moves as the run goes,
-    // and the lines go below it.
+    // comes once the frame shows finds it ready and does not put the cursor back where the
+    // frame before left it.
     terminal_.setFarewell(renderer_->abruptFarewell());
-    if (linesBelowTheScreen_ && !lastLines_.empty()) updateLastLines();
     if (!frame.empty() && !terminal_.write(frame)) outputGone_ = true;
   }
   lastFlushMs_ = coarseMs();
 }
 
-void TerminalFrontEnd::keepForSignal(std::string_view lines, bool belowTheScreen) {
-  lastLines_ = lines;
-  linesBelowTheScreen_ = belowTheScreen;
-  updateLastLines();
-}
-
-// The abrupt farewell leaves the cursor at the start of the row after the screen's cursor (or
-// of its own row, when the cursor is in column 1).
-void TerminalFrontEnd::updateLastLines() {
-  if (lastLines_.empty() || !linesBelowTheScreen_ || screen_ == nullptr || !renderer_ ||
-      outputGone_) {
-    terminal_.setLastLines(lastLines_);
-    return;
-  }
-  const int leftAt = screen_->row() + (screen_->column() == 1 ? 0 : 1);
-  const auto down = static_cast<std::size_t>(firstRowBelowTheScreen(*screen_) - leftAt);
-  terminal_.setLastLines(std::string(down, '\n') + lastLines_);
+// The abrupt farewell itself leaves the cursor at the start of the first row below the screen,
+// so the lines follow it wherever standard error is.
+void TerminalFrontEnd::keepForSignal(std::string_view lines, bool) {
+  terminal_.setLastLines(lines);
 }
 
 bool TerminalFrontEnd::finish() {
   if (finished_) return true;
   handleEvents();
+  takeLateAnswers(true);
   std::string last;
   if (renderer_ && !outputGone_) {
     if (screen_ != nullptr) {
@@ -230,7 +258,7 @@ void TerminalFrontEnd::reanchor(int modelRow) {
     lastInputMs_ = preciseMs();
     if (size.columns >= TextScreen::columns && size.rows >= fewestTerminalRows) {
       if (noticeShown && cursor) terminal_.write(Renderer::noticeRemoved(cursor->row));
-      int top = cursor ? cursor->row - modelRow + 1
+      int top = cursor ? windowAtCursor(cursor->row, modelRow, size.rows)
                        : windowTopAfterResize(renderer_->windowTop(), size.rows);
       renderer_->setGeometry(size.rows, size.columns, top);
       return;
@@ -239,6 +267,25 @@ void TerminalFrontEnd::reanchor(int modelRow) {
     noticeShown = true;
     if (!awaitResizeOrContinue()) return;
   }
+}
+
+// The window's top for the model's `modelRow` on the terminal's `cursorRow`, kept inside the
+// terminal. Too low, the terminal scrolls up to make room, the shell's lines above going to
+// its scrollback; too high (the terminal moved the text up and did not bring it back), the
+// window starts at the first row and the copy the terminal moved is cleared.
+int TerminalFrontEnd::windowAtCursor(int cursorRow, int modelRow, int rows) {
+  int top = cursorRow - modelRow + 1;
+  int lowestTop = std::max(1, rows - TextScreen::rows + 1);
+  std::string out;
+  if (top > lowestTop) {
+    out = Renderer::scrolledUp(rows, top - lowestTop);
+    top = lowestTop;
+  } else if (top < 1) {
+    out = Renderer::rowCleared(cursorRow);
+    top = 1;
+  }
+  if (!out.empty() && !terminal_.write(out)) outputGone_ = true;
+  return top;
 }
 
 // On the row the cursor stands on, which stays the model's row.
@@ -320,6 +367,7 @@ Key TerminalFrontEnd::waitForKey() {
       flush();  // a resize or a continue: repaint, and take what was typed
     } else if (requests[0].revents != 0) {
       readInput();
+      takeLateAnswers(false);
     }
   }
 }

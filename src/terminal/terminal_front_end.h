@@ -35,6 +35,7 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
     TerminalSize size{TextScreen::rows, TextScreen::columns};
     GlyphMode glyphs = GlyphMode::utf8;
     CursorStyle cursorStyle = CursorStyle::decscusr;
+    std::string term;  // TERM, for what the terminal ships with
   };
 
   // Raw mode at once, then the start-up query (when the display is the terminal).
@@ -72,7 +73,10 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   void screenChanged() override;
   void handleEvents();
   bool inlinePhase() const;
+  void askByClass(KeyDecoder& decoder);
+  void takeLateAnswers(bool waitForThem);
   void reanchor(int modelRow);
+  int windowAtCursor(int cursorRow, int modelRow, int rows);
   void showSizeNotice(int row, int columns);
   bool awaitResizeOrContinue();
   void drainInput();
@@ -80,7 +84,6 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   bool readInput();
   void resolveEscapeGap();
   Key waitForKey();
-  void updateLastLines();
 
   Setup setup_;
   Terminal terminal_;
@@ -95,9 +98,9 @@ class TerminalFrontEnd final : public FrontEnd, private ScreenObserver {
   bool inputEnded_ = false;
   bool outputGone_ = false;
   bool finished_ = false;
-  // The lines a signal would leave, and whether they go below the screen.
-  std::string lastLines_;
-  bool linesBelowTheScreen_ = false;
+  // Questions asked after the device attributes whose answers come in among the keys.
+  bool answersPending_ = false;
+  long long answersDueMs_ = 0;
 };
 
 }  // namespace quillset

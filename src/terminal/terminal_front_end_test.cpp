@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FrontEndStart,
 TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   test::PseudoTerminal pty;
   pty.makeRaw();
-  pty.type("\x1b[3;1R\x1b[?62c");
+  pty.type("\x1b[3;1R\x1b[?6c");  // a VT102
   TerminalFrontEnd frontEnd(onTerminal(pty));
   TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
   frontEnd.attach(screen);
@@ -87,11 +87,9 @@ TEST(FrontEndKeys, AwaitShowsTheScreenFirstAndEscapeNeedsTheGap) {
   pty.type("x");
   EXPECT_EQ(frontEnd.keys().awaitKey(), characterKey('x'));
   std::string written = pty.received("Hello");
-  EXPECT_EQ(written.rfind("\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[?25$p\x1bP$q q\x1b\\\x1b]12;?\a"
-                          "\x1b[6n\x1b[c",
-                          0),
-            0u)
-      << "the query comes first";
+  EXPECT_EQ(written.rfind("\x1b]12;?\a\x1b[6n\x1b[c", 0), 0u) << "the query comes first";
+  EXPECT_EQ(written.find("$p"), std::string::npos) << "no mode question for a VT102";
+  EXPECT_EQ(written.find("\x1bP"), std::string::npos) << "no device control string either";
   EXPECT_NE(frames(written).find("\x1b[3;1H\x1b[0;37;40mHello"), std::string::npos);
 
   pty.type("\x1b");
@@ -126,7 +124,7 @@ TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
   }
   std::string written = pty.received("\x1b[?25h");
   // The blank between the words is on the terminal already, so it is skipped.
-  EXPECT_NE(written.find("\x1b[23;1HThe\x1b[Cend"), std::string::npos)
+  EXPECT_NE(written.find("\x1b[23;1H\x1b[0;37;40mThe\x1b[Cend"), std::string::npos)
       << ::testing::PrintToString(written);
   EXPECT_EQ(written.find("after"), std::string::npos);
   // Nothing was asked, so the modes go back to their defaults; the cursor was never shown,
@@ -139,7 +137,7 @@ TEST(FrontEndLifecycle, FinishShowsTheLastScreenAndGivesTheModesBack) {
 TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   test::PseudoTerminal pty;
   pty.makeRaw();
-  pty.type("\x1b[2;1R\x1b[?62c");
+  pty.type("\x1b[2;1R\x1b[?6c");
   TerminalFrontEnd frontEnd(onTerminal(pty));
   TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
   frontEnd.attach(screen);
@@ -154,7 +152,7 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
   ::ioctl(pty.master(), TIOCSWINSZ, &size);
   ::raise(SIGWINCH);
   frontEnd.flush();
-  EXPECT_NE(frames(pty.received("Kept")).find("\x1b[2;1HKept"), std::string::npos);
+  EXPECT_NE(frames(pty.received("Kept")).find("\x1b[2;1H\x1b[0;37;40mKept"), std::string::npos);
 
   // Back from a stop the shell's modes are in force: raw mode again and a full repaint.
   pty.forget();
@@ -174,29 +172,40 @@ TEST(FrontEndLifecycle, ResizeAndContinueRepaintWhatTheProgramWrote) {
 TEST(FrontEndLifecycle, ModesAsAnsweredAtStartComeBackAtTheEnd) {
   test::PseudoTerminal pty;
   pty.makeRaw();
-  pty.type("\x1b[?1036;1$y\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?62c");
+  pty.type("\x1b]12;rgb:ffff/0000/0000\x1b\\\x1b[3;1R\x1b[?64;1;2c");
   TerminalFrontEnd frontEnd(onTerminal(pty));
   EXPECT_EQ(frontEnd.startRow(), 3) << "the position is still found after the other answers";
+  // A VT420 is asked the rest once it said so; the run goes on before the answers come.
+  const std::string later = "\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[c";
+  EXPECT_NE(pty.received(later).find(later), std::string::npos);
   TextScreen screen(frontEnd.startRow(), frontEnd.startColumn());
   frontEnd.attach(screen);
   screen.printText("Hi");
   frontEnd.flush();
   std::string first = frames(pty.received("Hi"));
-  EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"), std::string::npos)
+  // Set, then asked again.
+  EXPECT_NE(first.find("\x1b[?1h\x1b=\x1b[?1036h\x1b]12;rgb:aaaa/aaaa/aaaa\a"
+                       "\x1b[?1036$p\x1b[?1$p\x1b[?66$p\x1b[c"),
+            std::string::npos)
       << ::testing::PrintToString(first);
+  // Found: Alt as Escape, cursor keys normal, keypad normal, a steady bar. After setting:
+  // the keypad still said to be normal, so that answer is not believed.
+  pty.type("\x1b[?1036;1$y\x1b[?1;2$y\x1b[?66;2$y\x1b[?25;1$y\x1bP1$r6 q\x1b\\\x1b[?64c");
+  pty.type("\x1b[?1036;1$y\x1b[?1;1$y\x1b[?66;2$y\x1b[?64c");
   pty.forget();
   frontEnd.finish();
   std::string last = pty.received("\x1b[?25h");
-  EXPECT_NE(last.find("\x1b[?1l\x1b>\x1b[?1036h\x1b]12;rgb:ffff/0000/0000\a\x1b[3;3H"),
+  EXPECT_NE(last.find("\x1b[6 q\x1b[?1l\x1b[?1036h\x1b]12;rgb:ffff/0000/0000\a\x1b[3;3H"),
             std::string::npos)
       << ::testing::PrintToString(last);
+  EXPECT_EQ(last.find("\x1b>"), std::string::npos) << "the keypad left as the run set it";
   EXPECT_FALSE(frontEnd.keys().nextKey().has_value()) << "the answers are no keys";
 }
 
 TEST(FrontEndPipes, KeysFromAPipeWithTheScreenOnTheTerminal) {
   test::PseudoTerminal pty;
   pty.makeRaw();
-  pty.type("q\x1b[1;1R\x1b[?62c");
+  pty.type("q\x1b[1;1R\x1b[?6c");
   int keys[2];
   ASSERT_EQ(::pipe(keys), 0);
   ASSERT_EQ(::write(keys[1], "y\x1b", 2), 2);

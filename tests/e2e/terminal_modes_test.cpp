@@ -158,6 +158,9 @@ TEST_P(ModesAsFound, AnswerTheSameAfterTheRunAsBefore) {
   TerminalSession session(directory, options);
   KeyEncoder keys;
   ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
+  // The answers about the modes come in after the first prompt; the end knows them once
+  // the program has read them.
+  ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
   GetParam().end(session, keys);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(session.waitForExit().has_value()) << session.describe();

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Back from a stop the shell has printed its lines: the prompt goes under them, and the line
-// from before the stop stays above them as the shell's history.
+// from before the stop stays above them as the shell's history. The window's last row stays
+// on the terminal: the prompt's line is the one above it.
 TEST(InlineContinue, PaintsThePromptWhereTheShellLeftTheCursor) {
   TemporaryBbs directory;
   TerminalOptions options;
@@ -132,7 +133,7 @@ TEST(InlineContinue, PaintsThePromptWhereTheShellLeftTheCursor) {
   ASSERT_TRUE(session.waitUntilKeysTaken()) << session.describe();
   auto underTheShell = [&] {
     int row = session.cursorRow();
-    return row == session.rows() && session.rowText(row) == hubPrompt + "OAK" &&
+    return row == session.rows() - 1 && session.rowText(row) == hubPrompt + "OAK" &&
            session.rowText(row - 1) == "$ fg" &&
            session.rowText(row - 2) == "[1]+  Stopped                 quillset" &&
            rowsShowing(session, promptStart).size() == 2;

@@ -53,11 +53,51 @@ constexpr std::string_view frameStart = "\x1b[?2026h";
 constexpr std::string_view frameEnd = "\x1b[?2026l";
 
 constexpr std::string_view unknownKeypad = "\x1b[?66;0$y";
+constexpr std::string_view libvtermAttributes = "\x1b[?1;2c";
+
+// Every occurrence of a sequence from `start` up to and including `end`, as `replace` has it.
+std::string rewritten(std::string_view bytes, std::string_view start, std::string_view end,
+                      const std::function<std::string(std::string_view)>& replace) {
+  std::string out;
+  for (;;) {
+    std::size_t from = bytes.find(start);
+    std::size_t to = from == std::string_view::npos ? from : bytes.find(end, from + start.size());
+    if (to == std::string_view::npos) break;
+    out.append(bytes.substr(0, from));
+    out += replace(bytes.substr(from + start.size(), to - from - start.size()));
+    bytes.remove_prefix(to + end.size());
+  }
+  out.append(bytes);
+  return out;
+}
+
+// Every private control sequence ("CSI ? ... final") as `replace` has it, given the sequence
+// from its parameters to its final byte.
+std::string privateSequencesRewritten(std::string_view bytes,
+                                      const std::function<std::string(std::string_view)>& replace) {
+  constexpr std::string_view start = "\x1b[?";
+  std::string out;
+  for (;;) {
+    std::size_t from = bytes.find(start);
+    if (from == std::string_view::npos) break;
+    std::size_t final = from + start.size();
+    while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7E)) ++final;
+    if (final == bytes.size()) break;
+    out.append(bytes.substr(0, from));
+    out += replace(bytes.substr(from + start.size(), final - from - start.size() + 1));
+    bytes.remove_prefix(final + 1);
+  }
+  out.append(bytes);
+  return out;
+}
 
 }  // namespace
 
 TerminalSession::TerminalSession(const TemporaryBbs& directory, TerminalOptions options)
-    : rows_(options.rows), columns_(options.columns), answersQueries_(options.answersQueries) {
+    : rows_(options.rows),
+      columns_(options.columns),
+      answersQueries_(options.answersQueries),
+      kind_(options.kind) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -146,8 +186,9 @@ int TerminalSession::onPushLine(int columns, const VTermScreenCell* cells, void*
 }
 
 int TerminalSession::onPopLine(int columns, VTermScreenCell* cells, void* user) {
-  auto& scrollback = static_cast<TerminalSession*>(user)->scrollback_;
-  if (scrollback.empty()) return 0;
+  auto* self = static_cast<TerminalSession*>(user);
+  auto& scrollback = self->scrollback_;
+  if (scrollback.empty() || !self->bringsRowsBack_) return 0;
   const std::vector<VTermScreenCell>& line = scrollback.back();
   VTermScreenCell blank{};
   blank.chars[0] = ' ';
@@ -162,13 +203,15 @@ int TerminalSession::onPopLine(int columns, VTermScreenCell* cells, void* user) 
   return 1;
 }
 
-void TerminalSession::resize(int rows, int columns) {
+void TerminalSession::resize(int rows, int columns, bool bringsRowsBack) {
   // Everything the program wrote for the old size is shown at the old size first.
   readAvailable();
   showEverything();
   rows_ = rows;
   columns_ = columns;
+  bringsRowsBack_ = bringsRowsBack;
   vterm_set_size(terminal_, rows, columns);
+  bringsRowsBack_ = true;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -238,16 +281,47 @@ bool TerminalSession::showNextPiece(bool whole) {
   std::size_t length = nextPieceLength(whole);
   if (length == 0) return false;
   output_.append(pending_, 0, length);
-  vterm_input_write(terminal_, pending_.data(), length);
+  std::string drawn = asDrawn(std::string_view(pending_).substr(0, length));
+  vterm_input_write(terminal_, drawn.data(), drawn.size());
   pending_.erase(0, length);
   if (replies_.find(unknownKeypad) != std::string::npos)
     replies_ = withKeypadAnswer(replies_, applicationKeypad());
   if (!replies_.empty()) {
     std::string replies;
     replies.swap(replies_);
-    send(replies);
+    send(asAnswered(std::move(replies)));
   }
   return true;
+}
+
+// What a terminal of the kind shows of the program's bytes.
+std::string TerminalSession::asDrawn(std::string_view bytes) const {
+  if (kind_ == TerminalKind::vt420) return std::string(bytes);
+  // The string's introducer is taken, its text drawn, its terminator taken as an escape.
+  std::string out =
+      rewritten(bytes, "\x1bP", "\x1b\\", [](std::string_view text) { return std::string(text); });
+  if (kind_ == TerminalKind::vt102) {
+    out = privateSequencesRewritten(out, [](std::string_view sequence) {
+      return sequence.ends_with("$p") ? std::string("p") : "\x1b[?" + std::string(sequence);
+    });
+  }
+  return out;
+}
+
+// What a terminal of the kind answers where libvterm answered.
+std::string TerminalSession::asAnswered(std::string replies) const {
+  std::string attributes =
+      kind_ == TerminalKind::vt420 ? "\x1b[?64;1;2;6;9;15;18;21;22c" : "\x1b[?6c";
+  for (std::size_t at = replies.find(libvtermAttributes); at != std::string::npos;
+       at = replies.find(libvtermAttributes, at + attributes.size()))
+    replies.replace(at, libvtermAttributes.size(), attributes);
+  if (kind_ != TerminalKind::vt420) {
+    // Neither answers a question about a mode.
+    replies = privateSequencesRewritten(replies, [](std::string_view sequence) {
+      return sequence.ends_with("$y") ? std::string() : "\x1b[?" + std::string(sequence);
+    });
+  }
+  return replies;
 }
 
 void TerminalSession::showEverything() {
@@ -365,6 +439,19 @@ std::string TerminalSession::rowText(int row) const {
   std::string result = text(row, 1, columns_);
   result.erase(result.find_last_not_of(' ') + 1);
   return result;
+}
+
+std::vector<std::string> TerminalSession::scrollbackText() const {
+  std::vector<std::string> lines;
+  for (const auto& cells : scrollback_) {
+    std::string line;
+    for (const VTermScreenCell& cell : cells)
+      line += static_cast<char>(
+          oracleCp437FromUnicode(cell.chars[0] == 0 ? ' ' : cell.chars[0]).value_or('?'));
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 bool TerminalSession::showsText(int row, int column, std::string_view expected) const {

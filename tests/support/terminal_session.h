@@ -18,6 +18,13 @@
 
 namespace quillset::test {
 
+// What the emulator claims to be, and so which of the program's queries it parses: a VT420 as
+// xterm, konsole and the like (libvterm's own answer claims a VT100, though it parses all a
+// VT420 does); PuTTY's pterm, which answers as a VT102 and draws a device control string's
+// text; and a bare VT102 as the pyte library emulates one, which draws the final byte of every
+// mode question too.
+enum class TerminalKind { vt420, putty, vt102 };
+
 struct TerminalOptions {
   int rows = 25;
   int columns = 80;
@@ -33,6 +40,7 @@ struct TerminalOptions {
   std::vector<std::string> runner = programRunner();
   // A terminal that never answers the cursor and device queries.
   bool answersQueries = true;
+  TerminalKind kind = TerminalKind::vt420;
   // The program as the foreground job of a job-control shell, so that a stop really stops
   // it: a session's first process has no shell and the kernel drops its SIGTSTP.
   bool asJob = false;
@@ -67,8 +75,9 @@ class TerminalSession {
   void signal(int number);  // to the program
   // The window resized as a terminal with scrollback does it: rows pushed off the top are
   // kept and come back into view, the text and the cursor moving down, when it grows again.
-  // The program hears of it by SIGWINCH.
-  void resize(int rows, int columns);
+  // The program hears of it by SIGWINCH. Some terminals (st, kitty) do not bring the rows back
+  // when they grow: they add blank rows at the bottom instead.
+  void resize(int rows, int columns, bool bringsRowsBack = true);
 
   // Waiting, always bounded. The program's output reaches the screen one frame (one
   // synchronized update) at a time and a condition is checked after each, so no frame that
@@ -94,6 +103,8 @@ class TerminalSession {
   CellLook cell(int row, int column) const;
   std::string text(int row, int column, int length) const;  // code page 437 bytes
   std::string rowText(int row) const;                       // trailing blanks removed
+  // The rows pushed off the top into the scrollback, oldest first, as rowText has them.
+  std::vector<std::string> scrollbackText() const;
   bool showsText(int row, int column, std::string_view text) const;
   int cursorRow() const;
   int cursorColumn() const;
@@ -130,6 +141,8 @@ class TerminalSession {
   static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
   static int onPopLine(int columns, VTermScreenCell* cells, void* user);
   bool readAvailable();
+  std::string asDrawn(std::string_view bytes) const;
+  std::string asAnswered(std::string replies) const;
   bool applicationKeypad();
   std::size_t nextPieceLength(bool whole) const;
   bool showNextPiece(bool whole = false);
@@ -154,10 +167,12 @@ class TerminalSession {
   pid_t programPid_ = -1;
   std::string replies_;  // the emulator's answers to the program's queries
   bool answersQueries_;
+  TerminalKind kind_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;
   std::vector<std::vector<VTermScreenCell>> scrollback_;
+  bool bringsRowsBack_ = true;
 };
 
 // The emulator keeps the keypad's mode but answers the question about it (DECRQM 66) with

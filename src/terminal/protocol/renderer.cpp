@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/below_the_screen.h"
+
 namespace quillset {
 
 namespace {
@@ -39,6 +41,7 @@ bool blinks(std::uint8_t attribute) {
 }  // namespace
 
 void Renderer::setGeometry(int terminalRows, int terminalColumns, int windowTop) {
+  geometryChanged_ = true;
   terminalRows_ = terminalRows;
   terminalColumns_ = terminalColumns;
   top_ = windowTop;
@@ -49,6 +52,7 @@ void Renderer::setGeometry(int terminalRows, int terminalColumns, int windowTop)
 }
 
 void Renderer::invalidate() {
+  geometryChanged_ = true;
   modesSet_ = false;
   shadowValid_.fill(false);
   blankShown_.fill(false);
@@ -61,6 +65,10 @@ void Renderer::invalidate() {
 void Renderer::setModes(const ModeAnswers& answers) {
   modes_ = answers;
   modesSet_ = false;
+}
+
+void Renderer::updateAnswers(const ModeAnswers& answers) {
+  if (modes_) modes_ = answers;
 }
 
 std::string Renderer::notice(std::string_view text, int row, int columns) {
@@ -77,16 +85,38 @@ std::string Renderer::noticeRemoved(int row) {
   return "\x1b[" + std::to_string(row) + ";1H\x1b[J";
 }
 
+std::string Renderer::scrolledUp(int terminalRows, int lines) {
+  std::string out = "\x1b[0m\x1b[" + std::to_string(terminalRows) + ";1H";
+  out.append(static_cast<std::size_t>(std::max(lines, 0)), '\n');
+  return out;
+}
+
+std::string Renderer::rowCleared(int row) {
+  return "\x1b[0m\x1b[" + std::to_string(row) + ";1H\x1b[2K";
+}
+
 std::string Renderer::frame(const TextScreen& screen) {
   std::string body;
   if (modes_ && !modesSet_) {
     body = modesOn(*modes_);
     modesSet_ = true;
+    if (askModesAgain_) body += modeChecks();
+    askModesAgain_ = false;
   }
+  // Until the screen is first cleared the shell's text may stand in the window; from then on
+  // every row of it is the program's.
+  bool shellTextInView = !screen.known(TextScreen::rows, 1);
+  if (geometryChanged_ && !shellTextInView) clearOutsideWindow(body);
+  geometryChanged_ = false;
   std::uint64_t scrolls = screen.scrollCount() - scrolls_;
   scrolls_ = screen.scrollCount();
-  if (scrolls > 0) replayScrolls(body, scrolls);
+  if (scrolls > 0) replayScrolls(body, scrolls, shellTextInView);
   paintCells(body, screen);
+  // A terminal paints the cells a resize or a scroll adds in the colours last set.
+  if (pen_) {
+    body += "\x1b[0m";
+    pen_.reset();
+  }
 
   std::uint64_t bells = std::min(screen.bellCount() - bells_, mostBellsPerFrame);
   bells_ = screen.bellCount();
@@ -97,8 +127,7 @@ std::string Renderer::frame(const TextScreen& screen) {
   CursorState cursor{screen.cursorVisible(), screen.cursorShape(), row, column};
   // A hidden cursor's place and shape do not show, so they never call for a frame.
   if (!cursor.visible) cursor = CursorState{false, CursorShape::underline, 0, 0};
-  lastRow_ = screen.row();
-  lastColumn_ = screen.column();
+  belowRow_ = firstRowBelowTheScreen(screen);
   if (body.empty() && lastCursor_ == cursor) return {};
   lastCursor_ = cursor;
 
@@ -118,9 +147,16 @@ std::string Renderer::frame(const TextScreen& screen) {
   return out;
 }
 
-void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
+void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls, bool shellTextInView) {
   int bottom = std::min(top_ + TextScreen::printRows - 1, terminalRows_);
   int height = bottom - top_ + 1;
+  // With the window at the terminal's foot, the shell's lines above the print position go
+  // up into the scrollback as line feeds move them, rather than vanish from a region. Not on
+  // a wider terminal: line feeds move the cells right of the 80 columns too.
+  if (shellTextInView && terminalColumns_ == TextScreen::columns &&
+      scrolls < static_cast<std::uint64_t>(TextScreen::printRows) &&
+      scrollByLineFeeds(out, static_cast<int>(scrolls)))
+    return;
   // Deleting lines moves whole terminal rows, so on a wider terminal it would also move
   // and blank the cells right of the 80 columns, which the program never wrote; there the
   // rows are painted anew instead, and what the shell left in them, which can no longer be
@@ -151,6 +187,42 @@ void Renderer::replayScrolls(std::string& out, std::uint64_t scrolls) {
   // The rows the terminal blanked took the pen's background, not necessarily the model's.
   std::fill(shadowValid_.begin() + keep, shadowValid_.begin() + index(TextScreen::printRows + 1, 1),
             false);
+}
+
+bool Renderer::scrollByLineFeeds(std::string& out, int n) {
+  int printBottom = top_ + TextScreen::printRows - 1;
+  int statusRow = printBottom + 1;
+  if (top_ < 1 || (printBottom != terminalRows_ && statusRow != terminalRows_)) return false;
+  out += scrolledUp(terminalRows_, n);
+  cursorAt_.reset();
+  // Every row moved up, the status row's among them: the print rows move as the model's do,
+  // the status row comes back where it was and is painted again.
+  int printCells = index(TextScreen::printRows + 1, 1);
+  std::copy(shadow_.begin() + index(1 + n, 1), shadow_.begin() + printCells, shadow_.begin());
+  std::copy(shadowValid_.begin() + index(1 + n, 1), shadowValid_.begin() + printCells,
+            shadowValid_.begin());
+  std::copy(blankShown_.begin() + index(1 + n, 1), blankShown_.begin() + printCells,
+            blankShown_.begin());
+  std::fill(shadowValid_.begin() + index(TextScreen::printRows - n + 1, 1), shadowValid_.end(),
+            false);
+  std::fill(blankShown_.begin() + index(TextScreen::printRows - n + 1, 1), blankShown_.end(),
+            false);
+  return true;
+}
+
+// The cells of a wider or taller terminal around the window: a multiplexer may have left
+// copies of earlier rows there, re-wrapped, and a terminal fills them with the last colours.
+void Renderer::clearOutsideWindow(std::string& out) {
+  out += "\x1b[0m";
+  cursorAt_.reset();
+  if (terminalColumns_ > TextScreen::columns) {
+    for (int row = std::max(top_, 1); row <= std::min(top_ + TextScreen::rows - 1, terminalRows_);
+         ++row)
+      out +=
+          "\x1b[" + std::to_string(row) + ";" + std::to_string(TextScreen::columns + 1) + "H\x1b[K";
+  }
+  int below = top_ + TextScreen::rows;
+  if (below >= 1 && below <= terminalRows_) out += "\x1b[" + std::to_string(below) + ";1H\x1b[J";
 }
 
 void Renderer::paintCells(std::string& out, const TextScreen& screen) {
@@ -253,6 +325,8 @@ std::string Renderer::leave(int row, int column, bool freshLine) const {
   std::optional<int> style = modes_ ? modes_->cursorStyle : std::nullopt;
   if (style && cursorStyle_ == CursorStyle::decscusr) {
     out += "\x1b[" + std::to_string(*style) + " q";
+  } else if (shapeChanged_ && cursorStyle_ == CursorStyle::decscusr) {
+    out += "\x1b[" + std::to_string(usualCursorStyle_) + " q";
   } else if (shapeChanged_) {
     out += shapeSequence(std::nullopt);
   }
@@ -271,7 +345,11 @@ std::string Renderer::farewell(const TextScreen& screen) const {
 }
 
 std::string Renderer::abruptFarewell() const {
-  return synchronizedEnd + leave(lastRow_, lastColumn_, true);
+  // The shell's message goes below all that is shown, not over a box around the print
+  // position; past the last row, a line feed there makes the row.
+  if (belowRow_ > TextScreen::rows)
+    return synchronizedEnd + leave(TextScreen::rows, TextScreen::columns + 1, true);
+  return synchronizedEnd + leave(belowRow_, 1, true);
 }
 
 }  // namespace quillset

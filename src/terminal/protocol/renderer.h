@@ -35,6 +35,13 @@ class Renderer {
   // The modes to set with the first frame (and after invalidate) and to put back in both
   // farewells; without this call the terminal's modes are left alone.
   void setModes(const ModeAnswers& answers);
+  // Answers that came in after the modes were set: for the farewells only.
+  void updateAnswers(const ModeAnswers& answers);
+  // The first frame that sets the modes asks about them again (modeChecks), so that a
+  // terminal whose answer does not show them set is not believed at the end.
+  void askModesAgain() { askModesAgain_ = true; }
+  // The cursor style (DECSCUSR) to end with where the terminal never told its own.
+  void setUsualCursorStyle(int style) { usualCursorStyle_ = style; }
 
   // One frame: pending scrolls, changed cells, bells, the cursor; empty when nothing changed.
   std::string frame(const TextScreen& screen);
@@ -45,9 +52,9 @@ class Renderer {
   // in the terminal's default).
   std::string farewell(const TextScreen& screen) const;
   // The same for a program stopped at any moment (a signal), possibly in the middle of a
-  // frame: ends the synchronized update and puts the shell on a fresh line; the print
-  // position is that of the last frame. A sequence a cut write broke off is the writer's
-  // to end.
+  // frame: ends the synchronized update and puts the shell at the start of the first fresh
+  // row below all that the last frame showed. A sequence a cut write broke off is the
+  // writer's to end.
   std::string abruptFarewell() const;
 
   // In place of the screen while the terminal is too small for it: `text` on terminal row
@@ -57,6 +64,11 @@ class Renderer {
   std::string notice(std::string_view text, int row, int columns);
   // Takes the notice away again: the terminal is cleared from its row down.
   static std::string noticeRemoved(int row);
+  // Scrolls the whole terminal up by `lines` with line feeds at its bottom row, so the rows
+  // leaving the top go to its scrollback, as the shell's own lines do.
+  static std::string scrolledUp(int terminalRows, int lines);
+  // Clears terminal row `row`, where a copy of a line the terminal moved was left.
+  static std::string rowCleared(int row);
 
   // The window's top may lie above the terminal's first row: a terminal that moved its text
   // up on a resize took the model's first rows out of view.
@@ -75,7 +87,9 @@ class Renderer {
     int terminalRow = top_ + row - 1;
     return terminalRow >= 1 && terminalRow <= terminalRows_ && column <= terminalColumns_;
   }
-  void replayScrolls(std::string& out, std::uint64_t scrolls);
+  void replayScrolls(std::string& out, std::uint64_t scrolls, bool shellTextInView);
+  bool scrollByLineFeeds(std::string& out, int n);
+  void clearOutsideWindow(std::string& out);
   void paintCells(std::string& out, const TextScreen& screen);
   void blankUnknown(std::string& out, int row, int column);
   void moveTo(std::string& out, int terminalRow, int terminalColumn);
@@ -108,6 +122,10 @@ class Renderer {
   bool shapeChanged_ = false;  // since the start, whatever the terminal showed meanwhile
   std::optional<ModeAnswers> modes_;
   bool modesSet_ = false;
+  bool askModesAgain_ = false;
+  int usualCursorStyle_ = 0;
+  // The terminal's size or the window's place changed since the last frame.
+  bool geometryChanged_ = true;
   struct CursorState {
     bool visible;
     CursorShape shape;
@@ -116,8 +134,9 @@ class Renderer {
     bool operator==(const CursorState&) const = default;
   };
   std::optional<CursorState> lastCursor_;
-  int lastRow_ = 1;
-  int lastColumn_ = 1;
+  // Where the last frame's screen ends: the first fresh row below every row in use and below
+  // the print position.
+  int belowRow_ = 1;
 };
 
 }  // namespace quillset

@@ -71,6 +71,7 @@ class MiniTerminal {
   bool synchronized = false;
   int cursorShape = -1;
   int bells = 0;
+  int scrolledOff = 0;  // rows pushed off the top by line feeds, to the scrollback
   std::set<std::pair<int, int>> painted;
   std::vector<std::string> errors;
 
@@ -89,6 +90,7 @@ class MiniTerminal {
 
   void lineFeed() {
     if (row == bottom_) {
+      if (top_ == 1 && bottom_ == rows_) ++scrolledOff;
       deleteLines(top_, 1);
     } else if (row < rows_) {
       ++row;
@@ -255,7 +257,8 @@ struct Display {
   // Every cell the model knows shows on the terminal as the model has it; every cell it
   // does not know still shows the shell's text, moved up by the scrolls where the terminal
   // is 80 columns wide; on a wider one nothing of the shell's is moved, and the columns
-  // right of 80 still show what the shell left there.
+  // right of 80 still show what the shell left there. Where line feeds scrolled the whole
+  // terminal, the status row moved too and shows a blank until the model writes it.
   ::testing::AssertionResult matches() const {
     bool scrollsMoveRows = geometry.columns == TextScreen::columns;
     for (int row = 1; row <= geometry.rows; ++row) {
@@ -281,6 +284,12 @@ struct Display {
             if (look.glyph != " " || look.background != -1)
               return ::testing::AssertionFailure()
                      << "unknown cell " << row << "," << column << " not blanked";
+            continue;
+          }
+          if (row == TextScreen::rows && terminal.scrolledOff > 0) {
+            if (look.glyph != " ")
+              return ::testing::AssertionFailure()
+                     << "unknown cell " << row << "," << column << " not blank after line feeds";
             continue;
           }
           int from = row == TextScreen::rows || !scrollsMoveRows
@@ -324,12 +333,16 @@ struct Display {
 
 constexpr const char* opening = "\x1b[?2026h\x1b[?7l\x1b[?25l";
 constexpr const char* closing = "\x1b[?7h\x1b[?2026l";
+// A frame that set colours ends with them reset: a terminal fills what a resize adds with the
+// colours last set.
+constexpr const char* penReset = "\x1b[0m";
 
 TEST(RendererFrames, FirstFramePaintsOnlyWhatTheModelWrote) {
   Display display({25, 80, 1}, 3, 5);
   display.screen.setColour(15, 1);
   display.screen.printText("Hi");
-  EXPECT_EQ(display.flush(), std::string(opening) + "\x1b[3;5H\x1b[0;97;44mHi" + closing);
+  EXPECT_EQ(display.flush(),
+            std::string(opening) + "\x1b[3;5H\x1b[0;97;44mHi" + penReset + closing);
   EXPECT_TRUE(display.matches());
   EXPECT_EQ(display.terminal.painted, (std::set<std::pair<int, int>>{{3, 5}, {3, 6}}));
 }
@@ -345,7 +358,8 @@ TEST(RendererFrames, LaterFramesCarryOnlyTheChangedCells) {
   display.screen.printText("cX");  // 'c' is what the cell holds already
   display.screen.moveCursor(5, 10);
   display.screen.printText("Y");
-  EXPECT_EQ(display.flush(), std::string(opening) + "\x1b[1;4HX\x1b[5;10HY" + closing);
+  EXPECT_EQ(display.flush(),
+            std::string(opening) + "\x1b[1;4H\x1b[0;37;40mX\x1b[5;10HY" + penReset + closing);
   EXPECT_EQ(display.terminal.painted, (std::set<std::pair<int, int>>{{1, 4}, {5, 10}}));
   EXPECT_EQ(display.flush(), "") << "nothing changed, nothing sent";
   EXPECT_TRUE(display.matches());
@@ -363,10 +377,10 @@ TEST(RendererFrames, SgrOnlyWhereTheAttributeChanges) {
   display.screen.printText("f");
   EXPECT_EQ(display.flush(), std::string(opening) +
                                  "\x1b[1;1H\x1b[0;97;44mab\x1b[91;40mcd\x1b[5me\x1b[25;93;44mf" +
-                                 closing);
-  // The pen carries over to the next frame.
+                                 penReset + closing);
+  // Each frame starts afresh from the reset.
   display.screen.printText("g");
-  EXPECT_EQ(display.flush(), std::string(opening) + "g" + closing);
+  EXPECT_EQ(display.flush(), std::string(opening) + "\x1b[0;93;44mg" + penReset + closing);
   EXPECT_TRUE(display.matches());
 }
 
@@ -387,7 +401,7 @@ TEST_P(RendererColours, PaletteIndexToSgr) {
   display.screen.setColour(GetParam().foreground, GetParam().background);
   display.screen.printText("x");
   EXPECT_EQ(display.flush(),
-            std::string(opening) + "\x1b[1;1H\x1b[" + GetParam().sgr + "mx" + closing);
+            std::string(opening) + "\x1b[1;1H\x1b[" + GetParam().sgr + "mx" + penReset + closing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, RendererColours,
@@ -465,7 +479,10 @@ TEST(RendererFrames, AStartOnTheBottomRowScrollsOnceBeforeTheFirstOutput) {
   Display display({25, 80, 1}, 25, 1);
   display.screen.printText("prompt");
   std::string frame = display.flush();
-  EXPECT_NE(frame.find("\x1b[1;24r\x1b[1;1H\x1b[1M\x1b[r"), std::string::npos);
+  // A line feed at the bottom row, so the shell's top line goes to the scrollback.
+  EXPECT_NE(frame.find("\x1b[25;1H\n"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[1;24r"), std::string::npos) << "no line deleted in a region";
+  EXPECT_EQ(display.terminal.scrolledOff, 1);
   EXPECT_TRUE(display.matches());
   EXPECT_EQ(display.terminal.at(23, 1).glyph, "x") << "the shell's row 24 moved up";
 }
@@ -566,6 +583,52 @@ TEST(RendererFarewell, AbruptOneEndsTheFrameAndStartsAFreshLine) {
   display.screen.printText("later, never shown");
   EXPECT_EQ(display.renderer.abruptFarewell(),
             "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[1;11H\r\n\x1b[?25h");
+}
+
+// A signal at a question inside a box: the shell's message goes below the box, not over
+// its bottom border.
+TEST(RendererFarewell, AbruptOneGoesBelowEveryRowShown) {
+  Display display({25, 80, 1});
+  display.screen.clearScreen();
+  display.screen.moveCursor(18, 1);
+  display.screen.printText("+------+");
+  display.screen.moveCursor(17, 3);
+  display.screen.printText("Name: ");
+  display.flush();
+  EXPECT_EQ(display.renderer.abruptFarewell(),
+            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[18;80H\r\n\x1b[?25h");
+  display.terminal.apply(display.renderer.abruptFarewell());
+  EXPECT_EQ(display.terminal.row, 19);
+  EXPECT_EQ(display.terminal.column, 1);
+}
+
+// Once the program owns its rows, what a larger terminal shows around the window is
+// cleared: a multiplexer's re-wrapped copies of earlier rows, a fill in the last colours.
+TEST(RendererFrames, AGrownTerminalIsClearedAroundTheWindowOnceTheScreenWasCleared) {
+  Display inlineOne({25, 80, 1}, 25, 1);
+  inlineOne.screen.printText("prompt");
+  inlineOne.flush();
+  inlineOne.renderer.setGeometry(35, 100, 1);
+  EXPECT_EQ(inlineOne.flush().find("\x1b[K"), std::string::npos) << "the shell's text is kept";
+
+  Display display({25, 80, 1});
+  display.screen.clearScreen();
+  display.flush();
+  display.renderer.setGeometry(35, 100, 1);
+  std::string frame = display.flush();
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_NE(frame.find("\x1b[" + std::to_string(row) + ";81H\x1b[K"), std::string::npos) << row;
+  EXPECT_NE(frame.find("\x1b[26;1H\x1b[J"), std::string::npos);
+  EXPECT_LT(frame.find("\x1b[0m"), frame.find("\x1b[K")) << "cleared in the terminal's colours";
+}
+
+TEST(RendererFarewell, AnUnansweredStyleEndsAsTheTerminalShipsIt) {
+  Display display({25, 80, 1});
+  display.renderer.setModes(ModeAnswers{});
+  display.renderer.setUsualCursorStyle(2);
+  display.screen.showCursor(CursorShape::underline);
+  display.flush();
+  EXPECT_NE(display.renderer.farewell(display.screen).find("\x1b[2 q"), std::string::npos);
 }
 
 // The cursor as the terminal had it at start, whatever the program showed meanwhile.

@@ -8,11 +8,10 @@ namespace quillset {
 
 void ReplyParser::privateSequence(std::string_view parameters, std::uint8_t final) {
   if (final == 'c') {
-    attributesAnswered_ = true;
-    expectingReport_ = expectingStrings_ = false;
+    attributes(parameters);
     return;
   }
-  if (final == 'y' && expectingStrings_ && parameters.ends_with('$')) modeAnswer(parameters);
+  if (final == 'y' && expectingStrings() && parameters.ends_with('$')) modeAnswer(parameters);
 }
 
 bool ReplyParser::cursorReport(int row, int column) {
@@ -38,26 +37,41 @@ std::optional<CursorReport> ReplyParser::takeCursorReport() {
   return report;
 }
 
+void ReplyParser::attributes(std::string_view parameters) {
+  expectingReport_ = false;
+  if (batchesOpen_ > 0) --batchesOpen_;
+  if (deviceClass_ || !parameters.starts_with('?')) return;
+  auto numbers = parameterNumbers(parameters.substr(1));
+  if (numbers) deviceClass_ = numbers->front();
+}
+
 void ReplyParser::modeAnswer(std::string_view parameters) {
   // DECRQM's answer "? mode ; state $ y": 1 set, 2 reset, 3 always set, 4 always reset,
   // 0 unknown.
   auto numbers = parameterNumbers(parameters.substr(1, parameters.size() - 2));
   if (!numbers || numbers->size() != 2) return;
   int state = (*numbers)[1];
-  if (state < 1 || state > 4) return;
+  bool known = state >= 1 && state <= 4;
   bool set = state == 1 || state == 3;
+  // A second answer comes after the run set the mode: one that does not show it set means the
+  // first cannot be believed either, and the end leaves the mode as the run set it.
+  auto take = [&](int& answers, std::optional<bool>& found, bool& kept) {
+    ++answers;
+    if (answers == 1 && known) found = set;
+    if (answers == 2 && found && !set) kept = true;
+  };
   switch ((*numbers)[0]) {
     case 1:
-      modeAnswers_.applicationCursorKeys = set;
+      take(cursorKeysAnswers_, modeAnswers_.applicationCursorKeys, modeAnswers_.cursorKeysKept);
       break;
     case 25:
-      modeAnswers_.cursorVisible = set;
+      if (known) modeAnswers_.cursorVisible = set;
       break;
     case 66:
-      modeAnswers_.applicationKeypad = set;
+      take(keypadAnswers_, modeAnswers_.applicationKeypad, modeAnswers_.keypadKept);
       break;
     case 1036:
-      modeAnswers_.metaSendsEscape = set;
+      take(metaAnswers_, modeAnswers_.metaSendsEscape, modeAnswers_.metaKept);
       break;
     default:
       break;

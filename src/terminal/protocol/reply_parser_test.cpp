@@ -109,5 +109,93 @@ INSTANTIATE_TEST_SUITE_P(
         ModeReplyCase{"overlongColourRefused", "\x1b]12;" + std::string(200, 'f') + "\a", {}}),
     ::testing::PrintToStringParamName());
 
+struct ClassCase {
+  const char* name;
+  std::string answer;
+  std::optional<int> deviceClass;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClassCase& c) {
+  return out << c.name;
+}
+
+class DeviceClass : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(DeviceClass, IsTheFirstNumberOfTheFirstAttributesAnswer) {
+  KeyDecoder decoder;
+  decoder.replies().expect();
+  decoder.feed(GetParam().answer + "\x1b[?64c");  // a later answer changes nothing
+  EXPECT_EQ(decoder.replies().deviceClass(), GetParam().deviceClass);
+}
+
+// Measured answers of real terminals.
+INSTANTIATE_TEST_SUITE_P(Terminals, DeviceClass,
+                         ::testing::Values(ClassCase{"xterm",
+                                                     "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 64},
+                                           ClassCase{"konsole", "\x1b[?62;1;4c", 62},
+                                           ClassCase{"kitty", "\x1b[?62;c", 62},
+                                           ClassCase{"rxvtUnicodeAndScreen", "\x1b[?1;2c", 1},
+                                           ClassCase{"puttyAndSt", "\x1b[?6c", 6}),
+                         ::testing::PrintToStringParamName());
+
+TEST(ReplyBatches, EachBatchEndsWithItsOwnAttributesAnswer) {
+  KeyDecoder decoder;
+  decoder.replies().expect();
+  decoder.replies().expectMore();
+  decoder.feed("\x1b[4;1R\x1b[?62c");
+  EXPECT_FALSE(decoder.replies().attributesAnswered()) << "one batch still open";
+  EXPECT_TRUE(decoder.replies().expectingStrings());
+  decoder.feed("\x1bP1$r2 q\x1b\\\x1b[?62c");
+  EXPECT_TRUE(decoder.replies().attributesAnswered());
+  EXPECT_EQ(decoder.replies().modeAnswers().cursorStyle, 2) << "a late answer is taken in";
+  EXPECT_FALSE(decoder.replies().expectingStrings());
+  // The cursor report ended with the first batch: the same bytes are a key again.
+  decoder.feed("\x1b[1;2R");
+  EXPECT_EQ(decode(decoder), std::vector<Key>{extendedKey(86)});
+}
+
+struct CheckCase {
+  const char* name;
+  std::string found;  // the answers before the run set the modes
+  std::string after;  // the answers once it had set them
+  ModeAnswers answers;
+};
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) {
+  return out << c.name;
+}
+
+ModeAnswers keypadAnswers(std::optional<bool> found, bool kept) {
+  ModeAnswers answers;
+  answers.applicationKeypad = found;
+  answers.keypadKept = kept;
+  return answers;
+}
+
+class ModesAskedAgain : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ModesAskedAgain, AreBelievedOnlyWhenTheSecondAnswerShowsThemSet) {
+  KeyDecoder decoder;
+  decoder.replies().expect();
+  decoder.replies().expectMore();
+  decoder.feed("\x1b[?62c" + GetParam().found + "\x1b[?62c");
+  decoder.replies().expectMore();
+  decoder.feed(GetParam().after + "\x1b[?62c");
+  EXPECT_TRUE(decoder.replies().modeAnswers() == GetParam().answers);
+  EXPECT_FALSE(decoder.hasKey());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keypad, ModesAskedAgain,
+    ::testing::Values(
+        CheckCase{"setAsAsked", "\x1b[?66;2$y", "\x1b[?66;1$y", keypadAnswers(false, false)},
+        // mlterm: says reset while it is set.
+        CheckCase{"stillSaysReset", "\x1b[?66;2$y", "\x1b[?66;2$y", keypadAnswers(false, true)},
+        // kitty: does not know it either time; the usual state is put back.
+        CheckCase{"unknownBothTimes", "\x1b[?66;0$y", "\x1b[?66;0$y",
+                  keypadAnswers(std::nullopt, false)},
+        CheckCase{"notAskedAgain", "\x1b[?66;1$y", "", keypadAnswers(true, false)}),
+    ::testing::PrintToStringParamName());
+
 }  // namespace
 }  // namespace quillset

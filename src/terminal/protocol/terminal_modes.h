@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillset {
 
@@ -19,13 +20,32 @@ struct ModeAnswers {
   std::optional<int> cursorStyle;
   // The cursor colour as the terminal named it.
   std::optional<std::string> cursorColour;
+  // Asked again once the run had set them, the terminal did not show these set: what it said
+  // at start is not to be believed, and the end leaves them as the run set them.
+  bool cursorKeysKept = false;
+  bool keypadKept = false;
+  bool metaKept = false;
   bool operator==(const ModeAnswers&) const = default;
 };
 
 // The questions sent with the start-up query, before the cursor position and the device
-// attributes, which every terminal answers last. The Linux virtual terminal takes the colour and
-// style questions (strings) for text, so they are asked only with `askStrings`.
+// attributes, which every terminal answers last. The Linux virtual terminal takes the colour
+// question (a string) for text, so it is asked only with `askStrings`.
 std::string modeQueries(bool askStrings);
+// What is asked once the device attributes tell the class of terminal (see
+// ReplyParser::deviceClass), ended by the device attributes query again: the modes, unless
+// the terminal claims a VT102 (those measured answer none, and some draw the questions as
+// text), and the cursor style, a device control string, only from a VT220 or later. Empty
+// when there is nothing to ask.
+std::string laterQueries(int deviceClass);
+// Whether laterQueries asks about the modes, so that they can be asked again once set.
+bool asksModes(int deviceClass);
+// The modes asked again after modesOn, ended by the device attributes query.
+std::string modeChecks();
+
+// The cursor style (a DECSCUSR number) a terminal of this TERM shows as shipped, for an end
+// that never heard the terminal's own: 0, the terminal's default, where none is known.
+int usualCursorStyle(std::string_view term);
 
 // The modes for the program's run: cursor keys and keypad in application mode (so editing
 // keys arrive in their full forms), Alt as Escape before the key, and a cursor colour that
