@@ -284,7 +284,21 @@ INSTANTIATE_TEST_SUITE_P(
                  Presses{"F1", "F10", "shift+F10", "alt+a", "alt+e", "alt+f", "alt+h", "alt+t",
                          "alt+v", "F11", "ctrl+minus", "shift+End", "shift+Home"},
              ctrlDigits - Presses{"ctrl+0"} + ctrlEditing + Presses{"ctrl+Tab", "ctrl+equal"},
-             altWithoutCode + Presses{"alt+Return"}}}),
+             altWithoutCode + Presses{"alt+Return"}}},
+        // PuTTY's defaults: Ctrl with the arrows, Delete and the function keys sends the plain
+        // key, Ctrl with Home, End, Page Up and Page Down nothing; Shift+F1 and Shift+F2 send
+        // F11 and F12, Shift+F11 and Shift+F12 another F-key's bytes. Alt+F4 closes it.
+        TerminalCase{
+            "pterm",
+            {printScreen + pasteAndScroll +
+                 Presses{"alt+F4", "ctrl+End", "ctrl+Home", "ctrl+Next", "ctrl+Prior"},
+             ctrlDigits + ctrlEditing + ctrlTabAndSigns + altEditing +
+                 Presses{"ctrl+Delete", "ctrl+Down", "ctrl+Left", "ctrl+Right", "ctrl+Up",
+                         "ctrl+F1",     "ctrl+F2",   "ctrl+F3",   "ctrl+F4",    "ctrl+F5",
+                         "ctrl+F6",     "ctrl+F7",   "ctrl+F8",   "ctrl+F9",    "ctrl+F10",
+                         "ctrl+F11",    "ctrl+F12",  "shift+F1",  "shift+F2",   "shift+F11",
+                         "shift+F12"},
+             altWithoutCode + altArrows + Presses{"alt+Return"}}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name)
