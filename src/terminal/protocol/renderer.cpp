@@ -347,8 +347,8 @@ std::string Renderer::farewell(const TextScreen& screen) const {
 std::string Renderer::abruptFarewell() const {
   // The shell's message goes below all that is shown, not over a box around the print
   // position; past the last row, a line feed there makes the row.
-  if (belowRow_ > TextScreen::rows)
-    return synchronizedEnd + leave(TextScreen::rows, TextScreen::columns + 1, true);
+  if (belowRow_ > TextScreen::rows || top_ + belowRow_ - 1 > terminalRows_)
+    return synchronizedEnd + leave(belowRow_ - 1, TextScreen::columns + 1, true);
   return synchronizedEnd + leave(belowRow_, 1, true);
 }
 

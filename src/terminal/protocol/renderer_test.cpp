@@ -582,11 +582,11 @@ TEST(RendererFarewell, AbruptOneEndsTheFrameAndStartsAFreshLine) {
   display.flush();
   display.screen.printText("later, never shown");
   EXPECT_EQ(display.renderer.abruptFarewell(),
-            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[1;11H\r\n\x1b[?25h");
+            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?0c\x1b[2;1H\x1b[?25h");
 }
 
 // A signal at a question inside a box: the shell's message goes below the box, not over
-// its bottom border.
+// its bottom border; where that row is past the terminal's last, a line feed makes it.
 TEST(RendererFarewell, AbruptOneGoesBelowEveryRowShown) {
   Display display({25, 80, 1});
   display.screen.clearScreen();
@@ -596,10 +596,20 @@ TEST(RendererFarewell, AbruptOneGoesBelowEveryRowShown) {
   display.screen.printText("Name: ");
   display.flush();
   EXPECT_EQ(display.renderer.abruptFarewell(),
-            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[18;80H\r\n\x1b[?25h");
+            "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[19;1H\x1b[?25h");
   display.terminal.apply(display.renderer.abruptFarewell());
   EXPECT_EQ(display.terminal.row, 19);
   EXPECT_EQ(display.terminal.column, 1);
+
+  Display short24({24, 80, 1});
+  short24.screen.clearScreen();
+  short24.screen.moveCursor(24, 1);
+  short24.screen.printText("last row");
+  short24.screen.moveCursor(10, 1);
+  short24.flush();
+  short24.terminal.apply(short24.renderer.abruptFarewell());
+  EXPECT_EQ(short24.terminal.row, 24);
+  EXPECT_EQ(short24.terminal.at(23, 1).glyph, "l") << "the terminal scrolled";
 }
 
 // Once the program owns its rows, what a larger terminal shows around the window is
