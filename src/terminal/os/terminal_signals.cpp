@@ -173,7 +173,8 @@ void sayLastLines() {
 void setLastLines(std::string_view bytes) {
   if (bytes.size() > lastLinesCapacity) bytes = bytes.substr(0, lastLinesCapacity);
   int spare = 1 - shared.activeLastLines;
-  std::memcpy(shared.lastLines[spare], bytes.data(), bytes.size());
+  // An empty view may hold no pointer at all, which memcpy may not be given.
+  if (!bytes.empty()) std::memcpy(shared.lastLines[spare], bytes.data(), bytes.size());
   shared.lastLinesLength[spare] = static_cast<sig_atomic_t>(bytes.size());
   shared.activeLastLines = spare;
 }
