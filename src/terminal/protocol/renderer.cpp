@@ -127,7 +127,11 @@ std::string Renderer::frame(const TextScreen& screen) {
   CursorState cursor{screen.cursorVisible(), screen.cursorShape(), row, column};
   // A hidden cursor's place and shape do not show, so they never call for a frame.
   if (!cursor.visible) cursor = CursorState{false, CursorShape::underline, 0, 0};
-  belowRow_ = firstRowBelowTheScreen(screen);
+  // The rows in use change only with what a frame paints; the print position may move alone.
+  if (!body.empty() || screen.row() != lastRow_ || screen.column() != lastColumn_)
+    belowRow_ = firstRowBelowTheScreen(screen);
+  lastRow_ = screen.row();
+  lastColumn_ = screen.column();
   if (body.empty() && lastCursor_ == cursor) return {};
   lastCursor_ = cursor;
 

@@ -137,6 +137,8 @@ class Renderer {
   // Where the last frame's screen ends: the first fresh row below every row in use and below
   // the print position.
   int belowRow_ = 1;
+  int lastRow_ = 0;
+  int lastColumn_ = 0;
 };
 
 }  // namespace quillset
