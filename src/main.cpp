@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     }
     case Action::restore:
       return quillset::restoreConferenceFile(directory, commandLine.restoreName, std::cout,
-                                             std::cerr);
+                                             std::cerr,
+                                             quillset::commandToType(commandLine.directory));
     case Action::run:
       break;
   }

@@ -110,7 +110,7 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
 }  // namespace
 
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors) {
+                          std::ostream& errors, const std::string& command) {
   RunLock lock = RunLock::take(directory.path(), errors);
   if (lock.state() == RunLock::State::takenByAnotherRun ||
       lock.state() == RunLock::State::refused) {
@@ -124,15 +124,17 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
     out.flush();
     if (!out) {
       // Whatever was restored stays restored; the sysop must not take the silence for it.
-      errors << "quillset: the restore's report could not be written; 'quillset --backups' "
-                "shows what SFMCONF.DAT and its backups hold now\n";
+      errors << "quillset: the restore's report could not be written; '" << command
+             << " --backups' shows what SFMCONF.DAT and its backups hold now\n";
       return 1;
     }
     return status;
   } catch (const Refusal& refusal) {
     errors << "quillset: nothing restored: " << refusal.reason << '\n';
   } catch (const RunFailure& failure) {
-    for (const std::string& sentence : sentencesFor(failure, FailureContext{})) {
+    FailureContext context;
+    context.command = command;
+    for (const std::string& sentence : sentencesFor(failure, context)) {
       errors << "quillset: nothing restored: " << sentence << '\n';
     }
   } catch (const std::bad_alloc&) {

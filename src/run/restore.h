@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "files/file_system.h"
@@ -13,8 +14,9 @@ namespace quillset {
 // one restored, so a restore can itself be restored and no state is kept twice. Takes the
 // directory's run lock and asks nothing.
 // Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0 done,
-// 1 nothing restored).
+// 1 nothing restored). `command` is the program as the sysop types it for this directory (with
+// its -C DIR), for the commands the lines give.
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors);
+                          std::ostream& errors, const std::string& command = "quillset");
 
 }  // namespace quillset

@@ -240,6 +240,18 @@ TEST_F(Restore, AReportThatCannotBeWrittenExitsOne) {
             "what SFMCONF.DAT and its backups hold now\n");
 }
 
+// Told its directory with -C, it names the command with it.
+TEST_F(Restore, TheCommandItGivesCarriesTheDirectory) {
+  lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
+  std::ostream unwritable(nullptr);
+  EXPECT_EQ(restoreConferenceFile(BbsDirectory(directory_.path()), "", unwritable, errors_,
+                                  "quillset -C /srv/bbs"),
+            1);
+  EXPECT_EQ(errors_.str(),
+            "quillset: the restore's report could not be written; 'quillset -C /srv/bbs "
+            "--backups' shows what SFMCONF.DAT and its backups hold now\n");
+}
+
 TEST_F(Restore, RefusedWhileARunHoldsTheLock) {
   lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
   Files before = files();
