@@ -8,6 +8,7 @@
 
 #include "conferences/record_layout.h"
 #include "failure/run_failure.h"
+#include "files/backup_generations.h"
 #include "files/bbs_file_names.h"
 #include "text/columns.h"
 #include "text/counts.h"
@@ -116,6 +117,33 @@ std::string comparedTo(const BlockSource& current, const BlockSource& other,
   return amount + (fewer ? " fewer" : " more") + ", otherwise the same";
 }
 
+namespace {
+
+// A backup that holds the same bytes as a newer one, as another file, is a generation spent on
+// a repeat: each is named after the newest it repeats.
+void markRepeats(const BbsDirectory& directory, std::vector<StoredState>& states) {
+  for (std::size_t later = 2; later < states.size(); ++later) {
+    for (std::size_t newer = 1; newer < later; ++newer) {
+      const StoredState& a = states[newer];
+      StoredState& b = states[later];
+      if (a.kind != StoredState::Kind::records || b.kind != StoredState::Kind::records ||
+          a.length != b.length || !b.link.empty() || !a.link.empty()) {
+        continue;
+      }
+      try {
+        if (sameContent(directory, a.name, b.name)) {
+          b.sameBytesAs = a.name;
+          break;
+        }
+      } catch (const RunFailure&) {
+        // Its reading failed just now: whatever it holds is not known to repeat another.
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
   std::vector<StoredState> states;
   std::optional<FileHandle> current;  // SFMCONF.DAT, kept open to compare each backup with
@@ -163,19 +191,21 @@ std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
     if (states.empty()) current = std::move(file);
     states.push_back(std::move(state));
   }
+  markRepeats(directory, states);
   return states;
 }
 
 std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format) {
   std::string out;
   if (format == ReportFormat::tsv) {
-    out = "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink\n";
+    out = "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink\tsame_bytes_as\n";
     for (const StoredState& state : states) {
       bool present = state.kind == StoredState::Kind::records;
       out += state.name + "\t" + kindWord(state.kind) + "\t" +
              (present ? std::to_string(state.length) : "") + "\t" +
              (present ? std::to_string(state.length / recordSize) : "") + "\t" +
-             changedText(state, format) + "\t" + state.comparison + "\t" + state.link + "\n";
+             changedText(state, format) + "\t" + state.comparison + "\t" + state.link + "\t" +
+             state.sameBytesAs + "\n";
     }
     return out;
   }
@@ -199,7 +229,8 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
     std::string whole = state.kind == StoredState::Kind::records && state.length % recordSize != 0
                             ? "not whole 128-byte records"
                             : "";
-    for (const std::string& more : {whole, state.link, state.reason}) {
+    std::string repeat = state.sameBytesAs.empty() ? "" : "the same bytes as " + state.sameBytesAs;
+    for (const std::string& more : {whole, state.link, repeat, state.reason}) {
       if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
     }
     std::string line = leftAligned(state.name, nameColumn) +

@@ -21,6 +21,7 @@ struct StoredState {
   std::int64_t modified = 0;  // seconds since 1970, UTC
   std::string comparison;     // how it stands to SFMCONF.DAT; empty for SFMCONF.DAT itself
   std::string link;           // another name it is known by; empty when none
+  std::string sameBytesAs;    // a newer backup, another file, that holds the same bytes
   std::string reason;         // why it cannot be read
 };
 

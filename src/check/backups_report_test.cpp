@@ -128,6 +128,30 @@ TEST_F(BackupsReport, ShowsEachFileRecordsAndHowItStands) {
   EXPECT_EQ(errors_.str(), "");
 }
 
+// Two separate backups with the same bytes: the older is marked, in text and in tsv.
+TEST_F(BackupsReport, MarksABackupThatRepeatsANewerOne) {
+  directory_.write("SFMCONF.DAT", records("abc"));
+  directory_.write("SFMCONF.TLV", records("ab"));
+  directory_.write("SFMCONF.T01", records("abc"));
+  directory_.write("SFMCONF.T02", records("ab"));
+  directory_.write("SFMCONF.T03", records("ab"));
+  EXPECT_EQ(report(ReportFormat::text), 0);
+  std::vector<std::string> rows = rowsWithoutTimes();
+  ASSERT_EQ(rows.size(), 6u) << out_.str();
+  EXPECT_EQ(rows[2],
+            "SFMCONF.TLV  2 records  YYYY-MM-DD hh:mm  1 record fewer, otherwise the same");
+  EXPECT_EQ(rows[3], "SFMCONF.T01  3 records  YYYY-MM-DD hh:mm  the same");
+  EXPECT_EQ(rows[4],
+            "SFMCONF.T02  2 records  YYYY-MM-DD hh:mm  1 record fewer, otherwise the "
+            "same; the same bytes as SFMCONF.TLV");
+  EXPECT_EQ(rows[5],
+            "SFMCONF.T03  2 records  YYYY-MM-DD hh:mm  1 record fewer, otherwise the "
+            "same; the same bytes as SFMCONF.TLV");
+  out_.str("");
+  EXPECT_EQ(report(ReportFormat::tsv), 0);
+  EXPECT_NE(out_.str().find("\tSFMCONF.TLV\n"), std::string::npos) << out_.str();
+}
+
 TEST_F(BackupsReport, ColumnsAsWideAsTheirValuesFitEightyColumns) {
   directory_.write("SFMCONF.DAT", records(std::string(31, 'a')));
   directory_.write("SFMCONF.TLV", records(std::string(30, 'a')));
@@ -157,13 +181,15 @@ TEST_F(BackupsReport, TsvForScriptsAndAMissingFile) {
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   ASSERT_EQ(rows.size(), 6u) << out_.str();
-  EXPECT_EQ(rows[0], "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink");
+  EXPECT_EQ(
+      rows[0],
+      "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink\tsame_bytes_as");
   EXPECT_TRUE(rows[2].starts_with("SFMCONF.TLV\tpresent\t128\t1\t")) << rows[2];
   EXPECT_TRUE(
       rows[2].ends_with("\t1 record fewer, otherwise the same\tthe same file as "
-                        "SFMCONF.T01"))
+                        "SFMCONF.T01\t"))
       << rows[2];
-  EXPECT_EQ(rows[4], "SFMCONF.T02\tmissing\t\t\t\t\t");
+  EXPECT_EQ(rows[4], "SFMCONF.T02\tmissing\t\t\t\t\t\t");
   // Scripts get the time of change to the second; the text form shows it to the minute.
   EXPECT_TRUE(std::regex_search(rows[2], std::regex("^([^\t]*\t){4}\\d{4}-\\d\\d-\\d\\d "
                                                     "\\d\\d:\\d\\d:\\d\\d\t")))

@@ -64,6 +64,8 @@ struct RunState {
   std::int32_t added = 0;  // by the offers done with so far
   std::optional<NewOnlyOffers> newOnly;
   bool backupMade = false;
+  // Something else than a file at a backup name, which the rotation left where it is.
+  std::optional<std::string> backupLeftInPlace;
   bool conferenceFileCreated = false;
   std::optional<std::string> cnfName;
   std::int64_t confLines = 0;
@@ -186,7 +188,9 @@ void Run::prepare() {
   if (conferenceEntry) {
     refuseUnlessWholeRecords(directory_.openForReading(*conferenceEntry));
     if (!addsNothing) {
-      replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames);
+      state_.backupLeftInPlace =
+          replaceBackupKeepingOlder(directory_, *conferenceEntry, backupName, olderBackupNames)
+              .leftInPlace;
       state_.backupMade = true;
     }
   }
@@ -283,6 +287,7 @@ RunSummary Run::summary(RunEnd end) const {
   summary.command = options_.command;
   summary.unfinishedCnf = state_.unfinishedCnf;
   summary.tagWarnings = &state_.tagWarnings;
+  summary.backupLeftInPlace = state_.backupLeftInPlace;
   return summary;
 }
 

@@ -5,6 +5,7 @@
 
 #include "text/capped_list.h"
 #include "text/counts.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -104,6 +105,10 @@ std::vector<std::string> summaryLines(const RunSummary& summary) {
     } else {
       lines.push_back("SFMCONF.DAT is new: there was none before this run");
     }
+  }
+  if (summary.backupLeftInPlace) {
+    lines.push_back(printable(*summary.backupLeftInPlace) +
+                    " is not a file: left where it is, and the older backups stop below it");
   }
   if (summary.end != RunEnd::finished) {
     if (summary.unfinishedCnf) lines.push_back(unfinishedCnfLine(*summary.unfinishedCnf));

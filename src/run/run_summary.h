@@ -32,6 +32,9 @@ struct RunSummary {
   const std::vector<PassedOver>* passedOver = nullptr;
   // Where SFMCONF.DAT as the run found it is kept; nullopt when no backup was made.
   std::optional<std::string> backupName;
+  // An older backup name that holds something other than a file (a directory may hold the
+  // sysop's own files): left where it is, the older backups stopping below it.
+  std::optional<std::string> backupLeftInPlace;
   // The run made SFMCONF.DAT, as there was none before it.
   bool conferenceFileCreated = false;
   // The .cnf written, nullopt when the sysop declined it; its CONF= lines; the earlier .cnf

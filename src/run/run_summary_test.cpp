@@ -154,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                            s.backupName.reset();
                          }),
                     {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"}},
+        SummaryCase{
+            "ADirectoryAtABackupName",
+            with(summary(31, 1), [](RunSummary& s) { s.backupLeftInPlace = "SFMCONF.T02"; }),
+            {"quillset: added 1 conference from RIVULET as #31", kept,
+             "quillset: SFMCONF.T02 is not a file: left where it is, and the older "
+             "backups stop below it",
+             wrote}},
         // An end inside the configuration: the new .cnf was never put in place.
         SummaryCase{"CnfAndItsCopyUntouched",
                     with(summary(31, 0),
