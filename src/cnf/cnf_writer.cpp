@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cnf/cnf_keys.h"
 #include "conferences/name_finder.h"
@@ -73,11 +74,13 @@ void writeCnfHeader(CnfFile& cnfFile, HubListFile& hubList, const CnfAnswers& an
   cnfFile.writeLine(noticeLine2);
 }
 
-std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
-                                  std::optional<ConferenceFile>& conferences,
-                                  const std::function<ConferenceFile()>& openConferences,
-                                  TextScreen& screen) {
-  std::int64_t confLines = 0;
+namespace {
+
+// The search's passes, one per entry of the hub list, calling `found` with the record's number
+// and the entry's hub id for every record whose name field holds the entry's name.
+void searchEach(ScanState& state, HubListFile& hubList, std::optional<ConferenceFile>& conferences,
+                const std::function<ConferenceFile()>& openConferences, TextScreen& screen,
+                const std::function<void(std::int32_t, std::string_view)>& found) {
   do {
     state.conferenceCounter = 0;
     screen.setColour(colour::brightWhiteOnBlack);
@@ -95,18 +98,62 @@ std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFil
     do {
       scanStep(state, *conferences, screen);
       if (finder.foundIn(state.buffer.record().nameField())) {
-        writeConfLine(cnfFile, state.conferenceCounter, entry.hubConferenceId);
-        ++confLines;
+        found(state.conferenceCounter, entry.hubConferenceId);
       }
     } while (!conferences->atEnd());
     closeSlot(conferences);
   } while (!hubList.atEndOfData());
+}
+
+}  // namespace
+
+std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFile& cnfFile,
+                                  std::optional<ConferenceFile>& conferences,
+                                  const std::function<ConferenceFile()>& openConferences,
+                                  TextScreen& screen) {
+  std::int64_t confLines = 0;
+  searchEach(state, hubList, conferences, openConferences, screen,
+             [&](std::int32_t number, std::string_view id) {
+               writeConfLine(cnfFile, number, id);
+               ++confLines;
+             });
   return confLines;
+}
+
+std::vector<std::string> searchedConfLines(HubListFile& hubList,
+                                           const std::function<ConferenceFile()>& openConferences) {
+  // The screen the search draws on goes nowhere: only its lines are wanted.
+  TextScreen screen;
+  ScanState state;
+  std::optional<ConferenceFile> conferences;
+  std::vector<std::string> lines;
+  readHubHeader(hubList);
+  searchEach(
+      state, hubList, conferences, openConferences, screen,
+      [&](std::int32_t number, std::string_view id) { lines.push_back(confLine(number, id)); });
+  return lines;
+}
+
+std::vector<std::string> confLinesOf(std::string_view cnfBytes) {
+  std::vector<std::string> lines;
+  while (!cnfBytes.empty()) {
+    std::size_t end = cnfBytes.find('\n');
+    std::string_view line = cnfBytes.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(confKey)) lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    cnfBytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string confLine(std::int32_t conferenceCounter, std::string_view hubConferenceId) {
+  return joined({confKey, signedNumber(conferenceCounter), ",", hubConferenceId});
 }
 
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId) {
-  cnfFile.writeLine(joined({confKey, signedNumber(conferenceCounter), ",", hubConferenceId}));
+  cnfFile.writeLine(confLine(conferenceCounter, hubConferenceId));
 }
 
 void writeCnfTrailer(std::optional<CnfFile>& cnfFile, std::optional<ConferenceFile>& conferences,

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cnf/cnf_file.h"
 #include "cnf/questionnaire.h"
@@ -34,6 +35,16 @@ std::int64_t searchHubConferences(ScanState& state, HubListFile& hubList, CnfFil
 
 void writeConfLine(CnfFile& cnfFile, std::int32_t conferenceCounter,
                    std::string_view hubConferenceId);
+// "CONF= 7,113": the line for record 7 and hub id 113.
+std::string confLine(std::int32_t conferenceCounter, std::string_view hubConferenceId);
+
+// The CONF= lines the search gives for the hub list on SFMCONF.DAT as `openConferences` opens
+// it, in the order a .cnf holds them, without a screen or a file. Raises RunFailure as the
+// search does.
+std::vector<std::string> searchedConfLines(HubListFile& hubList,
+                                           const std::function<ConferenceFile()>& openConferences);
+// The CONF= lines of a .cnf's bytes, in order, each without its line end.
+std::vector<std::string> confLinesOf(std::string_view cnfBytes);
 
 // The last three lines; then SFMCONF.DAT, the .cnf file and the hub list are closed, in that
 // order.

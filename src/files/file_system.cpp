@@ -266,6 +266,21 @@ std::optional<std::string> BbsDirectory::resolve(std::string_view name) const {
   return matches.front();
 }
 
+std::vector<std::string> BbsDirectory::entryNames() const {
+  DIR* directory = ::opendir(path_.c_str());
+  if (directory == nullptr) {
+    raiseFileFailure(errno, {Operation::lookingFor, path_});
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> BbsDirectory::spellingsOf(std::string_view name) const {
   if (!namesAFile(name)) return {};
   return entriesMatching(path_, name);

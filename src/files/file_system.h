@@ -107,6 +107,9 @@ class BbsDirectory {
   // The entry's name as spelled on disk; nullopt when nothing matches or the name names no
   // file.
   std::optional<std::string> resolve(std::string_view name) const;
+  // Every entry of the directory, whatever its kind, in byte order ("." and ".." aside).
+  // Raises RunFailure when the directory cannot be listed.
+  std::vector<std::string> entryNames() const;
   // Every entry that matches the name ignoring case, whatever its kind, in byte order; empty
   // when the name names no file.
   std::vector<std::string> spellingsOf(std::string_view name) const;

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "cnf/cnf_writer.h"
+#include "conferences/conference_file.h"
+#include "conferences/hub_list.h"
 #include "conferences/record_layout.h"
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
@@ -11,6 +14,7 @@
 #include "files/run_lock.h"
 #include "run/failure_sentences.h"
 #include "text/counts.h"
+#include "text/letter_case.h"
 #include "text/printable.h"
 
 namespace quillset {
@@ -61,7 +65,41 @@ std::string newestDifferent(const BbsDirectory& directory, bool conferenceFileEx
   throw Refusal{"every backup holds what SFMCONF.DAT holds, so there is nothing to restore"};
 }
 
-int restore(const BbsDirectory& directory, std::string_view requested, std::ostream& out) {
+// Every <hub>.cnf of the directory whose hub list is there and whose CONF= lines are not those
+// the search gives on SFMCONF.DAT now, with the command that writes them afresh. Nothing is
+// rewritten: the sysop's hand edits stay until the sysop asks. A .cnf or a list that cannot be
+// read is passed over: there is nothing true to say of it.
+void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command, std::ostream& out) {
+  for (const std::string& entry : directory.entryNames()) {
+    if (entry.size() <= cnfExtension.size() || entry.starts_with(temporaryPrefix) ||
+        !sameIgnoringCase(std::string_view(entry).substr(entry.size() - cnfExtension.size()),
+                          cnfExtension)) {
+      continue;
+    }
+    const std::string hub = entry.substr(0, entry.size() - cnfExtension.size());
+    try {
+      if (directory.kindOf(hub) != BbsDirectory::EntryKind::regularFile ||
+          directory.kindOf(entry) != BbsDirectory::EntryKind::regularFile) {
+        continue;
+      }
+      FileHandle cnf = directory.openForReading(entry);
+      std::string bytes(cnf.size(), '\0');
+      bytes.resize(cnf.read(bytes.data(), bytes.size()));
+      HubListFile list = openHubList(directory, hub);
+      std::vector<std::string> searched = searchedConfLines(
+          list, [&] { return openConferenceFile(directory, conferenceFileName, false); });
+      if (searched == confLinesOf(bytes)) continue;
+      out << printable(entry) << ": its CONF= lines are not those of the restored SFMCONF.DAT; '"
+          << command << " --hub " << printable(hub)
+          << " --accept none --configure keep' writes them afresh\n";
+    } catch (const RunFailure&) {
+      // Unreadable, or a list the search would fail on: passed over.
+    }
+  }
+}
+
+int restore(const BbsDirectory& directory, std::string_view requested, std::string_view command,
+            std::ostream& out) {
   refuseAnUnsafeConferenceFile(directory);
   std::optional<std::string> current = directory.resolve(conferenceFileName);
   const std::string source =
@@ -104,6 +142,11 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::ostr
   }
   out << "SFMCONF.DAT: " << recordCount(sourceLength, recordSize) << " restored from " << source
       << " (" << was << ")\n";
+  try {
+    nameStaleCnfFiles(directory, command, out);
+  } catch (const RunFailure&) {
+    // A directory that cannot be listed now costs only these lines; the restore is done.
+  }
   return 0;
 }
 
@@ -120,7 +163,7 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
   try {
     // Only under the lock is a temporary known to be no live run's.
     if (lock.state() == RunLock::State::held) directory.removeStaleTemporaries();
-    int status = restore(directory, name, out);
+    int status = restore(directory, name, command, out);
     out.flush();
     if (!out) {
       // Whatever was restored stays restored; the sysop must not take the silence for it.

@@ -13,9 +13,10 @@ namespace quillset {
 // current SFMCONF.DAT becomes the newest backup, the others following in order without the
 // one restored, so a restore can itself be restored and no state is kept twice. Takes the
 // directory's run lock and asks nothing.
-// Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0 done,
-// 1 nothing restored). `command` is the program as the sysop types it for this directory (with
-// its -C DIR), for the commands the lines give.
+// Then names every <hub>.cnf whose CONF= lines no longer fit, with the command that refreshes
+// it. Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0
+// done, 1 nothing restored). `command` is the program as the sysop types it for this directory
+// (with its -C DIR), for the commands the lines give.
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
                           std::ostream& errors, const std::string& command = "quillset");
 

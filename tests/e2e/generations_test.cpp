@@ -28,6 +28,12 @@ std::vector<std::string> generations(const TemporaryBbs& directory) {
   return found;
 }
 
+PipeOptions restoreOptions() {
+  PipeOptions options;
+  options.arguments = {"--restore"};
+  return options;
+}
+
 TEST(Generations, NoRunOrRestoreLeavesTwoEqual) {
   TemporaryBbs directory;
   for (const auto& entry : fs::directory_iterator(sampleBbs)) {
@@ -90,6 +96,57 @@ TEST(Generations, ALinkAtABackupNameDeletesNoState) {
       EXPECT_FALSE(fs::is_symlink(directory.pathOf(name))) << c.what << ": " << name;
     }
   }
+}
+
+// A restore leaves the .cnf as it is, but names one whose CONF= lines were made for another
+// SFMCONF.DAT, with the command that writes them afresh; the command does.
+TEST(Generations, ARestoreNamesACnfThatNoLongerFits) {
+  TemporaryBbs directory;
+  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
+    fs::copy_file(entry.path(), directory.pathOf(entry.path().filename().string()));
+  }
+  const std::string importAndConfigure = "RIVULET\rynyYRIVULET\r" + std::string(9, '\r');
+  ASSERT_EQ(runPiped(directory, importAndConfigure).status, exitedWith(0));
+  const std::optional<std::string> written = directory.read("RIVULET.cnf");
+  ASSERT_TRUE(written && written->find("CONF= 31,101\r\n") != std::string::npos);
+
+  PipeOptions restore;
+  restore.arguments = {"-C", directory.path().string(), "--restore"};
+  PipeResult restored = runPiped(directory, "", restore);
+  ASSERT_EQ(restored.status, exitedWith(0)) << restored.errors;
+  const std::string refresh =
+      "quillset -C " + directory.path().string() + " --hub RIVULET --accept none --configure keep";
+  EXPECT_NE(restored.output.find("RIVULET.cnf: its CONF= lines are not those of the restored "
+                                 "SFMCONF.DAT; '" +
+                                 refresh + "' writes them afresh\n"),
+            std::string::npos)
+      << restored.output;
+  EXPECT_EQ(directory.read("RIVULET.cnf"), written) << "a restore rewrites nothing unasked";
+
+  PipeOptions refreshing;
+  refreshing.arguments = {"--hub", "RIVULET", "--accept", "none", "--configure", "keep"};
+  PipeResult refreshed = runPiped(directory, "", refreshing);
+  ASSERT_EQ(refreshed.status, exitedWith(0)) << refreshed.errors;
+  EXPECT_EQ(directory.read("RIVULET.cnf")->find("CONF= 31,"), std::string::npos);
+  // Back to the imported state: the refreshed .cnf no longer fits, the first one did.
+  PipeResult again = runPiped(directory, "", restoreOptions());
+  EXPECT_NE(again.output.find("RIVULET.cnf: its CONF= lines"), std::string::npos) << again.output;
+}
+
+// A .cnf whose lines fit the restored file, or whose hub list is gone, is not named.
+TEST(Generations, ARestoreSaysNothingOfACnfThatFits) {
+  TemporaryBbs directory;
+  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
+    fs::copy_file(entry.path(), directory.pathOf(entry.path().filename().string()));
+  }
+  ASSERT_EQ(runPiped(directory, "RIVULET\rnnnYRIVULET\r" + std::string(9, '\r')).status,
+            exitedWith(0));
+  directory.write("LANTERN.cnf", "CONF= 99,1\r\n");
+  fs::remove(directory.pathOf("LANTERN"));
+  directory.write("SFMCONF.TLV", directory.read("SFMCONF.DAT")->substr(0, 128 * 29));
+  PipeResult restored = runPiped(directory, "", restoreOptions());
+  ASSERT_EQ(restored.status, exitedWith(0)) << restored.errors;
+  EXPECT_EQ(restored.output.find(".cnf:"), std::string::npos) << restored.output;
 }
 
 }  // namespace
