@@ -42,8 +42,10 @@
 // state (including a signal handler) when it writes or closes.
 
 // The build's 64-bit offsets would turn open into open64 and ftruncate into ftruncate64 on a
-// 32-bit machine; the interposer defines both names of each, as the C library has them.
+// 32-bit machine; the interposer defines both names of each, as the C library has them. (Its
+// 64-bit times need the 64-bit offsets, and the interposer handles no time.)
 #undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -15,10 +15,10 @@
 #include "files/bbs_file_names.h"
 #include "text/letter_case.h"
 
-// The build asks for them (_FILE_OFFSET_BITS); a 32-bit build without would fail on large
-// files and large inode numbers only on the sysop's machine.
-static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8,
-              "64-bit file offsets and inode numbers on every machine");
+// The build asks for them (_FILE_OFFSET_BITS, _TIME_BITS); a 32-bit build without would fail on
+// large files, late times and large inode numbers only on the sysop's machine.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8 && sizeof(time_t) == 8,
+              "64-bit file offsets, inode numbers and times on every machine");
 
 namespace quillset {
 

@@ -1,11 +1,15 @@
 // The two reports on the real program, and the older backups that runs leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -213,18 +217,45 @@ TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
   EXPECT_EQ(directory.names(), names);
 }
 
-// A conference file past 2 GiB, sparse so that it takes no room, is a file on a 32-bit machine
-// too: a build without 64-bit file offsets there took it for missing.
-TEST(BackupsReport, CountsTheRecordsOfAFilePastTwoGibibytes) {
+// Files that a 32-bit build without 64-bit file offsets and times took for missing.
+struct LargeFile {
+  const char* name;
+  std::uintmax_t records;
+  std::optional<std::chrono::sys_seconds> changed;  // none: now
+  std::string row;                                  // the start of SFMCONF.DAT's row
+  friend void PrintTo(const LargeFile& c, std::ostream* out) { *out << c.name; }
+};
+
+class BackupsReportOf : public ::testing::TestWithParam<LargeFile> {};
+
+TEST_P(BackupsReportOf, ShowsTheFileAsItIs) {
+  const LargeFile& c = GetParam();
   TemporaryBbs directory;
-  constexpr std::uintmax_t records = (std::uintmax_t{1} << 24) + 3;
   directory.write("SFMCONF.DAT", "");
-  fs::resize_file(directory.path() / "SFMCONF.DAT", records * 128);
+  // Sparse: it takes no room.
+  fs::resize_file(directory.path() / "SFMCONF.DAT", c.records * 128);
+  if (c.changed) {
+    const timespec when{c.changed->time_since_epoch().count(), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (directory.path() / "SFMCONF.DAT").c_str(), times, 0), 0);
+  }
   PipeResult result = report(directory, {"--backups"});
   EXPECT_EQ(result.status, exitedWith(0)) << result.errors;
-  EXPECT_NE(result.output.find("SFMCONF.DAT  16777219 records"), std::string::npos)
-      << result.output;
+  EXPECT_NE(result.output.find(c.row), std::string::npos) << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ThirtyTwoBitLimits, BackupsReportOf,
+    ::testing::Values(LargeFile{"past_two_gibibytes",
+                                (std::uintmax_t{1} << 24) + 3,
+                                {},
+                                "SFMCONF.DAT  16777219 records"},
+                      // Mid-month at noon, so that no time zone moves it into another month.
+                      LargeFile{"changed_after_2038", 3,
+                                std::chrono::sys_days{std::chrono::year{2040} / 6 / 15} +
+                                    std::chrono::hours{12},
+                                "SFMCONF.DAT  3 records  2040-06-"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillset::test
