@@ -48,6 +48,7 @@ bool waitingWithoutTimeout(pid_t pid) {
   // An int of -1, however the register's upper half reads.
   if (number == SYS_poll) return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
 #endif
+  // The emulator's form of a poll without a timeout, whatever call the program made.
   return number == SYS_ppoll && timeout == "0x0";
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 // What a running process is doing, read from /proc: so that a test waits for the state it
-// needs instead of guessing how long the program takes to get there.
+// needs instead of guessing how long the program takes to get there. A program under a
+// user-mode emulator (a cross build under qemu) shows the emulator's calls, which are this
+// machine's: qemu makes the program's writes and stops as they are, and its key wait a ppoll
+// without a timeout, which waitingWithoutTimeout knows.
 
 #include <sys/types.h>
 
