@@ -65,6 +65,11 @@ const SentenceCase sentenceCases[] = {
      {"link", 1, "RIVULET.cnf.bak", ENOSPC},
      "quillset: the earlier configuration file RIVULET.cnf cannot be kept as RIVULET.cnf.bak (No "
      "space left on device); both are as they were\n"},
+    {"BackupUnreadable",
+     importAndConfigure,
+     {"open", 1, "SFMCONF.TLV", EACCES},
+     "quillset: the backup SFMCONF.TLV cannot be read (Permission denied); SFMCONF.DAT and "
+     "every backup are as they were\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSentence, ::testing::ValuesIn(sentenceCases),

@@ -8,6 +8,7 @@ std::string placeOf(const FailedStep& step) {
   const std::string& name = step.temporary.empty() ? step.file : step.temporary;
   switch (step.operation) {
     case Operation::opening:
+    case Operation::openingForWriting:
       return "opening " + name;
     case Operation::reading:
       return "reading " + name;

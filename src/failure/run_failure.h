@@ -23,6 +23,7 @@ inline constexpr const char* outOfMemory = "Out of memory";
 // steps of the run that name none.
 enum class Operation {
   opening,
+  openingForWriting,  // said as "opening" too: the plain report does not tell them apart
   reading,
   writing,
   closing,
@@ -88,6 +89,8 @@ class RunFailure : public std::runtime_error {
   Operation operation() const { return step_.operation; }
   const std::string& file() const { return step_.file; }
   const std::string& target() const { return step_.target; }
+  // The temporary the step went through; empty when it went through none.
+  const std::string& temporary() const { return step_.temporary; }
   Condition condition() const { return condition_; }
   // What was being done, in words (for example "opening TOLVANE.ADD"), naming a temporary
   // where the step went through one.

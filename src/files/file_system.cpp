@@ -380,7 +380,7 @@ FileHandle BbsDirectory::openForReading(std::string_view name) const {
 }
 
 FileHandle BbsDirectory::openForUpdate(std::string_view name) const {
-  const FailedStep place{Operation::opening, std::string(name)};
+  const FailedStep place{Operation::openingForWriting, std::string(name)};
   if (!namesAFile(name)) throw RunFailure(failure::badFileName, place);
   std::string entry = resolve(name).value_or(std::string(name));
   return openRegular(pathOf(entry), entry, O_RDWR | O_CREAT, place);

@@ -22,10 +22,15 @@ enum class Kind {
   hubListLineTooLong,
   hubListUnreadable,
   backupNotMade,
+  backupUnreadable,
+  restoreNotDone,
   conferenceFileNotWhole,
   conferenceFileChanged,
   conferenceFileNotWritten,
   conferenceFileUnreadable,
+  conferenceFileNotOpenedForWriting,
+  conferenceFileNotReplaced,
+  workCopyNotReplaced,
   recordNotStored,
   cnfNotAName,
   cnfNotKept,
@@ -41,7 +46,8 @@ enum class Kind {
 
 // Each failure of the program and what the sysop reads about it. In the texts {hub} is the
 // hub list as named, {file} the file concerned, {cause} the reason, {records} SFMCONF.DAT's
-// records at the end, {line} and {byte} where the reading of a hub list stopped.
+// records at the end, {line} and {byte} where the reading of a hub list stopped, {target}
+// where a move was to take the file.
 struct Sentence {
   Kind kind;
   std::string_view text;
@@ -63,6 +69,13 @@ constexpr Sentence sentences[] = {
      "the backup SFMCONF.TLV cannot be made ({cause}); SFMCONF.DAT and every backup are as they "
      "were",
      false},
+    {Kind::backupUnreadable,
+     "the backup {file} cannot be read ({cause}); SFMCONF.DAT and every backup are as they were",
+     false},
+    {Kind::restoreNotDone,
+     "{file} cannot be moved to {target} ({cause}); SFMCONF.DAT and every backup are as they "
+     "were",
+     false},
     {Kind::conferenceFileNotWhole,
      "SFMCONF.DAT is not whole 128-byte records ({records}), so the run changed nothing; "
      "'{quillset} --list' shows its records",
@@ -73,6 +86,14 @@ constexpr Sentence sentences[] = {
     {Kind::conferenceFileNotWritten, "SFMCONF.DAT cannot be written ({cause}); it holds {records}",
      false},
     {Kind::conferenceFileUnreadable, "SFMCONF.DAT cannot be read: {cause}", false},
+    {Kind::conferenceFileNotOpenedForWriting,
+     "SFMCONF.DAT cannot be opened for writing ({cause}); it holds {records}", false},
+    {Kind::conferenceFileNotReplaced, "SFMCONF.DAT cannot be replaced ({cause}); it is as it was",
+     false},
+    {Kind::workCopyNotReplaced,
+     "the work copy TOLVANE.ADD cannot be removed or replaced ({cause}); SFMCONF.DAT is as it "
+     "was",
+     false},
     {Kind::recordNotStored, "a conference cannot be stored: {cause}; SFMCONF.DAT holds {records}",
      false},
     {Kind::cnfNotAName, "the hub name given for the configuration file names no file", false},
@@ -108,8 +129,19 @@ std::string causeOf(const RunFailure& failure) {
   return failure.cause().empty() ? failure.message() : failure.cause();
 }
 
+// Whether a failure of the copy for the run was the hub list's own, not the work copy's.
+bool failedOnTheList(const RunFailure& copy) {
+  return (copy.operation() == Operation::opening || copy.operation() == Operation::reading) &&
+         !sameIgnoringCase(copy.file(), workCopyName);
+}
+
 Kind hubListKind(const RunFailure& failure, const FailureContext& context) {
   if (failure.operation() == Operation::opening) {
+    // An old work copy that stays where the new one goes is no fault of the list.
+    if (failure.condition() == Condition::oldWorkCopyKept && context.hubListCopy &&
+        !failedOnTheList(*context.hubListCopy)) {
+      return Kind::workCopyNotReplaced;
+    }
     const RunFailure* why = context.hubListCopy ? &*context.hubListCopy : &failure;
     if (why->message() == failure::fileNotFound || why->message() == failure::badFileName) {
       return Kind::hubListMissing;
@@ -129,13 +161,25 @@ Kind hubListKind(const RunFailure& failure, const FailureContext& context) {
 // A failure of a step on a file, by the file and what it is to the run.
 Kind fileKind(const RunFailure& failure, const FailureContext& context) {
   const std::string& file = failure.file();
+  const bool reading =
+      failure.operation() == Operation::opening || failure.operation() == Operation::reading;
   if (failure.operation() == Operation::copying) {
     if (isBackup(failure.target())) return Kind::backupNotMade;
+    // A restore's copy of a backup goes over SFMCONF.DAT, which stays as it was until then.
+    if (sameIgnoringCase(failure.target(), conferenceFileName)) {
+      return Kind::conferenceFileNotReplaced;
+    }
     return endsIgnoringCase(failure.target(), keptCnfEnding()) ? Kind::cnfNotKept : Kind::other;
   }
-  if (isBackup(file)) return Kind::backupNotMade;
+  // A backup is read only to be compared or restored, before anything moves.
+  if (isBackup(file))
+    return reading && failure.temporary().empty() ? Kind::backupUnreadable : Kind::backupNotMade;
   if (endsIgnoringCase(file, keptCnfEnding())) return Kind::cnfNotKept;
   if (sameIgnoringCase(file, conferenceFileName)) {
+    if (!failure.temporary().empty()) return Kind::conferenceFileNotReplaced;
+    if (failure.operation() == Operation::openingForWriting) {
+      return Kind::conferenceFileNotOpenedForWriting;
+    }
     if (failure.condition() == Condition::notWholeRecords) return Kind::conferenceFileNotWhole;
     if (failure.condition() == Condition::changedByAnotherProgram) {
       return Kind::conferenceFileChanged;
@@ -175,8 +219,9 @@ Kind kindOf(const RunFailure& failure, const FailureContext& context) {
       return Kind::directoryNotListable;
     case Operation::moving:
     case Operation::linking:
-      return Kind::backupNotMade;
+      return context.restoring ? Kind::restoreNotDone : Kind::backupNotMade;
     case Operation::opening:
+    case Operation::openingForWriting:
     case Operation::reading:
     case Operation::writing:
     case Operation::closing:
@@ -230,12 +275,14 @@ std::string filled(std::string_view text, const RunFailure& failure,
     return value ? std::to_string(*value) : std::string("?");
   };
   std::string cause = causeOf(failure);
-  if (context.hubListCopy && failure.operation() == Operation::opening) {
+  if (context.hubListCopy && failure.operation() == Operation::opening &&
+      failure.file() == workCopyName) {
     cause = causeOf(*context.hubListCopy);
   }
   const std::pair<std::string_view, std::string> values[] = {
       {"{hub}", hubNameOf(failure, context)},
       {"{file}", fileOf(failure)},
+      {"{target}", failure.target()},
       {"{cause}", cause},
       {"{records}", context.conferenceFileLength
                         ? recordCount(*context.conferenceFileLength, recordSize)

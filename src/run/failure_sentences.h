@@ -25,6 +25,8 @@ struct FailureContext {
   std::optional<std::uint64_t> hubListLoneLfLine;
   // SFMCONF.DAT's length when the run ended, when known.
   std::optional<std::uint64_t> conferenceFileLength;
+  // The failure is a restore's, which moves SFMCONF.DAT and the backups and makes none.
+  bool restoring = false;
 };
 
 // A few sentences for below the last screen: the failure as the sysop knows the files,

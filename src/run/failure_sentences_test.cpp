@@ -5,6 +5,7 @@
 #include "run/failure_sentences.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "conferences/review.h"
 #include "console/scripted_key_source.h"
+#include "file_flags.h"
 #include "run/program.h"
 #include "scenario_data.h"
 #include "temporary_bbs.h"
@@ -30,6 +32,8 @@ struct FailureCase {
   std::vector<std::pair<std::string, std::string>> files;  // "/" makes a directory
   std::vector<std::string> keys;                           // one burst each
   std::vector<std::string> lines;                          // what follows "quillset: "
+  // Files then marked immutable or append-only, which only root may do.
+  std::vector<std::pair<std::string, test::FileMark>> marks = {};
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -48,6 +52,8 @@ TEST_P(SysopSentence, NamesTheFailureAsTheSysopKnowsIt) {
       std::ofstream(root_ / name, std::ios::binary) << bytes;
     }
   }
+  if (!c.marks.empty() && ::geteuid() != 0) GTEST_SKIP() << "marks are a root's to set";
+  for (const auto& [name, mark] : c.marks) ASSERT_TRUE(test::markFile(root_ / name, mark)) << name;
   test::ScriptedKeySource keys;
   for (const std::string& burst : c.keys) keys.type(burst);
   TextScreen screen(1, 1);
@@ -157,6 +163,17 @@ std::vector<FailureCase> failureCases() {
        {"rivulet\r"},
        {"RIVULET, Rivulet and rivulet are one name in different letter case, so the run cannot "
         "tell which is rivulet; neither is touched: rename or remove the one that is not"}},
+      {"ConferenceFileMarkedAppendOnly",
+       {{"RIVULET", rivulet}, {"SFMCONF.DAT", conferenceRecord("Main Board", "MAIN", 10)}},
+       {"RIVULET\r"},
+       {"SFMCONF.DAT cannot be opened for writing (Operation not permitted); it holds 1 record"},
+       {{"SFMCONF.DAT", test::FileMark::appendOnly}}},
+      {"OldWorkCopyMarkedImmutable",
+       {{"RIVULET", rivulet}, {"TOLVANE.ADD", "an old copy"}},
+       {"RIVULET\r"},
+       {"the work copy TOLVANE.ADD cannot be removed or replaced (Operation not permitted); "
+        "SFMCONF.DAT is as it was"},
+       {{"TOLVANE.ADD", test::FileMark::immutable}}},
       {"ConfigurationHubListMissing",
        {{"RIVULET", rivulet}},
        keysThen(declineAllThenConfigure, "LANTERN\r"),
@@ -178,6 +195,32 @@ TEST(SysopSentenceText, NamesTheBackupNeverItsTemporary) {
   EXPECT_EQ(sentencesFor(failure, FailureContext{}),
             std::vector<std::string>{"the backup SFMCONF.TLV cannot be made (No space left on "
                                      "device); SFMCONF.DAT and every backup are as they were"});
+}
+
+// A restore moves SFMCONF.DAT and the backups and makes no backup: what failed is named, and
+// that nothing changed.
+TEST(SysopSentenceText, NamesTheStepOfARestoreThatFailed) {
+  struct {
+    RunFailure failure;
+    std::string sentence;
+  } cases[] = {
+      {RunFailure(failure::deviceIoError,
+                  {.operation = Operation::moving, .file = "SFMCONF.T03", .target = "SFMCONF.DAT"},
+                  "Input/output error"),
+       "SFMCONF.T03 cannot be moved to SFMCONF.DAT (Input/output error); SFMCONF.DAT and every "
+       "backup are as they were"},
+      {RunFailure(failure::diskFull,
+                  {.operation = Operation::writing,
+                   .file = "SFMCONF.DAT",
+                   .temporary = BbsDirectory::temporaryNameFor("SFMCONF.DAT")},
+                  "No space left on device"),
+       "SFMCONF.DAT cannot be replaced (No space left on device); it is as it was"},
+  };
+  FailureContext restoring;
+  restoring.restoring = true;
+  for (const auto& c : cases) {
+    EXPECT_EQ(sentencesFor(c.failure, restoring), std::vector<std::string>{c.sentence});
+  }
 }
 
 // The counter's limit is said in the check's words, so the two never give different numbers.

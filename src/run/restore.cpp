@@ -177,6 +177,7 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
   } catch (const RunFailure& failure) {
     FailureContext context;
     context.command = command;
+    context.restoring = true;
     for (const std::string& sentence : sentencesFor(failure, context)) {
       errors << "quillset: nothing restored: " << sentence << '\n';
     }

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "files/run_lock.h"
 #include "scenario_data.h"
 #include "temporary_bbs.h"
@@ -250,6 +252,30 @@ TEST_F(Restore, TheCommandItGivesCarriesTheDirectory) {
   EXPECT_EQ(errors_.str(),
             "quillset: the restore's report could not be written; 'quillset -C /srv/bbs "
             "--backups' shows what SFMCONF.DAT and its backups hold now\n");
+}
+
+// A backup this user may not read is named as what failed, not as a backup being made.
+TEST_F(Restore, ABackupThatCannotBeReadIsNamed) {
+  lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
+  std::filesystem::permissions(directory_.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(
+      directory_.pathOf("SFMCONF.DAT"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+          std::filesystem::perms::others_read | std::filesystem::perms::others_write);
+  std::filesystem::permissions(directory_.pathOf("SFMCONF.TLV"),
+                               std::filesystem::perms::owner_read);
+  Files before = files();
+  const std::string expected =
+      "quillset: nothing restored: the backup SFMCONF.TLV cannot be read (Permission denied); "
+      "SFMCONF.DAT and every backup are as they were\n";
+  int outcome = test::runAsNobody([&] {
+    int status = restore("");
+    if (errors_.str() != expected) std::cerr << errors_.str();
+    return status == 1 && errors_.str() == expected ? 0 : 1;
+  });
+  if (outcome == -1) GTEST_SKIP() << "needs root, to run as nobody";
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(Restore, RefusedWhileARunHoldsTheLock) {
