@@ -45,6 +45,8 @@ class CnfFile {
   // new one is whole.
   void commit();
   const std::string& name() const { return name_; }
+  // A new file that, once committed, keeps an earlier one as "<hub>.cnf.bak".
+  bool keepsEarlier() const { return replacement_ && replacement_->hasEarlier(); }
 
  private:
   void flush();

@@ -33,6 +33,8 @@ class ReplacementFile {
   const std::string& name() const { return name_; }
   // The earlier file as the directory spells it, which its kept name follows.
   const std::string& earlierName() const { return earlierName_; }
+  // An earlier file is there, which install() keeps.
+  bool hasEarlier() const { return earlier_; }
 
   // Flushes and closes the temporary; keeps the earlier file, if there is one, as `keptAs` (a
   // name of the directory, replacing what is there), renames the temporary over the file and

@@ -73,6 +73,8 @@ struct RunState {
   std::optional<RunSummary::UnfinishedCnf> unfinishedCnf;
   // What a run without a keyboard accepted though a conference has its tag.
   std::vector<TagWarning> tagWarnings;
+  // The new .cnf took an earlier one's place, which is kept beside it.
+  bool earlierCnfKept = false;
   // Why the hub list could not be copied, for telling the sysop why the work copy is missing.
   std::optional<RunFailure> hubListCopy;
 };
@@ -264,6 +266,7 @@ void Run::writeCnf() {
   state_.confLines = searchHubConferences(
       state_.scan, *files.hubList, *files.cnf, files.conferences,
       [this] { return openConferenceFile(directory_, state_.conferenceEntry, false); }, screen_);
+  const bool keepsEarlier = files.cnf->keepsEarlier();
   if (kept) {
     writeKeptLines(*files.cnf, kept->after, header);
     closeCnfFiles(files.cnf, files.conferences, files.hubList);
@@ -271,6 +274,7 @@ void Run::writeCnf() {
     writeCnfTrailer(files.cnf, files.conferences, files.hubList);
   }
   state_.unfinishedCnf.reset();
+  state_.earlierCnfKept = keepsEarlier;
 }
 
 RunSummary Run::summary(RunEnd end) const {
@@ -297,7 +301,10 @@ void Run::summarise(RunEnd end) {
   try {
     if (state_.backupMade)
       lines.backupName = directory_.resolve(backupName).value_or(*lines.backupName);
-    if (state_.cnfName) lines.keptCnfName = directory_.resolve(keptCnfNameFor(*state_.cnfName));
+    // Said only where this run kept it, never for a copy some earlier run left.
+    if (state_.cnfName && state_.earlierCnfKept) {
+      lines.keptCnfName = directory_.resolve(keptCnfNameFor(*state_.cnfName));
+    }
   } catch (const RunFailure&) {
   }
   addSummary(lines, afterScreen_);

@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"RIVULET", rivulet},
                     {"SFMCONF.DAT", test::nameOnlyRecord("General Chat")},
                     {"sfmconf.tlv", "an older backup"},
-                    {"rivulet.cnf.BAK", "kept by the run"}},
+                    {"rivulet.CNF", "the earlier configuration"},
+                    {"rivulet.cnf.BAK", "an older copy"}},
                    "RIVULET\ry50\ry" + cnfKeys,
                    {true, std::nullopt},
                    {"quillset: added 2 conferences from RIVULET as #2-#3",
@@ -359,6 +360,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "it",
                     "quillset: wrote RIVULET.cnf with 3 CONF= lines; the one it replaced is kept "
                     "as rivulet.cnf.BAK"},
+                   false},
+        // A copy some earlier run left is none this run kept.
+        EndingCase{"ALeftoverKeptCnfWithoutAnEarlierCnf",
+                   {{"RIVULET", rivulet},
+                    {"SFMCONF.DAT", test::nameOnlyRecord("General Chat")},
+                    {"RIVULET.cnf.bak", "left by another run"}},
+                   "RIVULET\rnnn" + cnfKeys,
+                   {},
+                   {"quillset: added no conferences from RIVULET; SFMCONF.DAT unchanged",
+                    "quillset: wrote RIVULET.cnf with 1 CONF= line"},
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
