@@ -29,7 +29,7 @@ int show(std::string_view text) {
 }
 
 int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& options,
-        const quillset::BbsDirectory& directory) {
+        const quillset::BbsDirectory& directory, quillset::TextEncoding encoding) {
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
   if (lock.state() == quillset::RunLock::State::takenByAnotherRun ||
       lock.state() == quillset::RunLock::State::refused) {
@@ -52,6 +52,7 @@ int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& op
   const Which which = summaryWanted ? Which::all : Which::causes;
 
   quillset::AfterScreenLines afterScreen;
+  afterScreen.setEncoding(encoding);
   if (summaryWanted) {
     afterScreen.setSignalListener([&frontEnd, belowTheScreen](std::string_view lines) {
       frontEnd->keepForSignal(lines, belowTheScreen);
@@ -75,8 +76,9 @@ int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& op
 int main(int argc, char** argv) {
   if (!quillset::openClosedStandardStreams()) return 1;
   quillset::makeWriteSignalsErrors();
+  const quillset::TextEncoding encoding = quillset::localeTextEncoding();
   const quillset::ParsedCommandLine parsed =
-      quillset::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+      quillset::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), encoding);
   if (!parsed.error.empty()) {
     std::cerr << "quillset: " << parsed.error << '\n' << quillset::usageText << '\n';
     return 2;
@@ -118,5 +120,5 @@ int main(int argc, char** argv) {
                                     std::cout, std::cerr,
                                     [&lastLines](std::string_view lines) { lastLines.set(lines); });
   }
-  return run(commandLine, options, directory);
+  return run(commandLine, options, directory, encoding);
 }

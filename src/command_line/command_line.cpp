@@ -5,6 +5,7 @@
 
 #include "files/bbs_file_names.h"
 #include "text/letter_case.h"
+#include "text/numbers.h"
 #include "text/printable.h"
 
 namespace quillset {
@@ -144,14 +145,14 @@ const Option* findOption(std::string_view name) {
   return nullptr;
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + printable(text) + "'";
-}
+// The most bytes of an argument an error quotes: a line's worth.
+constexpr std::size_t longestQuoted = 60;
 
 // Reads the arguments one by one; the first problem found is the one reported.
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Parser(const std::vector<std::string>& arguments, TextEncoding encoding)
+      : arguments_(arguments), encoding_(encoding) {}
 
   ParsedCommandLine parse() {
     for (next_ = 0; next_ < arguments_.size() && error_.empty();) {
@@ -228,6 +229,17 @@ class Parser {
     if (candidate.size() > 1 && candidate[0] == '-') return std::nullopt;
     ++next_;
     return candidate;
+  }
+
+  // An argument as an error quotes it: escaped, and cut where a whole one would flood the
+  // terminal.
+  std::string quoted(std::string_view text) const {
+    if (text.size() <= longestQuoted) return "'" + printable(text, encoding_) + "'";
+    std::size_t cut = longestQuoted;
+    // Not inside a UTF-8 character, which would leave half of one to be escaped.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return "'" + printable(text.substr(0, cut), encoding_) + "...' (" + withThousands(text.size()) +
+           " bytes)";
   }
 
   void apply(const Option& option, std::string_view spelled,
@@ -440,12 +452,14 @@ class Parser {
   OptionAnswers answers_;
   CommandLine commandLine_;
   std::string error_;
+  TextEncoding encoding_;
 };
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).parse();
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                                   TextEncoding encoding) {
+  return Parser(arguments, encoding).parse();
 }
 
 }  // namespace quillset

@@ -7,6 +7,7 @@
 
 #include "check/report_command.h"
 #include "run/run_options.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -32,7 +33,9 @@ struct ParsedCommandLine {
   std::string error;
 };
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// `encoding`: how the terminal the error goes to takes bytes, for escaping the arguments.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                                   TextEncoding encoding = TextEncoding::utf8);
 
 // The usage that follows every usage error, and the whole --help text.
 extern const std::string_view usageText;

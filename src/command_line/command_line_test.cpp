@@ -331,7 +331,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"HubWithCheck",
                 {"--check", "R", "--hub", "R"},
                 "--hub starts a run; it does not go with --check, --list or --backups"},
-        Refused{"HubWithRestore", {"--restore", "--hub", "R"}, "--restore goes alone"}),
+        Refused{"HubWithRestore", {"--restore", "--hub", "R"}, "--restore goes alone"},
+        Refused{"FormatWithACsiByte",
+                {"--list",
+                 "--format=\x9b"
+                 "7m"},
+                "unknown format '\\x9b7m' (text or tsv)"},
+        Refused{"FormatWithACsiCharacter",
+                {"--list",
+                 "--format=\xc2\x9b"
+                 "7m"},
+                "unknown format '\\xc2\\x9b7m' (text or tsv)"},
+        Refused{"ANameInUtf8AsGiven",
+                {"--list", "--format=caf\xc3\xa9"},
+                "unknown format 'caf\xc3\xa9' (text or tsv)"},
+        Refused{"AHugeArgumentCut",
+                {std::string(100000, 'x')},
+                "unexpected argument '" + std::string(60, 'x') + "...' (100,000 bytes)"},
+        Refused{"ACutNeverSplitsACharacter",
+                {std::string(59, 'x') + "\xc3\xa9" + std::string(10, 'y')},
+                "unexpected argument '" + std::string(59, 'x') + "...' (71 bytes)"}),
+
     [](const auto& info) { return std::string(info.param.name); });
 
 using Accept = OptionAnswers::Accept;
@@ -431,6 +451,12 @@ TEST(Directory, GoesWithEveryMode) {
     EXPECT_EQ(parsed.error, "") << form[2];
     EXPECT_EQ(parsed.commandLine.directory, std::optional<std::string>("d")) << form[2];
   }
+}
+
+// One byte a character, the C1 bytes are escaped even inside what would be UTF-8.
+TEST(RefusedForms, EscapeTheC1BytesForAnEightBitTerminal) {
+  EXPECT_EQ(parseCommandLine({"--list", "--format=\xc3\x9b"}, TextEncoding::eightBit).error,
+            "unknown format '\xc3\\x9b' (text or tsv)");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::string_view prefix = "quillset: ";
 }  // namespace
 
 void AfterScreenLines::add(const std::string& text, Kind kind) {
-  lines_.push_back({std::string(prefix) + printable(text), kind});
+  lines_.push_back({std::string(prefix) + printable(text, encoding_), kind});
 }
 
 bool AfterScreenLines::isOf(const Line& line, Which which) {
@@ -66,7 +66,7 @@ void AfterScreenLines::prepareForSignal(const std::vector<std::string>& texts) {
   std::string bytes;
   for (const std::string& text : texts) {
     bytes += prefix;
-    bytes += printable(text);
+    bytes += printable(text, encoding_);
     bytes += '\n';
   }
   if (bytes == preparedForSignal_) return;

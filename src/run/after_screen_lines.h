@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -26,6 +27,8 @@ class AfterScreenLines {
   // The lines a place receives.
   enum class Which { causes, summaries, all };
 
+  // How the terminal the lines go to takes bytes (UTF-8 unless set), for escaping them.
+  void setEncoding(TextEncoding encoding) { encoding_ = encoding; }
   // `text` is what follows "quillset: "; control bytes in it are shown as escapes.
   void add(const std::string& text, Kind kind = Kind::cause);
   bool empty() const { return lines_.empty(); }
@@ -59,6 +62,7 @@ class AfterScreenLines {
   std::vector<Line> lines_;
   std::function<void(std::string_view)> signalListener_;
   std::string preparedForSignal_;
+  TextEncoding encoding_ = TextEncoding::utf8;
 };
 
 }  // namespace quillset

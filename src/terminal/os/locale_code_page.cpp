@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "text/letter_case.h"
 
 namespace quillset {
 
@@ -21,21 +22,34 @@ std::string codesetFromName(const char* name) {
   return std::string(locale.substr(0, locale.find('@')));
 }
 
-}  // namespace
-
-bool localeUsesCp437() {
-  // The locale is looked at without changing the process's own, which the core relies on.
+// The locale's codeset, looked at without changing the process's own locale, which the core
+// relies on; empty when nothing names one.
+std::string localeCodeset() {
   if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", nullptr)) {
-    bool cp437 = isCp437Codeset(::nl_langinfo_l(CODESET, locale));
+    std::string codeset = ::nl_langinfo_l(CODESET, locale);
     ::freelocale(locale);
-    return cp437;
+    return codeset;
   }
   // Not installed: the name still says what the terminal was set up for.
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return isCp437Codeset(codesetFromName(value));
+    if (value != nullptr && *value != '\0') return codesetFromName(value);
   }
-  return false;
+  return {};
+}
+
+}  // namespace
+
+bool localeUsesCp437() {
+  return isCp437Codeset(localeCodeset());
+}
+
+TextEncoding localeTextEncoding() {
+  std::string name;
+  for (char c : localeCodeset()) {
+    if (c != '-' && c != '_') name += upperCased(c);
+  }
+  return name == "UTF8" ? TextEncoding::utf8 : TextEncoding::eightBit;
 }
 
 }  // namespace quillset
