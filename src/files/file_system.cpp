@@ -449,8 +449,11 @@ StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) c
   FileHandle source = openForReading(from);
   std::string target = resolve(to).value_or(std::string(to));
 
+  // The copy replaces the name: a link there is replaced, never followed, and only a file
+  // there has an owner and mode to keep.
   struct stat targetStatus {};
-  bool targetExists = ::stat(pathOf(target).c_str(), &targetStatus) == 0;
+  bool targetExists = ::lstat(pathOf(target).c_str(), &targetStatus) == 0;
+  bool replacesAFile = targetExists && S_ISREG(targetStatus.st_mode);
   if (targetExists && S_ISDIR(targetStatus.st_mode)) {
     throw RunFailure(failure::pathFileAccessError, place, "target is a directory",
                      Condition::targetIsDirectory);
@@ -470,7 +473,7 @@ StagedCopy BbsDirectory::stageCopy(std::string_view from, std::string_view to) c
     if (got == 0) break;
     temporary.writeAll(block.data(), got);
   }
-  restrictPermissions(temporary, source, targetExists ? &targetStatus : nullptr, place);
+  restrictPermissions(temporary, source, replacesAFile ? &targetStatus : nullptr, place);
   temporary.sync();
   temporary.close();
   return staged;

@@ -94,21 +94,26 @@ ReplacementFile ReplacementFile::begin(const BbsDirectory& directory, std::strin
   int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                           earlierFile ? 0600 : 0666);
   if (descriptor < 0) raiseFileFailure(errno, {Operation::opening, entry});
-  // Its failures name the file it stands in for.
+  // Its failures name the file it stands in for. From here the replacement owns the temporary
+  // and removes it on any failure.
   FileHandle file(descriptor, BbsDirectory::temporaryNameFor(entry));
-  if (earlierFile) {
-    // A root run must not turn the sysop's file into root's; where the owner cannot be given,
-    // the mode still can, and where neither can the temporary stays private.
-    (void)::fchown(descriptor, earlier.st_uid, earlier.st_gid);
-    (void)::fchmod(descriptor, earlier.st_mode & 07777);
-  }
   // An earlier file spelled otherwise than the program spells the name moves to its kept
   // name, and the new one takes the program's spelling, as a file made afresh would.
   bool respelled = earlierFile && entry != name && target == directory.pathOf(entry);
   std::string newName = respelled ? std::string(name) : entry;
-  if (respelled) target = directory.pathOf(newName);
-  return ReplacementFile(directory, newName, entry, target, temporary, std::move(file),
-                         earlierFile);
+  ReplacementFile replacement(directory, newName, entry,
+                              respelled ? directory.pathOf(newName) : target, temporary,
+                              std::move(file), earlierFile);
+  if (earlierFile) {
+    // A root run must not turn the sysop's file into root's; where the owner cannot be given,
+    // the mode still can, and where neither can the temporary stays private.
+    (void)::fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    if (::fchmod(descriptor, earlier.st_mode & 07777) != 0 && errno != EPERM && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
+      raiseFileFailure(errno, {Operation::writing, entry});
+    }
+  }
+  return replacement;
 }
 
 void ReplacementFile::install(std::string_view keptAs) {
