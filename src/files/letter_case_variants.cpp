@@ -15,9 +15,14 @@ std::optional<LetterCaseVariants> findLetterCaseVariants(const BbsDirectory& dir
   return std::nullopt;
 }
 
-std::vector<std::string> importFileNames(std::string_view hubName) {
+std::vector<std::string> conferenceStateNames() {
   std::vector<std::string> names = {std::string(conferenceFileName)};
   for (std::string_view backup : everyBackupName) names.emplace_back(backup);
+  return names;
+}
+
+std::vector<std::string> importFileNames(std::string_view hubName) {
+  std::vector<std::string> names = conferenceStateNames();
   names.emplace_back(hubName);
   return names;
 }

@@ -25,7 +25,10 @@ struct LetterCaseVariants {
 std::optional<LetterCaseVariants> findLetterCaseVariants(const BbsDirectory& directory,
                                                          std::span<const std::string> names);
 
-// The names an import works on: SFMCONF.DAT, its backups and the hub list it copies.
+// The names that hold a state of the conferences: SFMCONF.DAT and its backups, which a restore
+// works on.
+std::vector<std::string> conferenceStateNames();
+// The names an import works on: those and the hub list it copies.
 std::vector<std::string> importFileNames(std::string_view hubName);
 // The names the configuration works on: the hub list read again and its .cnf.
 std::vector<std::string> configurationFileNames(std::string_view cnfHubName);

@@ -11,6 +11,7 @@
 #include "failure/run_failure.h"
 #include "files/backup_generations.h"
 #include "files/bbs_file_names.h"
+#include "files/letter_case_variants.h"
 #include "files/run_lock.h"
 #include "run/failure_sentences.h"
 #include "text/counts.h"
@@ -102,6 +103,14 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
             std::ostream& out) {
   refuseAnUnsafeConferenceFile(directory);
   std::optional<std::string> current = directory.resolve(conferenceFileName);
+  // Which of two spellings the BBS takes for its file is not the restore's to guess, any more
+  // than the run's: a restore through one would leave the other looking like the current state.
+  if (std::optional<LetterCaseVariants> variants =
+          findLetterCaseVariants(directory, conferenceStateNames())) {
+    throw Refusal{spellingsText(*variants) +
+                  " are one name in different letter case, so the restore cannot tell which is " +
+                  variants->name + "; neither is touched: rename or remove the one that is not"};
+  }
   const std::string source =
       requested.empty() ? newestDifferent(directory, current.has_value()) : std::string(requested);
   std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(source);

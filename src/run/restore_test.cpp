@@ -206,6 +206,28 @@ const RestoreCase restoreCases[] = {
      1,
      {},
      "SFMCONF.DAT has 1 other hard link(s), which a restore would leave with the current state"},
+    {"LetterCaseTwinsOfTheConferenceFile",
+     {{"SFMCONF.DAT", C}, {"sfmconf.dat", A}, {"SFMCONF.TLV", B}},
+     "",
+     1,
+     {},
+     "SFMCONF.DAT and sfmconf.dat are one name in different letter case, so the restore cannot "
+     "tell which is SFMCONF.DAT; neither is touched: rename or remove the one that is not"},
+    // Not "nothing to restore" for want of looking at the other spelling.
+    {"LetterCaseTwinsOfABackup",
+     {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", B}, {"sfmconf.tlv", A}},
+     "",
+     1,
+     {},
+     "SFMCONF.TLV and sfmconf.tlv are one name in different letter case, so the restore cannot "
+     "tell which is SFMCONF.TLV; neither is touched: rename or remove the one that is not"},
+    {"LetterCaseTwinsOfAnOlderBackupWhenAnotherIsNamed",
+     {{"SFMCONF.DAT", C}, {"SFMCONF.TLV", B}, {"SFMCONF.T02", A}, {"Sfmconf.T02", B}},
+     "SFMCONF.TLV",
+     1,
+     {},
+     "SFMCONF.T02 and Sfmconf.T02 are one name in different letter case, so the restore cannot "
+     "tell which is SFMCONF.T02; neither is touched: rename or remove the one that is not"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Restore, ::testing::ValuesIn(restoreCases),
