@@ -79,6 +79,11 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   // Every line of the summary, those after a failure included, and the causes apart.
   bool written = lines.writeTo(out, AfterScreenLines::Which::summaries);
   lines.writeTo(errors, AfterScreenLines::Which::causes);
+  if (!written) {
+    // What the run did stays done; a cron log must not show an exit status and nothing else.
+    errors << "quillset: the summary could not be written; '" << options.command
+           << " --backups' shows what SFMCONF.DAT and its backups hold now\n";
+  }
   // Only a failure leaves a cause: the run ended as the error screen would.
   if (lines.holds(AfterScreenLines::Which::causes) || !written) return 1;
   return 0;

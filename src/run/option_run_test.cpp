@@ -76,5 +76,28 @@ TEST(OptionRunSummary, AcceptingNothingSpendsNoGeneration) {
             "quillset: no .cnf written: the configuration was declined\n");
 }
 
+// A run without a keyboard whose standard output is gone (a full disk under a cron log, a closed
+// pipe) has still done its work: the exit status says something failed, and standard error says
+// what, with the command that shows where the states are.
+TEST(OptionRun, ASummaryThatCannotBeWrittenIsNamedOnStandardError) {
+  test::TemporaryBbs directory;
+  directory.write("HUB", "HUB\r\nHub tag\r\n1,Alpha,1,ALPHA\r\n");
+  RunOptions options;
+  options.command = "quillset -C /srv/bbs";
+  OptionAnswers answers;
+  answers.hubName = "HUB";
+  answers.accept = OptionAnswers::Accept::all;
+  options.answers = answers;
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream errors;
+
+  EXPECT_EQ(runWithOptions(BbsDirectory(directory.path()), Settings(), options, out, errors), 1);
+  EXPECT_EQ(errors.str(),
+            "quillset: the summary could not be written; 'quillset -C /srv/bbs --backups' shows "
+            "what SFMCONF.DAT and its backups hold now\n");
+  EXPECT_EQ(directory.read("SFMCONF.DAT").value().size(), 128u);
+}
+
 }  // namespace
 }  // namespace quillset
