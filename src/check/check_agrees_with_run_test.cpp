@@ -339,14 +339,14 @@ const DirectoryCase directoryCases[] = {
        linkToADirectory(d, "HUB.cnf.bak");
      },
      0, false},
-    // A .cnf that is a link is kept by a copy, which follows a link at the kept name.
+    // A .cnf that is a link is kept by a copy, which replaces a link at the kept name too.
     {"kept cnf a link to a directory and the cnf a link to a file",
      [](const test::TemporaryBbs& d, const std::string&) {
        d.write("earlier.cnf", "EARLIER\r\n");
        fs::create_symlink("earlier.cnf", in(d, "HUB.cnf"));
        linkToADirectory(d, "HUB.cnf.bak");
      },
-     0, true},
+     0, false},
     {"kept cnf a directory and no cnf to keep",
      [](const test::TemporaryBbs& d, const std::string&) {
        fs::create_directory(in(d, "HUB.cnf.bak"));

@@ -135,13 +135,13 @@ void cnfSteps(const BbsDirectory& directory, const std::string& hubName, Obstacl
       return;
     }
     std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(*earlier);
-    // A .cnf that is a link is kept by a copy, which goes where a link at the kept name leads.
-    const bool throughLink = facts && !facts->linkTarget.empty();
-    if (throughLink) obstacles.unreadable(*earlier, " to keep it as " + keptCnfNameFor(*earlier));
+    // A .cnf that is a link is kept by a copy.
+    if (facts && !facts->linkTarget.empty()) {
+      obstacles.unreadable(*earlier, " to keep it as " + keptCnfNameFor(*earlier));
+    }
     const std::string kept = keptCnfNameFor(*earlier);
-    // Else a link at the kept name is only a name, replaced like any file.
-    if (throughLink ? directory.kindOf(kept) == Kind::directory
-                    : directory.isDirectoryEntry(kept)) {
+    // A link at the kept name is only a name, replaced like any file, by the copy too.
+    if (directory.isDirectoryEntry(kept)) {
       obstacles.add(directory.resolve(kept).value_or(kept) +
                     " is a directory, which the run cannot replace");
     }
