@@ -314,6 +314,9 @@ void matchConferences(HubListReading& reading, const ConferenceFileState& state,
     return;
   }
   CarriedConferences carried;
+  std::vector<std::pair<std::string, std::string>> namesAndTags;
+  for (const CheckedEntry& entry : entries) namesAndTags.emplace_back(entry.name, entry.tag);
+  carried.keepOnlyNear(namesAndTags);
   if (file != nullptr) findInRecords(entries, *file, carried);
   markSameStoredNames(entries);
   markSeveralConfLines(entries);

@@ -26,6 +26,11 @@ bool alikeApartFromCaseAndBlanks(std::string_view a, std::string_view b) {
   return sameIgnoringCase(withoutTrailingBlanks(a), withoutTrailingBlanks(b));
 }
 
+// What two texts alike apart from letter case and trailing blanks have in common.
+std::string likeness(std::string_view text) {
+  return upperCased(withoutTrailingBlanks(text));
+}
+
 }  // namespace
 
 std::string_view storedTag(std::string_view tag) {
@@ -43,10 +48,25 @@ void CarriedConferences::keep(std::int32_t number, std::string_view name, std::s
   std::copy_n(tag.begin(), kept.tagLength, kept.tag.begin());
 }
 
+void CarriedConferences::keepOnlyNear(
+    const std::vector<std::pair<std::string, std::string>>& namesAndTags) {
+  filtered_ = true;
+  // An empty name or tag carries nothing and is like nothing, so it keeps no record.
+  for (const auto& [name, tag] : namesAndTags) {
+    if (std::string near = likeness(storedName(name)); !near.empty()) nearNames_.insert(near);
+    if (std::string near = likeness(storedTag(tag)); !near.empty()) nearTags_.insert(near);
+  }
+}
+
 void CarriedConferences::addRecord(const ConferenceRecord& record) {
-  keep(static_cast<std::int32_t>(conferences_.size() + 1),
-       storedText(record, nameLengthAt, nameCapacity), storedText(record, tagLengthAt, tagCapacity),
-       true);
+  const std::int32_t number = ++recordsSeen_;
+  const std::string_view name = storedText(record, nameLengthAt, nameCapacity);
+  const std::string_view tag = storedText(record, tagLengthAt, tagCapacity);
+  // Carrying, a near name and a like tag all need the likeness of the name or of the tag.
+  if (filtered_ && !nearNames_.contains(likeness(name)) && !nearTags_.contains(likeness(tag))) {
+    return;
+  }
+  keep(number, name, tag, true);
 }
 
 void CarriedConferences::addAccepted(std::string_view name, std::string_view tag,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "conferences/conference_file.h"
@@ -28,6 +29,11 @@ struct StoredConference {
 // the entry's tag, since a local tag may match by chance.
 class CarriedConferences {
  public:
+  // For a caller that knows the entries before it reads the records (the check): only the
+  // records that could carry one or come close to one are kept, so the memory follows the
+  // matches, not the size of the file. Given before the first record.
+  void keepOnlyNear(const std::vector<std::pair<std::string, std::string>>& namesAndTags);
+
   // The next record of the file as found, numbered from 1 in the order given.
   void addRecord(const ConferenceRecord& record);
   // An entry accepted in the run as conference `number`.
@@ -61,6 +67,11 @@ class CarriedConferences {
   void keep(std::int32_t number, std::string_view name, std::string_view tag, bool found);
 
   std::vector<Kept> conferences_;
+  std::int32_t recordsSeen_ = 0;
+  // With keepOnlyNear: the entries' stored names and tags, trailing blanks off, in capitals.
+  bool filtered_ = false;
+  std::unordered_set<std::string> nearNames_;
+  std::unordered_set<std::string> nearTags_;
 };
 
 // The tag as a record built from it stores it: its first 15 bytes.

@@ -118,5 +118,31 @@ TEST(CarriedConferences, NamesTheNearNamesAndTheSameTagsThatDoNotCarry) {
   EXPECT_EQ(numbers(carried.taggedAlike("Other", "  ")), std::vector<std::int32_t>{});
 }
 
+// The check knows its entries first and keeps only the records near them: every answer and
+// every number stays what keeping them all gives.
+TEST(CarriedConferences, KeepingOnlyTheNearRecordsChangesNoAnswer) {
+  const std::vector<ConferenceRecord> records = {
+      named("Main Board", "MAIN"), named("Music", "TUNES"),
+      named("MUSIC  ", "SONGS"),   named("Tolvane General", "tvgeneral "),
+      named("Games", ""),          named("Music Lovers", "MUSIC"),
+      named("Blank Tag", "   "),   named("Tolvane Chat", "CHAT")};
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"Music", "MUSIC"}, {"Tolvane Chat", "TVGENERAL"}, {"Nothing Like It", ""}, {"", "   "}};
+  CarriedConferences all;
+  CarriedConferences near;
+  near.keepOnlyNear(entries);
+  for (const ConferenceRecord& record : records) {
+    all.addRecord(record);
+    near.addRecord(record);
+  }
+  for (const auto& [name, tag] : entries) {
+    EXPECT_EQ(near.carrying(name), all.carrying(name)) << name;
+    EXPECT_EQ(near.nearlyNamed(name), all.nearlyNamed(name)) << name;
+    EXPECT_EQ(near.taggedAlike(name, tag), all.taggedAlike(name, tag)) << name;
+  }
+  EXPECT_EQ(near.carrying("Music"), std::vector<std::int32_t>{2});
+  EXPECT_EQ(numbers(near.taggedAlike("Tolvane Chat", "TVGENERAL")), std::vector<std::int32_t>{4});
+}
+
 }  // namespace
 }  // namespace quillset
