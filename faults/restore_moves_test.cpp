@@ -6,11 +6,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,39 @@ INSTANTIATE_TEST_SUITE_P(EachGeneration, RestoreOf, ::testing::ValuesIn(generati
                            std::string name = info.param;
                            return name.substr(name.size() - 3);
                          });
+
+}  // namespace
+}  // namespace quillset::test
+
+namespace quillset::test {
+namespace {
+
+// Where the file system cannot swap two names (the kernel answers EINVAL), the restore copies
+// instead: the state asked for becomes SFMCONF.DAT, the current one the newest backup, no two
+// backups are left equal, and for want of a free name at most the oldest state goes.
+TEST_P(RestoreOf, WithoutSwapsCopiesAndKeepsTheStates) {
+  lay();
+  auto environment = faultEnvironment(directory_.path(), "rename", 1, log_, {}, EINVAL);
+  ChildResult result = restore(environment);
+  ASSERT_NE(takeLog(log_).find("injected rename 1"), std::string::npos) << "no swap was tried";
+  ASSERT_TRUE(result.exited && result.code == 0) << result.errors;
+  Files files = filesOf(directory_);
+  EXPECT_EQ(files["SFMCONF.DAT"], before_.at(GetParam())) << describeDirectory(directory_);
+  EXPECT_EQ(files["SFMCONF.TLV"], before_.at("SFMCONF.DAT")) << describeDirectory(directory_);
+  std::set<std::string> backups;
+  std::size_t count = 0;
+  for (const char* name : generations) {
+    if (files.count(name)) {
+      backups.insert(files[name]);
+      ++count;
+    }
+  }
+  EXPECT_EQ(backups.size(), count) << "two backups hold the same bytes\n"
+                                   << describeDirectory(directory_);
+  std::vector<std::string> lost = lostStates(before_, directory_);
+  EXPECT_LE(lost.size(), 1u) << describeDirectory(directory_);
+  for (const auto& [name, bytes] : files) EXPECT_FALSE(isTemporary(name)) << name;
+}
 
 }  // namespace
 }  // namespace quillset::test

@@ -329,8 +329,12 @@ PutBack putBackByCopies(const BbsDirectory& directory, const std::string& curren
     copy.sync();
   }
   copy.close();
-  // The source's state is SFMCONF.DAT's now; its own name would only be a repeat.
-  if (!rotation.keptAt.empty()) ::unlink(directory.pathOf(rotation.keptAt).c_str());
+  // The source's state is SFMCONF.DAT's now; its own name would only be a repeat, and the gap
+  // it leaves closes.
+  if (!rotation.keptAt.empty() && ::unlink(directory.pathOf(rotation.keptAt).c_str()) == 0) {
+    restoreGenerationOrder(directory, current, generations.front(), generations.subspan(1));
+    directory.syncEntries(moving(source, current));
+  }
   return result;
 }
 
