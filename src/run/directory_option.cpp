@@ -48,4 +48,9 @@ std::string commandToType(const std::optional<std::string>& directory) {
   return "quillset -C " + shellQuoted(given);
 }
 
+std::string optionToType(std::string_view option, std::string_view value) {
+  if (value.starts_with('-')) return std::string(option) + "=" + shellQuoted(value);
+  return std::string(option) + " " + shellQuoted(value);
+}
+
 }  // namespace quillset

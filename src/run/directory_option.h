@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillset {
 
@@ -13,5 +14,10 @@ std::optional<std::string> directoryProblem(const std::string& directory);
 // the refresh of a .cnf): with the same -C DIR it was given, quoted for a shell where DIR
 // needs it, so the command acts on the same BBS wherever it is typed.
 std::string commandToType(const std::optional<std::string>& directory);
+
+// An option and its value as the sysop types them in such a command ("--check RIVULET",
+// "--hub 'MY HUB'"): the value one word for a shell, and joined by "=" where it begins with a
+// dash, which would otherwise be read as an option.
+std::string optionToType(std::string_view option, std::string_view value);
 
 }  // namespace quillset

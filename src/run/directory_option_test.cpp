@@ -26,6 +26,19 @@ TEST(CommandToType, CarriesTheDirectoryAsAShellReadsIt) {
   }
 }
 
+// A hub name in a printed command is one word however it is spelt, or the command names another
+// list, or none.
+TEST(OptionToType, GivesTheValueAsOneWord) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"RIVULET", "--check RIVULET"}, {"MY HUB", "--check 'MY HUB'"},
+      {"it's", "--check 'it'\\''s'"}, {"", "--check ''"},
+      {"-X", "--check=-X"},           {"*", "--check '*'"},
+  };
+  for (const auto& [hub, typed] : cases) {
+    EXPECT_EQ(optionToType("--check", hub), typed) << hub;
+  }
+}
+
 TEST(DirectoryOption, NamesADirectoryThatIsNone) {
   test::TemporaryBbs dir;
   dir.write("FILE", "x");

@@ -7,6 +7,7 @@
 #include "conferences/hub_list_bytes.h"
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
+#include "run/directory_option.h"
 #include "text/counts.h"
 #include "text/letter_case.h"
 
@@ -319,8 +320,8 @@ std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureCo
                     loneLfLineText(*context.hubListLoneLfLine));
   }
   if (sentence.hubList) {
-    lines.push_back("run '" + context.command + " --check " + hubNameOf(failure, context) +
-                    "' for the details");
+    lines.push_back("run '" + context.command + " " +
+                    optionToType("--check", hubNameOf(failure, context)) + "' for the details");
   }
   return lines;
 }

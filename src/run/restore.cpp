@@ -13,6 +13,7 @@
 #include "files/bbs_file_names.h"
 #include "files/letter_case_variants.h"
 #include "files/run_lock.h"
+#include "run/directory_option.h"
 #include "run/failure_sentences.h"
 #include "text/counts.h"
 #include "text/letter_case.h"
@@ -91,7 +92,7 @@ void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command, 
           list, [&] { return openConferenceFile(directory, conferenceFileName, false); });
       if (searched == confLinesOf(bytes)) continue;
       out << printable(entry) << ": its CONF= lines are not those of the restored SFMCONF.DAT; '"
-          << command << " --hub " << printable(hub)
+          << command << " " << optionToType("--hub", printable(hub))
           << " --accept none --configure keep' writes them afresh\n";
     } catch (const RunFailure&) {
       // Unreadable, or a list the search would fail on: passed over.
