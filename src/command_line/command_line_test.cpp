@@ -461,3 +461,23 @@ TEST(RefusedForms, EscapeTheC1BytesForAnEightBitTerminal) {
 
 }  // namespace
 }  // namespace quillset
+
+namespace quillset {
+namespace {
+
+// The program needs a terminal of 80 columns, so its help must not wrap in one.
+TEST(HelpText, EveryLineFitsEightyColumns) {
+  std::size_t start = 0;
+  int lineNumber = 1;
+  while (start < helpText.size()) {
+    std::size_t end = helpText.find('\n', start);
+    if (end == std::string_view::npos) end = helpText.size();
+    EXPECT_LE(end - start, 80u) << "line " << lineNumber << ": "
+                                << helpText.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+  }
+}
+
+}  // namespace
+}  // namespace quillset
