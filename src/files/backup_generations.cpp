@@ -351,9 +351,13 @@ PutBack putGenerationBack(const BbsDirectory& directory, std::string_view curren
   // of the source or of a newer one is not kept; the names go, never anything they point to.
   std::vector<std::string> slots;
   std::map<std::string, std::size_t> generationOf;
+  std::optional<std::string> leftInPlace;
   for (std::string_view name : generations) {
     std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(name);
-    if (facts && facts->linkTarget.empty() && !facts->regularFile) break;
+    if (facts && facts->linkTarget.empty() && !facts->regularFile) {
+      leftInPlace = facts->entry;
+      break;
+    }
     slots.push_back(facts ? facts->entry : std::string(name));
     if (facts) generationOf[facts->entry] = slots.size() - 1;
   }
@@ -376,6 +380,7 @@ PutBack putGenerationBack(const BbsDirectory& directory, std::string_view curren
   }
 
   PutBack result;
+  result.leftInPlace = leftInPlace;
   std::optional<FileHandle> held;
   if (currentEntry) {
     result.hadCurrent = true;

@@ -57,6 +57,9 @@ struct PutBack {
   // generation, at its end.
   std::uint64_t appendedMeanwhile = 0;
   bool olderMovedUp = false;  // a generation moved to an older name
+  // The first backup name that holds something other than a file or a link, left where it is
+  // with the older names past it.
+  std::optional<std::string> leftInPlace;
 };
 
 // Makes the generation `source` (one of `generations`, newest first) the file `current` and

@@ -147,6 +147,10 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
              " another program appended to it meanwhile";
     }
     if (putBack.olderMovedUp) was += "; the older backups moved up one";
+    if (putBack.leftInPlace) {
+      was += "; " + printable(*putBack.leftInPlace) +
+             " is not a file: left where it is, and the older backups stop below it";
+    }
   } else {
     was = "there was no SFMCONF.DAT";
   }

@@ -144,7 +144,8 @@ const RestoreCase restoreCases[] = {
      "SFMCONF.TLV",
      0,
      {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", C}, {"SFMCONF.T01", "/"}, {"SFMCONF.T02", A}},
-     "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (was 3 records, now kept as SFMCONF.TLV)"},
+     "SFMCONF.DAT: 2 records restored from SFMCONF.TLV (was 3 records, now kept as SFMCONF.TLV; "
+     "SFMCONF.T01 is not a file: left where it is, and the older backups stop below it)"},
     {"NamedAndAlreadyTheSame",
      {{"SFMCONF.DAT", B}, {"SFMCONF.TLV", B}},
      "SFMCONF.TLV",
