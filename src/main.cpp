@@ -29,7 +29,7 @@ int show(std::string_view text) {
 }
 
 int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& options,
-        const quillset::BbsDirectory& directory, quillset::TextEncoding encoding) {
+        const quillset::BbsDirectory& directory, const quillset::TerminalText& terminalText) {
   quillset::RunLock lock = quillset::RunLock::take(directory.path(), std::cerr);
   if (lock.state() == quillset::RunLock::State::takenByAnotherRun ||
       lock.state() == quillset::RunLock::State::refused) {
@@ -52,7 +52,7 @@ int run(const quillset::CommandLine& commandLine, const quillset::RunOptions& op
   const Which which = summaryWanted ? Which::all : Which::causes;
 
   quillset::AfterScreenLines afterScreen;
-  afterScreen.setEncoding(encoding);
+  afterScreen.setTerminalText(terminalText);
   if (summaryWanted) {
     afterScreen.setSignalListener([&frontEnd, belowTheScreen](std::string_view lines) {
       frontEnd->keepForSignal(lines, belowTheScreen);
@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   if (!quillset::openClosedStandardStreams()) return 1;
   quillset::makeWriteSignalsErrors();
   const quillset::TextEncoding encoding = quillset::localeTextEncoding();
+  const quillset::GlyphMode glyphs =
+      quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
+  const quillset::TerminalText terminalText{encoding, glyphs};
   const quillset::ParsedCommandLine parsed =
       quillset::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), encoding);
   if (!parsed.error.empty()) {
@@ -99,9 +102,7 @@ int main(int argc, char** argv) {
       return show("quillset 1.0\n");
     case Action::report: {
       // The reports write nothing, so they take no lock.
-      quillset::GlyphMode mode =
-          quillset::localeUsesCp437() ? quillset::GlyphMode::cp437 : quillset::GlyphMode::utf8;
-      return quillset::runReport(commandLine.report, directory, mode, std::cout, std::cerr);
+      return quillset::runReport(commandLine.report, directory, glyphs, std::cout, std::cerr);
     }
     case Action::restore:
       return quillset::restoreConferenceFile(directory, commandLine.restoreName, std::cout,
@@ -120,5 +121,5 @@ int main(int argc, char** argv) {
                                     std::cout, std::cerr,
                                     [&lastLines](std::string_view lines) { lastLines.set(lines); });
   }
-  return run(commandLine, options, directory, encoding);
+  return run(commandLine, options, directory, terminalText);
 }

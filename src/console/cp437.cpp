@@ -114,6 +114,13 @@ std::string_view glyphBytes(std::uint8_t character, GlyphMode mode) {
   return {e.bytes, e.length};
 }
 
+std::string shownText(std::string_view bytes, GlyphMode mode) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (char byte : bytes) shown += glyphBytes(static_cast<std::uint8_t>(byte), mode);
+  return shown;
+}
+
 std::string_view textBytes(std::uint8_t character, GlyphMode mode) {
   if (mode == GlyphMode::cp437 && character == eightBitCsi) return "c";
   return glyphBytes(character, mode);

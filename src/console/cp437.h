@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillset {
@@ -14,6 +15,10 @@ enum class GlyphMode { utf8, cp437 };
 // control range has its own glyphs, in code page 437 mode it shows a stand-in, and ¢ (0x9B)
 // comes through the Linux console's switch to UTF-8 and back.
 std::string_view glyphBytes(std::uint8_t character, GlyphMode mode);
+
+// File bytes as the screen shows them: every byte its glyph, so no byte of a file reaches the
+// terminal as a control byte (and none as a tab or a line end in a table).
+std::string shownText(std::string_view bytes, GlyphMode mode);
 
 // The same for text written out rather than shown: no switch of character sets, so code
 // page 437's ¢ (0x9B, a control to some terminals) is the stand-in "c".

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "console/below_the_screen.h"
-#include "text/printable.h"
 
 namespace quillset {
 
@@ -15,7 +14,11 @@ constexpr std::string_view prefix = "quillset: ";
 }  // namespace
 
 void AfterScreenLines::add(const std::string& text, Kind kind) {
-  lines_.push_back({std::string(prefix) + printable(text, encoding_), kind});
+  addShown(text_.outside(text), kind);
+}
+
+void AfterScreenLines::addShown(std::string text, Kind kind) {
+  lines_.push_back({std::string(prefix) + text, kind});
 }
 
 bool AfterScreenLines::isOf(const Line& line, Which which) {
@@ -66,7 +69,7 @@ void AfterScreenLines::prepareForSignal(const std::vector<std::string>& texts) {
   std::string bytes;
   for (const std::string& text : texts) {
     bytes += prefix;
-    bytes += printable(text, encoding_);
+    bytes += text;
     bytes += '\n';
   }
   if (bytes == preparedForSignal_) return;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal_text.h"
 #include "console/text_screen.h"
-#include "text/printable.h"
 
 namespace quillset {
 
@@ -27,10 +27,14 @@ class AfterScreenLines {
   // The lines a place receives.
   enum class Which { causes, summaries, all };
 
-  // How the terminal the lines go to takes bytes (UTF-8 unless set), for escaping them.
-  void setEncoding(TextEncoding encoding) { encoding_ = encoding; }
+  // How the terminal the lines go to shows text (UTF-8 unless set).
+  void setTerminalText(TerminalText text) { text_ = text; }
+  const TerminalText& terminalText() const { return text_; }
   // `text` is what follows "quillset: "; control bytes in it are shown as escapes.
   void add(const std::string& text, Kind kind = Kind::cause);
+  // The same for a line whose maker has shown each piece of it through terminalText(), as a
+  // line that holds names from the BBS's files must be.
+  void addShown(std::string text, Kind kind);
   bool empty() const { return lines_.empty(); }
   bool holds(Which which) const;
   // Every line as written, "quillset: " + text, in the order added.
@@ -49,6 +53,7 @@ class AfterScreenLines {
   // time they change; empty bytes once the run has ended and its own lines are to be written.
   void setSignalListener(std::function<void(std::string_view)> listener);
   bool wantsSignalLines() const { return static_cast<bool>(signalListener_); }
+  // Each text shown through terminalText().
   void prepareForSignal(const std::vector<std::string>& texts);
   void endOfSignalLines();
 
@@ -62,7 +67,7 @@ class AfterScreenLines {
   std::vector<Line> lines_;
   std::function<void(std::string_view)> signalListener_;
   std::string preparedForSignal_;
-  TextEncoding encoding_ = TextEncoding::utf8;
+  TerminalText text_;
 };
 
 }  // namespace quillset

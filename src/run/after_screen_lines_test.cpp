@@ -62,8 +62,13 @@ TEST(AfterScreenLines, KeepsTheSignalsLinesReadyAndSaysSoOnlyOnAChange) {
   std::vector<std::string> heard;
   lines.setSignalListener([&heard](std::string_view bytes) { heard.emplace_back(bytes); });
   EXPECT_TRUE(lines.wantsSignalLines());
-  lines.prepareForSignal({"added 1 conference from RIV\x1b[2J as #6 before the signal", "kept"});
-  lines.prepareForSignal({"added 1 conference from RIV\x1b[2J as #6 before the signal", "kept"});
+  // Shown by their maker, as the summary's lines are: taken as they are.
+  const std::vector<std::string> shown = {"added 1 conference from " +
+                                              lines.terminalText().outside("RIV\x1b[2J") +
+                                              " as #6 before the signal",
+                                          "kept"};
+  lines.prepareForSignal(shown);
+  lines.prepareForSignal(shown);
   lines.endOfSignalLines();
   EXPECT_EQ(heard, (std::vector<std::string>{
                        "quillset: added 1 conference from RIV\\e[2J as #6 before the signal\n"

@@ -314,7 +314,7 @@ void Run::summarise(RunEnd end) {
 // made again whenever what it says changes.
 void Run::keepReadyForSignal() {
   if (!afterScreen_.wantsSignalLines()) return;
-  afterScreen_.prepareForSignal(summaryLines(summary(RunEnd::signal)));
+  afterScreen_.prepareForSignal(summaryLines(summary(RunEnd::signal), afterScreen_.terminalText()));
 }
 
 void Run::trap(const RunFailure& failure) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/capped_list.h"
 #include "text/counts.h"
-#include "text/printable.h"
 
 namespace quillset {
 
@@ -30,46 +30,46 @@ std::string_view endWords(RunEnd end) {
   return "";
 }
 
-std::string fromHub(const RunSummary& summary) {
-  return summary.hubName.empty() ? "" : " from " + summary.hubName;
+std::string fromHub(const RunSummary& summary, const TerminalText& shown) {
+  return summary.hubName.empty() ? "" : " from " + shown.outside(summary.hubName);
 }
 
-std::string addedLine(const RunSummary& summary) {
+std::string addedLine(const RunSummary& summary, const TerminalText& shown) {
   if (summary.added == 0) {
     std::string line =
-        "added no conferences" + fromHub(summary) + std::string(endWords(summary.end));
+        "added no conferences" + fromHub(summary, shown) + std::string(endWords(summary.end));
     // Nothing to undo, so no word of --restore: following it would undo an earlier run.
     if (!summary.changedConferenceFile()) line += "; SFMCONF.DAT unchanged";
     return line;
   }
   std::string line = "added " + counted(summary.added, "conference", "conferences") +
-                     fromHub(summary) + " as #" + std::to_string(summary.firstAdded);
+                     fromHub(summary, shown) + " as #" + std::to_string(summary.firstAdded);
   if (summary.added > 1) line += "-#" + std::to_string(summary.firstAdded + summary.added - 1);
   return line + std::string(endWords(summary.end));
 }
 
-std::string passedOverLine(const std::vector<PassedOver>& passedOver) {
+std::string passedOverLine(const std::vector<PassedOver>& passedOver, const TerminalText& shown) {
   if (passedOver.empty()) return "passed over none: SFMCONF.DAT carried none of them";
   // Only the few shown are spelt out: the line is made again after every offer.
-  std::vector<std::string> shown;
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < std::min(passedOver.size(), mostShown); ++i) {
-    shown.push_back(passedOver[i].name + " (" +
+    names.push_back(shown.name(passedOver[i].name) + " (" +
                     cappedNumberList(passedOver[i].carriedAs, mostShown) + ")");
   }
   return "passed over " + std::to_string(passedOver.size()) +
-         " already carried: " + cappedList(shown, mostShown) +
-         andMore(passedOver.size(), shown.size());
+         " already carried: " + cappedList(names, mostShown) +
+         andMore(passedOver.size(), names.size());
 }
 
 // What a run that ended inside the configuration left of the .cnf: every file as it was.
-std::string unfinishedCnfLine(const RunSummary::UnfinishedCnf& cnf) {
+std::string unfinishedCnfLine(const RunSummary::UnfinishedCnf& cnf, const TerminalText& shown) {
   std::string left;
   if (cnf.earlier && cnf.kept) {
-    left = *cnf.earlier + " and " + *cnf.kept + " are as they were";
+    left = shown.outside(*cnf.earlier) + " and " + shown.outside(*cnf.kept) + " are as they were";
   } else if (cnf.earlier) {
-    left = *cnf.earlier + " is as it was";
+    left = shown.outside(*cnf.earlier) + " is as it was";
   } else if (cnf.kept) {
-    left = "no .cnf written, and " + *cnf.kept + " is as it was";
+    left = "no .cnf written, and " + shown.outside(*cnf.kept) + " is as it was";
   } else {
     left = "no .cnf written";
   }
@@ -77,57 +77,63 @@ std::string unfinishedCnfLine(const RunSummary::UnfinishedCnf& cnf) {
 }
 
 // The check's warning on the offered row, said again of the entry accepted.
-std::string tagLine(const TagWarning& warning, const RunSummary& summary) {
-  std::string line = "#" + std::to_string(warning.number) + " \"" + warning.name + "\":";
+std::string tagLine(const TagWarning& warning, const RunSummary& summary,
+                    const TerminalText& shown) {
+  std::string line =
+      "#" + std::to_string(warning.number) + " \"" + shown.name(warning.name) + "\":";
   for (std::size_t i = 0; i < warning.taggedAlike.size(); ++i) {
     const StoredConference& other = warning.taggedAlike[i];
-    line += (i == 0 ? " #" : ", #") + std::to_string(other.number) + " \"" + other.name + "\"";
+    line += (i == 0 ? " #" : ", #") + std::to_string(other.number) + " \"" +
+            shown.name(other.name) + "\"";
   }
   line += (warning.taggedAlike.size() == 1 ? " has" : " have") + std::string(" this entry's tag ") +
-          warning.taggedAlike.front().tag + ": if the hub renamed it, " + summary.command +
-          " --restore undoes this run";
+          shown.name(warning.taggedAlike.front().tag) + ": if the hub renamed it, " +
+          shown.outside(summary.command) + " --restore undoes this run";
   return line;
 }
 
 }  // namespace
 
-std::vector<std::string> summaryLines(const RunSummary& summary) {
-  std::vector<std::string> lines{addedLine(summary)};
-  if (summary.passedOver) lines.push_back(passedOverLine(*summary.passedOver));
+std::vector<std::string> summaryLines(const RunSummary& summary, const TerminalText& shown) {
+  const std::string command = shown.outside(summary.command);
+  std::vector<std::string> lines{addedLine(summary, shown)};
+  if (summary.passedOver) lines.push_back(passedOverLine(*summary.passedOver, shown));
   if (summary.tagWarnings) {
     for (const TagWarning& warning : *summary.tagWarnings)
-      lines.push_back(tagLine(warning, summary));
+      lines.push_back(tagLine(warning, summary, shown));
   }
   if (summary.changedConferenceFile()) {
     if (summary.backupName) {
-      lines.push_back(*summary.backupName + " keeps SFMCONF.DAT as it was; " + summary.command +
-                      " --restore undoes it");
+      lines.push_back(shown.outside(*summary.backupName) + " keeps SFMCONF.DAT as it was; " +
+                      command + " --restore undoes it");
     } else {
       lines.push_back("SFMCONF.DAT is new: there was none before this run");
     }
   }
   if (summary.backupLeftInPlace) {
-    lines.push_back(printable(*summary.backupLeftInPlace) +
+    lines.push_back(shown.outside(*summary.backupLeftInPlace) +
                     " is not a file: left where it is, and the older backups stop below it");
   }
   if (summary.end != RunEnd::finished) {
-    if (summary.unfinishedCnf) lines.push_back(unfinishedCnfLine(*summary.unfinishedCnf));
+    if (summary.unfinishedCnf) lines.push_back(unfinishedCnfLine(*summary.unfinishedCnf, shown));
     return lines;
   }
   if (!summary.cnfName) {
     lines.push_back("no .cnf written: the configuration was declined");
     return lines;
   }
-  std::string cnfLine = "wrote " + *summary.cnfName + " with " +
+  std::string cnfLine = "wrote " + shown.outside(*summary.cnfName) + " with " +
                         counted(summary.confLines, "CONF= line", "CONF= lines");
-  if (summary.keptCnfName) cnfLine += "; the one it replaced is kept as " + *summary.keptCnfName;
+  if (summary.keptCnfName) {
+    cnfLine += "; the one it replaced is kept as " + shown.outside(*summary.keptCnfName);
+  }
   lines.push_back(cnfLine);
   return lines;
 }
 
 void addSummary(const RunSummary& summary, AfterScreenLines& lines) {
-  for (const std::string& line : summaryLines(summary)) {
-    lines.add(line, AfterScreenLines::Kind::summary);
+  for (std::string& line : summaryLines(summary, lines.terminalText())) {
+    lines.addShown(std::move(line), AfterScreenLines::Kind::summary);
   }
 }
 

@@ -59,8 +59,9 @@ struct RunSummary {
   bool changedConferenceFile() const { return added > 0 || conferenceFileCreated; }
 };
 
-// The summary's lines, each the text after "quillset: ".
-std::vector<std::string> summaryLines(const RunSummary& summary);
+// The summary's lines, each the text after "quillset: ", shown for the terminal: the names
+// of conferences and tags as the reports show them, every other outside piece escaped.
+std::vector<std::string> summaryLines(const RunSummary& summary, const TerminalText& shown);
 
 // The same lines added to `lines` as the summary.
 void addSummary(const RunSummary& summary, AfterScreenLines& lines);

@@ -202,5 +202,69 @@ INSTANTIATE_TEST_SUITE_P(
                      "quillset: no .cnf written: the new configuration was not finished"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Names from the hub list and the records are code page 437: shown as the reports show them,
+// never byte-wise escaped, and never as a byte the terminal would obey. Other outside text
+// (the hub's name as given) stays escaped by the locale's rule.
+struct ShownNameCase {
+  const char* name;
+  TerminalText terminal;
+  std::vector<std::string> lines;  // the passed-over line, then the tag warning
+};
+
+void PrintTo(const ShownNameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NamesFromTheFiles : public ::testing::TestWithParam<ShownNameCase> {};
+
+TEST_P(NamesFromTheFiles, AreShownAsTheReportsShowThem) {
+  // é, then ¢ (0x9B, CSI to an 8-bit terminal), then a control byte (☺); the hub's name as
+  // typed carries 0x82 too, which is not a file's name and stays escaped where it is no
+  // character.
+  const std::vector<PassedOver> passedOver = {{"Caf\x82 \x9b\x01", {2}}};
+  const std::vector<TagWarning> warnings = {{3, "Caf\x82", {{1, "Old\x9b", "T\x82\x1b"}}}};
+  RunSummary s = summary(3, 1);
+  s.hubName = "RIV\x82";
+  s.passedOver = &passedOver;
+  s.tagWarnings = &warnings;
+  AfterScreenLines lines;
+  lines.setTerminalText(GetParam().terminal);
+  addSummary(s, lines);
+  const std::vector<std::string> all = lines.lines(AfterScreenLines::Which::summaries);
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, NamesFromTheFiles,
+    ::testing::Values(
+        ShownNameCase{"Utf8",
+                      {TextEncoding::utf8, GlyphMode::utf8},
+                      {"quillset: added 1 conference from RIV\\x82 as #3",
+                       "quillset: passed over 1 already carried: Caf\u00e9 \u00a2\u263a (#2)",
+                       "quillset: #3 \"Caf\u00e9\": #1 \"Old\u00a2\" has this entry's tag "
+                       "T\u00e9\u2190: if the hub renamed it, quillset --restore undoes this run"}},
+        // The locale's own bytes are code page 437: 0x82 as it is, ¢ through the Linux
+        // console's switch to UTF-8, a control byte a stand-in.
+        ShownNameCase{
+            "CodePage437",
+            {TextEncoding::eightBit, GlyphMode::cp437},
+            {"quillset: added 1 conference from RIV\\x82 as #3",
+             "quillset: passed over 1 already carried: Caf\x82 \x1b%G\xc2\xa2\x1b%@. (#2)",
+             "quillset: #3 \"Caf\x82\": #1 \"Old\x1b%G\xc2\xa2\x1b%@\" has this "
+             "entry's tag T\x82.: if the hub renamed it, quillset --restore undoes this "
+             "run"}},
+        // Another 8-bit locale gets the glyphs in UTF-8, as the reports give it, with no byte
+        // of them in 0x80-0x9F: ☺ is E2 98 BA.
+        ShownNameCase{
+            "OtherEightBit",
+            {TextEncoding::eightBit, GlyphMode::utf8},
+            {"quillset: added 1 conference from RIV\\x82 as #3",
+             "quillset: passed over 1 already carried: Caf\u00e9 \u00a2\xe2\\x98\xba (#2)",
+             "quillset: #3 \"Caf\u00e9\": #1 \"Old\u00a2\" has this entry's tag "
+             "T\u00e9\xe2\\x86\\x90: if the hub renamed it, quillset --restore "
+             "undoes this run"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quillset
