@@ -102,12 +102,13 @@ int main(int argc, char** argv) {
       return show("quillset 1.0\n");
     case Action::report: {
       // The reports write nothing, so they take no lock.
-      return quillset::runReport(commandLine.report, directory, glyphs, std::cout, std::cerr);
+      return quillset::runReport(commandLine.report, directory, glyphs, std::cout, std::cerr,
+                                 encoding);
     }
     case Action::restore:
-      return quillset::restoreConferenceFile(directory, commandLine.restoreName, std::cout,
-                                             std::cerr,
-                                             quillset::commandToType(commandLine.directory));
+      return quillset::restoreConferenceFile(
+          directory, commandLine.restoreName, std::cout, std::cerr,
+          quillset::commandToType(commandLine.directory), encoding);
     case Action::run:
       break;
   }
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
     // No terminal to give back; a signal that ends the run leaves its summary where the
     // summary goes.
     quillset::SignalLastLines lastLines(STDOUT_FILENO);
-    return quillset::runWithOptions(directory, quillset::Settings::fromEnvironment(), options,
-                                    std::cout, std::cerr,
-                                    [&lastLines](std::string_view lines) { lastLines.set(lines); });
+    return quillset::runWithOptions(
+        directory, quillset::Settings::fromEnvironment(), options, std::cout, std::cerr,
+        [&lastLines](std::string_view lines) { lastLines.set(lines); }, terminalText);
   }
   return run(commandLine, options, directory, terminalText);
 }

@@ -77,7 +77,7 @@ std::string kindWord(StoredState::Kind kind) {
 
 // Another of the five names for the same file, or how many other names it has.
 std::string linkOf(const BbsDirectory& directory, const BbsDirectory::EntryFacts& facts) {
-  if (!facts.linkTarget.empty()) return "a symbolic link to " + printable(facts.linkTarget);
+  if (!facts.linkTarget.empty()) return "a symbolic link to " + facts.linkTarget;
   if (facts.hardLinks < 2) return {};
   for (std::string_view other : storedNames) {
     std::optional<BbsDirectory::EntryFacts> otherFacts = directory.factsOf(other);
@@ -195,7 +195,10 @@ std::vector<StoredState> readStoredStates(const BbsDirectory& directory) {
   return states;
 }
 
-std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format) {
+std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format,
+                               TextEncoding encoding) {
+  // A link's target and the system's reasons are the outside text of the report.
+  auto shown = [encoding](const std::string& text) { return printable(text, encoding); };
   std::string out;
   if (format == ReportFormat::tsv) {
     out = "file\tstate\tlength\trecords\tchanged\tcompared_with_SFMCONF.DAT\tlink\tsame_bytes_as\n";
@@ -204,8 +207,8 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
       out += state.name + "\t" + kindWord(state.kind) + "\t" +
              (present ? std::to_string(state.length) : "") + "\t" +
              (present ? std::to_string(state.length / recordSize) : "") + "\t" +
-             changedText(state, format) + "\t" + state.comparison + "\t" + state.link + "\t" +
-             state.sameBytesAs + "\n";
+             changedText(state, format) + "\t" + state.comparison + "\t" + shown(state.link) +
+             "\t" + state.sameBytesAs + "\n";
     }
     return out;
   }
@@ -230,7 +233,7 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
                             ? "not whole 128-byte records"
                             : "";
     std::string repeat = state.sameBytesAs.empty() ? "" : "the same bytes as " + state.sameBytesAs;
-    for (const std::string& more : {whole, state.link, repeat, state.reason}) {
+    for (const std::string& more : {whole, shown(state.link), repeat, shown(state.reason)}) {
       if (!more.empty()) notes += (notes.empty() ? "" : "; ") + more;
     }
     std::string line = leftAligned(state.name, nameColumn) +
@@ -243,14 +246,14 @@ std::string formatStoredStates(const std::vector<StoredState>& states, ReportFor
 }
 
 int runBackups(const BbsDirectory& directory, ReportFormat format, std::ostream& out,
-               std::ostream& errors) {
+               std::ostream& errors, TextEncoding encoding) {
   std::vector<StoredState> states = readStoredStates(directory);
-  out << formatStoredStates(states, format);
+  out << formatStoredStates(states, format, encoding);
   int status = 0;
   for (const StoredState& state : states) {
     if (state.kind == StoredState::Kind::unreadable || state.kind == StoredState::Kind::notAFile) {
       errors << "quillset: " << state.name << " cannot be read"
-             << (state.reason.empty() ? "" : ": " + state.reason) << '\n';
+             << (state.reason.empty() ? "" : ": " + printable(state.reason, encoding)) << '\n';
       status = 1;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "check/report_text.h"
 #include "files/file_system.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -40,10 +41,12 @@ inline constexpr std::size_t comparisonBlock = 64 * 1024;
 std::string comparedTo(const BlockSource& current, const BlockSource& other,
                        std::size_t blockSize = comparisonBlock);
 
-std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format);
+// `encoding` is the terminal's, for escaping what came from outside.
+std::string formatStoredStates(const std::vector<StoredState>& states, ReportFormat format,
+                               TextEncoding encoding = TextEncoding::utf8);
 
 // The report: exit status 0, or 1 when a file cannot be read.
 int runBackups(const BbsDirectory& directory, ReportFormat format, std::ostream& out,
-               std::ostream& errors);
+               std::ostream& errors, TextEncoding encoding = TextEncoding::utf8);
 
 }  // namespace quillset

@@ -224,7 +224,7 @@ int runList(const ReportRequest& request, const BbsDirectory& directory, GlyphMo
 }  // namespace
 
 int runReport(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
-              std::ostream& out, std::ostream& errors) {
+              std::ostream& out, std::ostream& errors, TextEncoding encoding) {
   int status = 0;
   try {
     switch (request.report) {
@@ -235,7 +235,7 @@ int runReport(const ReportRequest& request, const BbsDirectory& directory, Glyph
         status = runList(request, directory, mode, out, errors);
         break;
       case ReportRequest::Report::backups:
-        status = runBackups(directory, request.format, out, errors);
+        status = runBackups(directory, request.format, out, errors, encoding);
         break;
     }
   } catch (const RunFailure& failure) {

@@ -6,6 +6,7 @@
 #include "check/report_text.h"
 #include "console/cp437.h"
 #include "files/file_system.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -20,7 +21,8 @@ struct ReportRequest {
 
 // Prints the report asked for; writes nothing to the directory and takes no lock. Returns the
 // exit status: 0 and 1 as each report defines them, 2 for a report that cannot be made.
+// `mode` shows the BBS files' bytes, `encoding` escapes other outside text, for the terminal.
 int runReport(const ReportRequest& request, const BbsDirectory& directory, GlyphMode mode,
-              std::ostream& out, std::ostream& errors);
+              std::ostream& out, std::ostream& errors, TextEncoding encoding = TextEncoding::utf8);
 
 }  // namespace quillset

@@ -13,7 +13,6 @@
 #include "files/letter_case_variants.h"
 #include "run/failure_sentences.h"
 #include "text/letter_case.h"
-#include "text/printable.h"
 
 namespace quillset {
 
@@ -32,8 +31,13 @@ bool sameTag(std::string_view given, std::string_view listed) {
                     [](char a, char b) { return upperCased(a) == upperCased(b); });
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + printable(text) + "'";
+std::string quoted(std::string_view text, const TerminalText& shown) {
+  return "'" + shown.outside(text) + "'";
+}
+
+// A name or tag read from the hub list, shown as its code page 437 glyphs.
+std::string quotedName(std::string_view bytes, const TerminalText& shown) {
+  return "'" + shown.name(bytes) + "'";
 }
 
 // An entry as the run's offers read it.
@@ -122,24 +126,25 @@ std::string joinedKeys(const std::vector<std::string>& keys) {
 
 // Why the earlier .cnf cannot be kept; empty when it can. `kept` receives its lines.
 std::string keepProblem(const BbsDirectory& directory, const std::string& cnfHub,
-                        std::optional<KeptCnf>& kept) {
+                        std::optional<KeptCnf>& kept, const TerminalText& shown) {
   const std::string cnfName = cnfNameFor(cnfHub);
   std::optional<std::string> entry;
   std::string problem;
   try {
     entry = directory.resolve(cnfName);
     if (!entry) {
-      problem = "--configure keep needs the earlier " + quoted(cnfName) + ", and there is none";
+      problem =
+          "--configure keep needs the earlier " + quoted(cnfName, shown) + ", and there is none";
     } else if (directory.kindOf(*entry) != BbsDirectory::EntryKind::regularFile) {
-      problem = "--configure keep needs the earlier " + quoted(*entry) + " to be a file";
+      problem = "--configure keep needs the earlier " + quoted(*entry, shown) + " to be a file";
     } else {
       std::string bytes = readWhole(directory, *entry);
       KeptCnf lines = keptCnfLines(bytes);
       std::vector<std::string> missing = missingAnswerLines(lines);
       if (bytes.empty()) {
-        problem = "--configure keep: " + quoted(*entry) + " is empty";
+        problem = "--configure keep: " + quoted(*entry, shown) + " is empty";
       } else if (!missing.empty()) {
-        problem = "--configure keep: " + quoted(*entry) + " has no " + joinedKeys(missing) +
+        problem = "--configure keep: " + quoted(*entry, shown) + " has no " + joinedKeys(missing) +
                   (missing.size() == 1 ? " line" : " lines");
       } else {
         kept = std::move(lines);
@@ -147,8 +152,8 @@ std::string keepProblem(const BbsDirectory& directory, const std::string& cnfHub
       }
     }
   } catch (const RunFailure& failure) {
-    return "--configure keep: " + quoted(entry.value_or(cnfName)) +
-           " cannot be read: " + failure.cause();
+    return "--configure keep: " + quoted(entry.value_or(cnfName), shown) +
+           " cannot be read: " + shown.outside(failure.cause());
   }
   // The copy the last run kept may still hold what the file lost.
   try {
@@ -156,8 +161,8 @@ std::string keepProblem(const BbsDirectory& directory, const std::string& cnfHub
     if (std::optional<std::string> bak = directory.resolve(keptName)) {
       KeptCnf lines = keptCnfLines(readWhole(directory, *bak));
       if (missingAnswerLines(lines).empty()) {
-        problem += "; " + quoted(*bak) + " has them: copy it to " +
-                   quoted(entry.value_or(cnfName)) + " first";
+        problem += "; " + quoted(*bak, shown) + " has them: copy it to " +
+                   quoted(entry.value_or(cnfName), shown) + " first";
       }
     }
   } catch (const RunFailure&) {
@@ -202,7 +207,7 @@ std::int32_t OptionOffers::askedLevel(const std::string& name) {
 PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
                                const BbsDirectory& directory,
                                const std::optional<std::string>& answersFile,
-                               const std::string& answersFileError) {
+                               const std::string& answersFileError, const TerminalText& shown) {
   PreparedAnswers prepared;
   prepared.options = options;
   prepared.fingerprint =
@@ -232,15 +237,16 @@ PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
     if (!acceptsTag(options, entry.tag)) continue;
     if (newOnly) carried.addAccepted(entry.name, entry.tag, number);
     if (entry.asks && !options.level && prepared.usageError.empty()) {
-      prepared.usageError = "the entry " + quoted(entry.name) + " (tag " + quoted(entry.tag) +
+      prepared.usageError = "the entry " + quotedName(entry.name, shown) + " (tag " +
+                            quotedName(entry.tag, shown) +
                             ") asks for a security level: give it with --level N";
     }
   }
   if (listOpened && prepared.usageError.empty()) {
     for (std::size_t i = 0; i < options.tags.size(); ++i) {
       if (!tagUsed[i]) {
-        prepared.usageError = "--accept " + quoted(options.tags[i]) + ": " +
-                              quoted(options.hubName) + " has no entry with that tag";
+        prepared.usageError = "--accept " + quoted(options.tags[i], shown) + ": " +
+                              quoted(options.hubName, shown) + " has no entry with that tag";
         break;
       }
     }
@@ -252,19 +258,20 @@ PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
       break;
     case OptionAnswers::Configure::file: {
       if (!answersFile) {
-        prepared.usageError =
-            "--configure " + quoted(options.answersFile) + ": " + answersFileError;
+        prepared.usageError = "--configure " + quoted(options.answersFile, shown) + ": " +
+                              shown.outside(answersFileError);
         break;
       }
       CnfAnswersReading reading = readCnfAnswers(*answersFile);
       if (!reading.answers) {
-        prepared.usageError = "--configure " + quoted(options.answersFile) + ": " + reading.problem;
+        prepared.usageError = "--configure " + quoted(options.answersFile, shown) + ": " +
+                              shown.outside(reading.problem);
       }
       prepared.cnfAnswers = std::move(reading.answers);
       break;
     }
     case OptionAnswers::Configure::keep:
-      prepared.usageError = keepProblem(directory, options.cnfHub(), prepared.keptCnf);
+      prepared.usageError = keepProblem(directory, options.cnfHub(), prepared.keptCnf, shown);
       break;
   }
   if (!prepared.usageError.empty()) return prepared;
@@ -279,7 +286,7 @@ PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
     FailureContext context;
     context.hubName = options.hubName;
     context.cnfHubName = options.cnfHub();
-    prepared.refusal = sentencesFor(failure, context).front();
+    prepared.refusal = shown.outside(sentencesFor(failure, context).front());
   }
   return prepared;
 }

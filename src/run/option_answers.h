@@ -56,10 +56,10 @@ struct PreparedAnswers {
 // Judges the options against the entries the hub list yields before its first fault and
 // against the files they name, reading and changing nothing else. `answersFile` holds the
 // bytes of --configure FILE, read by the caller (nullopt: not read, with `answersFileError`
-// saying why).
+// saying why). The usage error and the refusal come shown for the terminal `shown` describes.
 PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
                                const BbsDirectory& directory,
                                const std::optional<std::string>& answersFile,
-                               const std::string& answersFileError);
+                               const std::string& answersFileError, const TerminalText& shown = {});
 
 }  // namespace quillset

@@ -7,7 +7,6 @@
 #include "run/after_screen_lines.h"
 #include "run/option_answers.h"
 #include "run/program.h"
-#include "text/printable.h"
 
 namespace quillset {
 
@@ -31,7 +30,8 @@ constexpr std::size_t answersFileLimit = 64 * 1024;
 
 int runWithOptions(const BbsDirectory& directory, const Settings& settings,
                    const RunOptions& options, std::ostream& out, std::ostream& errors,
-                   const std::function<void(std::string_view)>& signalListener) {
+                   const std::function<void(std::string_view)>& signalListener,
+                   const TerminalText& shown) {
   const OptionAnswers& given = *options.answers;
   std::optional<std::string> answersFile;
   std::string answersFileError;
@@ -45,13 +45,13 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
     }
   }
   PreparedAnswers before =
-      prepareAnswers(given, options.newOnly, directory, answersFile, answersFileError);
+      prepareAnswers(given, options.newOnly, directory, answersFile, answersFileError, shown);
   if (!before.usageError.empty()) {
-    errors << "quillset: " << printable(before.usageError) << '\n';
+    errors << "quillset: " << before.usageError << '\n';
     return 2;
   }
   if (!before.refusal.empty()) {
-    errors << "quillset: " << printable(before.refusal) << '\n';
+    errors << "quillset: " << before.refusal << '\n';
     return 1;
   }
 
@@ -62,10 +62,10 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   }
   // What was judged must still hold now that no other run can change it.
   PreparedAnswers answers =
-      prepareAnswers(given, options.newOnly, directory, answersFile, answersFileError);
+      prepareAnswers(given, options.newOnly, directory, answersFile, answersFileError, shown);
   if (answers.fingerprint != before.fingerprint || !answers.usageError.empty() ||
       !answers.refusal.empty()) {
-    errors << "quillset: " << printable(given.hubName)
+    errors << "quillset: " << shown.outside(given.hubName)
            << " or SFMCONF.DAT changed while the run was starting; nothing was changed\n";
     return 1;
   }
@@ -74,6 +74,7 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   TextScreen screen(1, 1);
   NoKeys keys;
   AfterScreenLines lines;
+  lines.setTerminalText(shown);
   if (signalListener) lines.setSignalListener(signalListener);
   runProgram(screen, keys, directory, settings, options, lines, &answers);
   // Every line of the summary, those after a failure included, and the causes apart.

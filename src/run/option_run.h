@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_text.h"
 #include "files/file_system.h"
 #include "run/run_options.h"
 #include "run/settings.h"
@@ -18,9 +19,11 @@ namespace quillset {
 // when the run ended as the closing screen or N would end it, 1 as the error screen would.
 // A relative --configure FILE is taken in the BBS's directory.
 // `signalListener`, when given, is kept told of the summary as it stands (AfterScreenLines'
-// signal listener), for what a signal that ends the run leaves on `out`.
+// signal listener), for what a signal that ends the run leaves on `out`. `shown` is how the
+// locale's terminal takes the lines' text.
 int runWithOptions(const BbsDirectory& directory, const Settings& settings,
                    const RunOptions& options, std::ostream& out, std::ostream& errors,
-                   const std::function<void(std::string_view)>& signalListener = {});
+                   const std::function<void(std::string_view)>& signalListener = {},
+                   const TerminalText& shown = {});
 
 }  // namespace quillset

@@ -37,7 +37,7 @@ void refuseAnUnsafeConferenceFile(const BbsDirectory& directory) {
   std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(conferenceFileName);
   if (!facts) return;
   if (!facts->linkTarget.empty()) {
-    throw Refusal{facts->entry + " is a symbolic link to " + printable(facts->linkTarget) +
+    throw Refusal{facts->entry + " is a symbolic link to " + facts->linkTarget +
                   "; restore the file it points to instead"};
   }
   if (directory.kindOf(facts->entry) != BbsDirectory::EntryKind::regularFile) {
@@ -71,7 +71,8 @@ std::string newestDifferent(const BbsDirectory& directory, bool conferenceFileEx
 // the search gives on SFMCONF.DAT now, with the command that writes them afresh. Nothing is
 // rewritten: the sysop's hand edits stay until the sysop asks. A .cnf or a list that cannot be
 // read is passed over: there is nothing true to say of it.
-void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command, std::ostream& out) {
+void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command,
+                       TextEncoding encoding, std::ostream& out) {
   for (const std::string& entry : directory.entryNames()) {
     if (entry.size() <= cnfExtension.size() || entry.starts_with(temporaryPrefix) ||
         !sameIgnoringCase(std::string_view(entry).substr(entry.size() - cnfExtension.size()),
@@ -91,8 +92,9 @@ void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command, 
       std::vector<std::string> searched = searchedConfLines(
           list, [&] { return openConferenceFile(directory, conferenceFileName, false); });
       if (searched == confLinesOf(bytes)) continue;
-      out << printable(entry) << ": its CONF= lines are not those of the restored SFMCONF.DAT; '"
-          << command << " " << optionToType("--hub", printable(hub))
+      out << printable(entry, encoding)
+          << ": its CONF= lines are not those of the restored SFMCONF.DAT; '"
+          << printable(command, encoding) << " " << optionToType("--hub", printable(hub, encoding))
           << " --accept none --configure keep' writes them afresh\n";
     } catch (const RunFailure&) {
       // Unreadable, or a list the search would fail on: passed over.
@@ -101,7 +103,7 @@ void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command, 
 }
 
 int restore(const BbsDirectory& directory, std::string_view requested, std::string_view command,
-            std::ostream& out) {
+            TextEncoding encoding, std::ostream& out) {
   refuseAnUnsafeConferenceFile(directory);
   std::optional<std::string> current = directory.resolve(conferenceFileName);
   // Which of two spellings the BBS takes for its file is not the restore's to guess, any more
@@ -117,7 +119,7 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
   std::optional<BbsDirectory::EntryFacts> facts = directory.factsOf(source);
   if (!facts) throw Refusal{"there is no " + source};
   if (!facts->linkTarget.empty()) {
-    throw Refusal{facts->entry + " is a symbolic link to " + printable(facts->linkTarget) +
+    throw Refusal{facts->entry + " is a symbolic link to " + facts->linkTarget +
                   ", not a backup of its own"};
   }
   if (!facts->regularFile) throw Refusal{source + " is not a regular file"};
@@ -157,7 +159,7 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
   out << "SFMCONF.DAT: " << recordCount(sourceLength, recordSize) << " restored from " << source
       << " (" << was << ")\n";
   try {
-    nameStaleCnfFiles(directory, command, out);
+    nameStaleCnfFiles(directory, command, encoding, out);
   } catch (const RunFailure&) {
     // A directory that cannot be listed now costs only these lines; the restore is done.
   }
@@ -167,7 +169,7 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
 }  // namespace
 
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors, const std::string& command) {
+                          std::ostream& errors, const std::string& command, TextEncoding encoding) {
   RunLock lock = RunLock::take(directory.path(), errors);
   if (lock.state() == RunLock::State::takenByAnotherRun ||
       lock.state() == RunLock::State::refused) {
@@ -177,7 +179,7 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
   try {
     // Only under the lock is a temporary known to be no live run's.
     if (lock.state() == RunLock::State::held) directory.removeStaleTemporaries();
-    int status = restore(directory, name, command, out);
+    int status = restore(directory, name, command, encoding, out);
     out.flush();
     if (!out) {
       // Whatever was restored stays restored; the sysop must not take the silence for it.
@@ -187,13 +189,15 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
     }
     return status;
   } catch (const Refusal& refusal) {
-    errors << "quillset: nothing restored: " << refusal.reason << '\n';
+    // Every refusal can hold outside text (a link's target, the name asked for): escaped once,
+    // here, by the locale's rule.
+    errors << "quillset: nothing restored: " << printable(refusal.reason, encoding) << '\n';
   } catch (const RunFailure& failure) {
     FailureContext context;
     context.command = command;
     context.restoring = true;
     for (const std::string& sentence : sentencesFor(failure, context)) {
-      errors << "quillset: nothing restored: " << sentence << '\n';
+      errors << "quillset: nothing restored: " << printable(sentence, encoding) << '\n';
     }
   } catch (const std::bad_alloc&) {
     errors << "quillset: nothing restored: out of memory\n";

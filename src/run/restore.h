@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "text/printable.h"
 
 namespace quillset {
 
@@ -16,8 +17,10 @@ namespace quillset {
 // Then names every <hub>.cnf whose CONF= lines no longer fit, with the command that refreshes
 // it. Says what it did on `out`, why it did nothing on `errors`; returns the exit status (0
 // done, 1 nothing restored). `command` is the program as the sysop types it for this directory
-// (with its -C DIR), for the commands the lines give.
+// (with its -C DIR), for the commands the lines give; `encoding` the terminal's, for escaping
+// the outside text in them.
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors, const std::string& command = "quillset");
+                          std::ostream& errors, const std::string& command = "quillset",
+                          TextEncoding encoding = TextEncoding::utf8);
 
 }  // namespace quillset
