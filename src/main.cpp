@@ -12,6 +12,7 @@
 #include "files/run_lock.h"
 #include "files/standard_streams.h"
 #include "run/after_screen_lines.h"
+#include "run/command_to_type.h"
 #include "run/directory_option.h"
 #include "run/option_run.h"
 #include "run/program.h"
@@ -108,12 +109,12 @@ int main(int argc, char** argv) {
     case Action::restore:
       return quillset::restoreConferenceFile(
           directory, commandLine.restoreName, std::cout, std::cerr,
-          quillset::commandToType(commandLine.directory), encoding);
+          quillset::CommandToType(commandLine.directory), encoding);
     case Action::run:
       break;
   }
   quillset::RunOptions options = commandLine.run;
-  options.command = quillset::commandToType(commandLine.directory);
+  options.command = quillset::CommandToType(commandLine.directory);
   if (options.answers) {
     // No terminal to give back; a signal that ends the run leaves its summary where the
     // summary goes.

@@ -7,7 +7,6 @@
 #include "conferences/hub_list_bytes.h"
 #include "conferences/record_layout.h"
 #include "files/bbs_file_names.h"
-#include "run/directory_option.h"
 #include "text/counts.h"
 #include "text/letter_case.h"
 
@@ -48,7 +47,7 @@ enum class Kind {
 // Each failure of the program and what the sysop reads about it. In the texts {hub} is the
 // hub list as named, {file} the file concerned, {cause} the reason, {records} SFMCONF.DAT's
 // records at the end, {line} and {byte} where the reading of a hub list stopped, {target}
-// where a move was to take the file.
+// where a move was to take the file, {list} the command that shows SFMCONF.DAT's records.
 struct Sentence {
   Kind kind;
   std::string_view text;
@@ -79,7 +78,7 @@ constexpr Sentence sentences[] = {
      false},
     {Kind::conferenceFileNotWhole,
      "SFMCONF.DAT is not whole 128-byte records ({records}), so the run changed nothing; "
-     "'{quillset} --list' shows its records",
+     "{list}",
      false},
     {Kind::conferenceFileChanged,
      "SFMCONF.DAT was changed by another program during the run ({cause}); it holds {records}",
@@ -288,7 +287,8 @@ std::string filled(std::string_view text, const RunFailure& failure,
       {"{records}", context.conferenceFileLength
                         ? recordCount(*context.conferenceFileLength, recordSize)
                         : std::string("an unknown number of records")},
-      {"{quillset}", context.command},
+      {"{list}",
+       context.command.with("--list").in("'{}' shows its records", "to see its records, run: {}")},
       {"{line}", number(context.hubListLine)},
       {"{byte}", number(context.hubListOffset)},
   };
@@ -320,8 +320,8 @@ std::vector<std::string> sentencesFor(const RunFailure& failure, const FailureCo
                     loneLfLineText(*context.hubListLoneLfLine));
   }
   if (sentence.hubList) {
-    lines.push_back("run '" + context.command + " " +
-                    optionToType("--check", hubNameOf(failure, context)) + "' for the details");
+    lines.push_back(context.command.with("--check", hubNameOf(failure, context))
+                        .in("run '{}' for the details", "for the details, run: {}"));
   }
   return lines;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "failure/run_failure.h"
+#include "run/command_to_type.h"
 
 namespace quillset {
 
@@ -20,7 +21,7 @@ struct FailureContext {
   std::optional<std::uint64_t> hubListOffset;
   bool hubListLinesEndInLfAlone = false;
   // The program as the sysop types it, for the commands the sentences give.
-  std::string command = "quillset";
+  CommandToType command{};
   // The first line that ends in LF alone in a list of CR LF lines.
   std::optional<std::uint64_t> hubListLoneLfLine;
   // SFMCONF.DAT's length when the run ended, when known.

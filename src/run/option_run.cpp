@@ -82,8 +82,11 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   lines.writeTo(errors, AfterScreenLines::Which::causes);
   if (!written) {
     // What the run did stays done; a cron log must not show an exit status and nothing else.
-    errors << "quillset: the summary could not be written; '" << options.command
-           << " --backups' shows what SFMCONF.DAT and its backups hold now\n";
+    errors << "quillset: the summary could not be written; "
+           << options.command.with("--backups")
+                  .in("'{}' shows what SFMCONF.DAT and its backups hold now",
+                      "to see what SFMCONF.DAT and its backups hold now, run: {}")
+           << '\n';
   }
   // Only a failure leaves a cause: the run ended as the error screen would.
   if (lines.holds(AfterScreenLines::Which::causes) || !written) return 1;

@@ -83,7 +83,7 @@ TEST(OptionRun, ASummaryThatCannotBeWrittenIsNamedOnStandardError) {
   test::TemporaryBbs directory;
   directory.write("HUB", "HUB\r\nHub tag\r\n1,Alpha,1,ALPHA\r\n");
   RunOptions options;
-  options.command = "quillset -C /srv/bbs";
+  options.command = CommandToType(std::string("/srv/bbs"));
   OptionAnswers answers;
   answers.hubName = "HUB";
   answers.accept = OptionAnswers::Accept::all;

@@ -13,7 +13,6 @@
 #include "files/bbs_file_names.h"
 #include "files/letter_case_variants.h"
 #include "files/run_lock.h"
-#include "run/directory_option.h"
 #include "run/failure_sentences.h"
 #include "text/counts.h"
 #include "text/letter_case.h"
@@ -71,7 +70,7 @@ std::string newestDifferent(const BbsDirectory& directory, bool conferenceFileEx
 // the search gives on SFMCONF.DAT now, with the command that writes them afresh. Nothing is
 // rewritten: the sysop's hand edits stay until the sysop asks. A .cnf or a list that cannot be
 // read is passed over: there is nothing true to say of it.
-void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command,
+void nameStaleCnfFiles(const BbsDirectory& directory, const CommandToType& command,
                        TextEncoding encoding, std::ostream& out) {
   for (const std::string& entry : directory.entryNames()) {
     if (entry.size() <= cnfExtension.size() || entry.starts_with(temporaryPrefix) ||
@@ -93,16 +92,19 @@ void nameStaleCnfFiles(const BbsDirectory& directory, std::string_view command,
           list, [&] { return openConferenceFile(directory, conferenceFileName, false); });
       if (searched == confLinesOf(bytes)) continue;
       out << printable(entry, encoding)
-          << ": its CONF= lines are not those of the restored SFMCONF.DAT; '"
-          << printable(command, encoding) << " " << optionToType("--hub", printable(hub, encoding))
-          << " --accept none --configure keep' writes them afresh\n";
+          << ": its CONF= lines are not those of the restored SFMCONF.DAT; "
+          << command.with("--hub", printable(hub, encoding))
+                 .with("--accept", "none")
+                 .with("--configure", "keep")
+                 .in("'{}' writes them afresh", "to write them afresh, run: {}")
+          << '\n';
     } catch (const RunFailure&) {
       // Unreadable, or a list the search would fail on: passed over.
     }
   }
 }
 
-int restore(const BbsDirectory& directory, std::string_view requested, std::string_view command,
+int restore(const BbsDirectory& directory, std::string_view requested, const CommandToType& command,
             TextEncoding encoding, std::ostream& out) {
   refuseAnUnsafeConferenceFile(directory);
   std::optional<std::string> current = directory.resolve(conferenceFileName);
@@ -169,7 +171,8 @@ int restore(const BbsDirectory& directory, std::string_view requested, std::stri
 }  // namespace
 
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors, const std::string& command, TextEncoding encoding) {
+                          std::ostream& errors, const CommandToType& command,
+                          TextEncoding encoding) {
   RunLock lock = RunLock::take(directory.path(), errors);
   if (lock.state() == RunLock::State::takenByAnotherRun ||
       lock.state() == RunLock::State::refused) {
@@ -183,8 +186,11 @@ int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, 
     out.flush();
     if (!out) {
       // Whatever was restored stays restored; the sysop must not take the silence for it.
-      errors << "quillset: the restore's report could not be written; '" << command
-             << " --backups' shows what SFMCONF.DAT and its backups hold now\n";
+      errors << "quillset: the restore's report could not be written; "
+             << command.with("--backups")
+                    .in("'{}' shows what SFMCONF.DAT and its backups hold now",
+                        "to see what SFMCONF.DAT and its backups hold now, run: {}")
+             << '\n';
       return 1;
     }
     return status;

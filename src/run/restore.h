@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "run/command_to_type.h"
 #include "text/printable.h"
 
 namespace quillset {
@@ -20,7 +21,7 @@ namespace quillset {
 // (with its -C DIR), for the commands the lines give; `encoding` the terminal's, for escaping
 // the outside text in them.
 int restoreConferenceFile(const BbsDirectory& directory, std::string_view name, std::ostream& out,
-                          std::ostream& errors, const std::string& command = "quillset",
+                          std::ostream& errors, const CommandToType& command = CommandToType(),
                           TextEncoding encoding = TextEncoding::utf8);
 
 }  // namespace quillset

@@ -270,10 +270,10 @@ TEST_F(Restore, TheCommandItGivesCarriesTheDirectory) {
   lay({{"SFMCONF.DAT", B}, {"SFMCONF.TLV", A}});
   std::ostream unwritable(nullptr);
   EXPECT_EQ(restoreConferenceFile(BbsDirectory(directory_.path()), "", unwritable, errors_,
-                                  "quillset -C /srv/bbs"),
+                                  CommandToType(std::string("/srv/my bbs"))),
             1);
   EXPECT_EQ(errors_.str(),
-            "quillset: the restore's report could not be written; 'quillset -C /srv/bbs "
+            "quillset: the restore's report could not be written; 'quillset -C \"/srv/my bbs\" "
             "--backups' shows what SFMCONF.DAT and its backups hold now\n");
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/command_to_type.h"
+
 namespace quillset {
 
 // The answers a run without a keyboard takes from its options, in place of the keys the
@@ -37,7 +39,7 @@ struct RunOptions {
   // A run whose answers are options: no key is read and no screen drawn.
   std::optional<OptionAnswers> answers;
   // The program as the sysop types it again in the commands the run prints (with -C DIR).
-  std::string command = "quillset";
+  CommandToType command{};
 };
 
 }  // namespace quillset

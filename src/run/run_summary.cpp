@@ -88,14 +88,13 @@ std::string tagLine(const TagWarning& warning, const RunSummary& summary,
   }
   line += (warning.taggedAlike.size() == 1 ? " has" : " have") + std::string(" this entry's tag ") +
           shown.name(warning.taggedAlike.front().tag) + ": if the hub renamed it, " +
-          shown.outside(summary.command) + " --restore undoes this run";
+          shown.outside(summary.command.with("--restore").in("{} undoes this run"));
   return line;
 }
 
 }  // namespace
 
 std::vector<std::string> summaryLines(const RunSummary& summary, const TerminalText& shown) {
-  const std::string command = shown.outside(summary.command);
   std::vector<std::string> lines{addedLine(summary, shown)};
   if (summary.passedOver) lines.push_back(passedOverLine(*summary.passedOver, shown));
   if (summary.tagWarnings) {
@@ -105,7 +104,7 @@ std::vector<std::string> summaryLines(const RunSummary& summary, const TerminalT
   if (summary.changedConferenceFile()) {
     if (summary.backupName) {
       lines.push_back(shown.outside(*summary.backupName) + " keeps SFMCONF.DAT as it was; " +
-                      command + " --restore undoes it");
+                      shown.outside(summary.command.with("--restore").in("{} undoes it")));
     } else {
       lines.push_back("SFMCONF.DAT is new: there was none before this run");
     }

@@ -7,6 +7,7 @@
 
 #include "conferences/review.h"
 #include "run/after_screen_lines.h"
+#include "run/command_to_type.h"
 
 namespace quillset {
 
@@ -53,7 +54,7 @@ struct RunSummary {
   const std::vector<TagWarning>* tagWarnings = nullptr;
   // How the sysop starts the program for this directory, for the commands the lines give
   // ("quillset -C /srv/bbs" where the run was told its directory).
-  std::string command = "quillset";
+  CommandToType command{};
 
   // SFMCONF.DAT is not as the run found it.
   bool changedConferenceFile() const { return added > 0 || conferenceFileCreated; }

@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "undoes it",
                      wrote}},
         SummaryCase{"TheCommandForThisDirectory",
-                    with(summary(3, 1), [](RunSummary& s) { s.command = "quillset -C /srv/bbs"; }),
+                    with(summary(3, 1),
+                         [](RunSummary& s) { s.command = CommandToType(std::string("/srv/bbs")); }),
                     {"quillset: added 1 conference from RIVULET as #3",
                      "quillset: SFMCONF.TLV keeps SFMCONF.DAT as it was; quillset -C /srv/bbs "
                      "--restore undoes it",

@@ -18,6 +18,7 @@
 #include "pipe_run.h"
 #include "read_gate.h"
 #include "scenario_data.h"
+#include "shell_words.h"
 #include "temporary_bbs.h"
 #include "terminal_session.h"
 
@@ -208,6 +209,32 @@ TEST(OptionRun, AMissingListEndsAsTheErrorScreenWouldWithExitOne) {
   EXPECT_EQ(bbs.read("SFMCONF.DAT"), records);
   // Accepting nothing, it spent no backup.
   EXPECT_FALSE(bbs.exists("SFMCONF.TLV"));
+}
+
+// The command the cause lines give is one to paste: a shell makes of it the directory and the
+// list as given, though both hold a blank, and the program so started checks that list there.
+TEST(OptionRun, TheCommandItGivesForTheDetailsPastesRight) {
+  TemporaryBbs where;
+  fs::create_directory(where.pathOf("sp ace"));
+  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
+    fs::copy_file(entry.path(), where.pathOf("sp ace/" + entry.path().filename().string()));
+  }
+  PipeResult run = withOptions(where, {"-C", "sp ace", "--hub", "NO HUB", "--accept", "none"});
+  EXPECT_EQ(run.status, exitedWith(1));
+  const std::string before = "quillset: run '", after = "' for the details";
+  const std::vector<std::string> causes = linesOf(run.errors);
+  ASSERT_EQ(causes.size(), 2u) << run.errors;
+  EXPECT_EQ(causes[1], before + "quillset -C \"sp ace\" --check \"NO HUB\"" + after);
+  ASSERT_TRUE(causes[1].starts_with(before) && causes[1].ends_with(after)) << causes[1];
+
+  std::vector<std::string> words =
+      shellWords(causes[1].substr(before.size(), causes[1].size() - before.size() - after.size()));
+  ASSERT_EQ(words, (std::vector<std::string>{"quillset", "-C", "sp ace", "--check", "NO HUB"}));
+  PipeResult details = withOptions(where, {words.begin() + 1, words.end()});
+  EXPECT_EQ(details.status, exitedWith(1)) << details.errors;
+  EXPECT_NE(details.output.find("there is no hub list named NO HUB in this directory"),
+            std::string::npos)
+      << details.output;
 }
 
 // Standard input stays open and empty: a run that read it would wait for ever (the bound
