@@ -152,7 +152,7 @@ int restore(const BbsDirectory& directory, std::string_view requested, const Com
     }
     if (putBack.olderMovedUp) was += "; the older backups moved up one";
     if (putBack.leftInPlace) {
-      was += "; " + printable(*putBack.leftInPlace) +
+      was += "; " + printable(*putBack.leftInPlace, encoding) +
              " is not a file: left where it is, and the older backups stop below it";
     }
   } else {
