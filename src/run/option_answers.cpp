@@ -90,9 +90,10 @@ CarriedConferences carriedConferences(const BbsDirectory& directory) {
   return carried;
 }
 
-// FNV-1a over a file's bytes; 0 for a file that cannot be read.
+// FNV-1a over a file's bytes, as far as they could be read; `unread` receives the first
+// failure to read one.
 std::uint64_t fingerprintOf(const BbsDirectory& directory, std::string_view name,
-                            std::uint64_t hash) {
+                            std::uint64_t hash, std::optional<UnreadFile>& unread) {
   try {
     if (!directory.resolve(name)) return hash;
     FileHandle file = directory.openForReading(name);
@@ -103,7 +104,11 @@ std::uint64_t fingerprintOf(const BbsDirectory& directory, std::string_view name
       for (std::size_t i = 0; i < got; ++i) hash = (hash ^ block[i]) * 1099511628211ULL;
     }
     hash = (hash ^ file.size()) * 1099511628211ULL;
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
+    if (!unread) {
+      unread = UnreadFile{std::string(name), failure.place(),
+                          failure.cause().empty() ? failure.message() : failure.cause()};
+    }
   }
   return hash;
 }
@@ -210,9 +215,10 @@ PreparedAnswers prepareAnswers(const OptionAnswers& options, bool newOnly,
                                const std::string& answersFileError, const TerminalText& shown) {
   PreparedAnswers prepared;
   prepared.options = options;
-  prepared.fingerprint =
-      fingerprintOf(directory, conferenceFileName,
-                    fingerprintOf(directory, options.hubName, 14695981039346656037ULL));
+  prepared.fingerprint = fingerprintOf(
+      directory, conferenceFileName,
+      fingerprintOf(directory, options.hubName, 14695981039346656037ULL, prepared.unread),
+      prepared.unread);
 
   bool listOpened = false;
   const std::vector<ListedEntry> entries = listedEntries(directory, options.hubName, listOpened);

@@ -36,6 +36,15 @@ class OptionOffers : public OfferAnswers {
   std::vector<TagWarning>& warnings_;
 };
 
+// A file the judgement could not read: its name as looked for, the step that failed (as
+// "opening RIVULET") and the system's reason.
+struct UnreadFile {
+  std::string name;
+  std::string step;
+  std::string cause;
+  bool operator==(const UnreadFile&) const = default;
+};
+
 // The answers of a run without a keyboard, judged against the BBS before the run starts.
 struct PreparedAnswers {
   OptionAnswers options;
@@ -51,6 +60,9 @@ struct PreparedAnswers {
   // The hub list's and SFMCONF.DAT's bytes as judged, so that a change before the run starts
   // is seen.
   std::uint64_t fingerprint = 0;
+  // The hub list or SFMCONF.DAT could not be read for the fingerprint; nullopt when both were
+  // (or are not there).
+  std::optional<UnreadFile> unread;
 };
 
 // Judges the options against the entries the hub list yields before its first fault and

@@ -63,6 +63,13 @@ int runWithOptions(const BbsDirectory& directory, const Settings& settings,
   // What was judged must still hold now that no other run can change it.
   PreparedAnswers answers =
       prepareAnswers(given, options.newOnly, directory, answersFile, answersFileError, shown);
+  if (answers.unread && answers.unread != before.unread) {
+    // Nothing is known to have changed: the second look itself failed, and says where.
+    errors << "quillset: " << shown.outside(answers.unread->name)
+           << " cannot be read again under the lock (" << shown.outside(answers.unread->step)
+           << ": " << shown.outside(answers.unread->cause) << "); nothing was changed\n";
+    return 1;
+  }
   if (answers.fingerprint != before.fingerprint || !answers.usageError.empty() ||
       !answers.refusal.empty()) {
     errors << "quillset: " << shown.outside(given.hubName)
