@@ -12,8 +12,7 @@ namespace {
 AfterScreenLines causeThenSummary() {
   AfterScreenLines lines;
   lines.add("no hub list named NOSUCHHUB in this directory (letter case aside)");
-  lines.add("added no conferences from NOSUCHHUB before the error",
-            AfterScreenLines::Kind::summary);
+  lines.add("added no conferences from NOSUCHHUB", AfterScreenLines::Kind::summary);
   return lines;
 }
 
@@ -22,7 +21,7 @@ TEST(AfterScreenLines, EachPlaceGetsTheKindsItIsGiven) {
   const AfterScreenLines lines = causeThenSummary();
   const std::string cause =
       "quillset: no hub list named NOSUCHHUB in this directory (letter case aside)\n";
-  const std::string summary = "quillset: added no conferences from NOSUCHHUB before the error\n";
+  const std::string summary = "quillset: added no conferences from NOSUCHHUB\n";
   for (auto [which, expected] :
        {std::pair{Which::causes, cause}, std::pair{Which::summaries, summary},
         std::pair{Which::all, cause + summary}}) {

@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"RIVULET", rivulet}},
                    "RIV\x03",
                    {},
-                   {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"},
+                   {"quillset: added no conferences; SFMCONF.DAT unchanged"},
                    false},
         EndingCase{"BrokenOffAtTheLevel",
                    {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"RIVULET", rivulet}, {"SFMCONF.DAT", fiveRecords}},
                    "RIVULET\r",
                    {},
-                   {"quillset: added no conferences from RIVULET before the keys ran out; "
+                   {"quillset: added no conferences from RIVULET; "
                     "SFMCONF.DAT unchanged"},
                    false},
         EndingCase{"ErrorAfterAnAccepted",

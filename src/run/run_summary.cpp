@@ -36,8 +36,9 @@ std::string fromHub(const RunSummary& summary, const TerminalText& shown) {
 
 std::string addedLine(const RunSummary& summary, const TerminalText& shown) {
   if (summary.added == 0) {
-    std::string line =
-        "added no conferences" + fromHub(summary, shown) + std::string(endWords(summary.end));
+    // How the run ended is for the lines of what it did; nothing added needs no "before", and
+    // the line stays within the 80 columns the run's terminal has.
+    std::string line = "added no conferences" + fromHub(summary, shown);
     // Nothing to undo, so no word of --restore: following it would undo an earlier run.
     if (!summary.changedConferenceFile()) line += "; SFMCONF.DAT unchanged";
     return line;

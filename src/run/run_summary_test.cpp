@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"quillset: added 3 conferences from RIVULET as #31-#33 before the error", kept}},
         SummaryCase{"NothingBeforeTheSignal",
                     with(summary(31, 0), [](RunSummary& s) { s.end = RunEnd::signal; }),
-                    {"quillset: added no conferences from RIVULET before the signal; SFMCONF.DAT "
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT "
                      "unchanged"}},
         SummaryCase{"BeforeTheHubWasNamed",
                     with(summary(0, 0),
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                            s.hubName.clear();
                            s.backupName.reset();
                          }),
-                    {"quillset: added no conferences before the break; SFMCONF.DAT unchanged"}},
+                    {"quillset: added no conferences; SFMCONF.DAT unchanged"}},
         SummaryCase{
             "ADirectoryAtABackupName",
             with(summary(31, 1), [](RunSummary& s) { s.backupLeftInPlace = "SFMCONF.T02"; }),
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                            s.end = RunEnd::keysRanOut;
                            s.unfinishedCnf = {{"RIVULET.cnf", "RIVULET.cnf.bak"}};
                          }),
-                    {"quillset: added no conferences from RIVULET before the keys ran out; "
+                    {"quillset: added no conferences from RIVULET; "
                      "SFMCONF.DAT unchanged",
                      "quillset: RIVULET.cnf and RIVULET.cnf.bak are as they were: the new "
                      "configuration was not finished"}},
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                            s.end = RunEnd::breakKey;
                            s.unfinishedCnf = {{std::nullopt, "RIVULET.cnf.bak"}};
                          }),
-                    {"quillset: added no conferences from RIVULET before the break; SFMCONF.DAT "
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT "
                      "unchanged",
                      "quillset: no .cnf written, and RIVULET.cnf.bak is as it was: the new "
                      "configuration was not finished"}},
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                            s.end = RunEnd::error;
                            s.unfinishedCnf = RunSummary::UnfinishedCnf{};
                          }),
-                    {"quillset: added no conferences from RIVULET before the error; SFMCONF.DAT "
+                    {"quillset: added no conferences from RIVULET; SFMCONF.DAT "
                      "unchanged",
                      "quillset: no .cnf written: the new configuration was not finished"}}),
     [](const auto& info) { return std::string(info.param.name); });

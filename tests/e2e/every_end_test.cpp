@@ -94,8 +94,7 @@ TEST(SignalBeforeAnything, SaysNothingChanged) {
   ASSERT_TRUE(session.waitForText(4, 1, hubPrompt)) << session.describe();
   session.signal(SIGTERM);
   ASSERT_EQ(session.waitForExit(), killedBy(SIGTERM)) << session.describe();
-  const std::string said =
-      "quillset: added no conferences before the signal; SFMCONF.DAT unchanged";
+  const std::string said = "quillset: added no conferences; SFMCONF.DAT unchanged";
   EXPECT_EQ(rowsFrom(session, said, 1), std::vector<std::string>{said}) << session.describe();
   // Below the prompt's row, never over it.
   EXPECT_TRUE(session.showsText(4, 1, hubPrompt)) << session.describe();

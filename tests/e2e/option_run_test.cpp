@@ -202,7 +202,7 @@ TEST(OptionRun, AMissingListEndsAsTheErrorScreenWouldWithExitOne) {
   PipeResult run = withOptions(bbs, {"--hub", "NOPE", "--accept", "none"});
   EXPECT_EQ(run.status, exitedWith(1));
   EXPECT_EQ(run.output,
-            "quillset: added no conferences from NOPE before the error; "
+            "quillset: added no conferences from NOPE; "
             "SFMCONF.DAT unchanged\n");
   EXPECT_EQ(linesOf(run.errors).at(0),
             "quillset: no hub list named NOPE in this directory (letter case aside)");

@@ -224,8 +224,7 @@ TEST(WideTerminal, ScrollsLeaveTheCellsRightOfTheScreenAsTheShellLeftThem) {
   ASSERT_TRUE(session.waitForExit().has_value());
   // The signal's line below the screen scrolls in rows of the terminal's own; the rows above
   // keep the shell's cells.
-  const std::string said =
-      "quillset: added no conferences before the signal; SFMCONF.DAT unchanged";
+  const std::string said = "quillset: added no conferences; SFMCONF.DAT unchanged";
   ASSERT_TRUE(session.showsText(session.rows() - 1, 1, said)) << session.describe();
   EXPECT_TRUE(rightSideIsTheShells(session.rows() - 3));
 }

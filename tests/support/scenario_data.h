@@ -29,7 +29,7 @@ inline const std::string unknownHubCause[] = {
     "quillset: run 'quillset --check NOSUCHHUB' for the details"};
 // Then, on the terminal, what that run did in a directory without SFMCONF.DAT.
 inline const std::string unknownHubSummary[] = {
-    "quillset: added no conferences from NOSUCHHUB before the error",
+    "quillset: added no conferences from NOSUCHHUB",
     "quillset: SFMCONF.DAT is new: there was none before this run"};
 // Rows 1-13 of the closing screen for the two dial-up numbers.
 std::vector<std::string> closingScreen(std::string_view dialUp1, std::string_view dialUp2);
