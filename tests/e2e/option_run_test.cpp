@@ -32,26 +32,6 @@ const std::string answers =
     "E:\\TMP\r\nD:\\SF\r\nE:\\QWK\r\nE:\\REP\r\nAda Sysop\r\n555-0100\r\nQuill Board\r\n"
     "1:234/5\r\nRiverton\r\n";
 
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void copySample(const TemporaryBbs& directory) {
-  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
-    directory.write(entry.path().filename().string(), fileBytes(entry.path()));
-  }
-}
-
-// Every entry with its bytes, so that any change to the directory shows.
-std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
-  std::map<std::string, std::string> all;
-  for (const std::string& name : directory.names()) {
-    all[name] = directory.read(name).value_or("<not a regular file>");
-  }
-  return all;
-}
-
 PipeResult withOptions(const TemporaryBbs& where, std::vector<std::string> arguments) {
   PipeOptions options;
   options.arguments = std::move(arguments);
@@ -68,8 +48,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(OptionRun, LeavesTheFilesOfAPipedRunTypingTheSameAnswers) {
   TemporaryBbs fromOptions;
   TemporaryBbs keyed;
-  copySample(fromOptions);
-  copySample(keyed);
+  fromOptions.copyFrom(sampleBbs);
+  keyed.copyFrom(sampleBbs);
   TemporaryBbs elsewhere;
   elsewhere.write("answers.txt", answers);
 
@@ -94,8 +74,8 @@ TEST(OptionRun, LeavesTheFilesOfAPipedRunTypingTheSameAnswers) {
   PipeResult piped = runPiped(keyed, keys);
   EXPECT_EQ(piped.status, exitedWith(0)) << piped.errors;
 
-  auto expected = contents(keyed);
-  auto got = contents(fromOptions);
+  auto expected = keyed.contents();
+  auto got = fromOptions.contents();
   got.erase(".quillset.lock");
   expected.erase(".quillset.lock");
   EXPECT_EQ(got, expected);
@@ -104,7 +84,7 @@ TEST(OptionRun, LeavesTheFilesOfAPipedRunTypingTheSameAnswers) {
 
 TEST(OptionRun, RefreshesAGrownListFromAnotherDirectoryKeepingTheEarlierCnf) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   bbs.write("answers", answers);
   PipeResult first = withOptions(
       bbs, {"--hub", "RIVULET", "--accept", "all", "--level", "150", "--configure", "answers"});
@@ -157,14 +137,14 @@ class OptionRunUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(OptionRunUsage, TouchesNothingAndExitsWithTwo) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   bbs.write("RIVULET.cnf.bak", "SYSOP=kept\r\n");
-  const auto before = contents(bbs);
+  const auto before = bbs.contents();
   PipeResult run = withOptions(bbs, GetParam().arguments);
   EXPECT_EQ(run.status, exitedWith(2));
   EXPECT_EQ(linesOf(run.errors).at(0), GetParam().error) << run.errors;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(contents(bbs), before);  // no lock file either
+  EXPECT_EQ(bbs.contents(), before);  // no lock file either
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionRun, AMissingListEndsAsTheErrorScreenWouldWithExitOne) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   const std::string records = bbs.read("SFMCONF.DAT").value();
   PipeResult run = withOptions(bbs, {"--hub", "NOPE", "--accept", "none"});
   EXPECT_EQ(run.status, exitedWith(1));
@@ -241,7 +221,7 @@ TEST(OptionRun, TheCommandItGivesForTheDetailsPastesRight) {
 // then fails the test).
 TEST(OptionRun, ReadsNoStandardInput) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   ChildOptions options;
   options.directory = bbs.path().string();
   options.arguments = {"--hub", "RIVULET", "--accept", "GENERAL"};
@@ -255,7 +235,7 @@ TEST(OptionRun, ReadsNoStandardInput) {
 // On a terminal it writes its summary and nothing else: no screen, no query, no mode.
 TEST(OptionRun, DrawsNoScreenOnATerminal) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   TerminalOptions options;
   options.arguments = {"--hub", "RIVULET", "--accept", "none"};
   options.shellOutput = "";
@@ -271,7 +251,7 @@ TEST(OptionRun, DrawsNoScreenOnATerminal) {
 // read with the import done and the new .cnf begun, not finished.
 TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   bbs.write("answers", answers);
   ReadGate gate("LANTERN", 1);
   // Standard error elsewhere, so the terminal shows standard output alone.
@@ -306,7 +286,7 @@ TEST(OptionRun, ASignalLeavesWhatTheRunHadAdded) {
 // before it reads the list twice).
 TEST(OptionRun, AListChangedWhileTheRunStartsEndsItBeforeAnythingIsWritten) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   ReadGate gate("RIVULET", 3);
   TerminalOptions options;
   options.arguments = {"--hub", "RIVULET", "--accept", "none"};
@@ -315,26 +295,26 @@ TEST(OptionRun, AListChangedWhileTheRunStartsEndsItBeforeAnythingIsWritten) {
   TerminalSession session(bbs, options);
   ASSERT_TRUE(session.waitFor([&] { return gate.timesHeld() >= 1; })) << session.describe();
   bbs.write("RIVULET", bbs.read("RIVULET").value() + "1,Late,104,LATE\r\n");
-  auto before = contents(bbs);
+  auto before = bbs.contents();
   gate.openForGood();
   ASSERT_EQ(session.waitForExit(), exitedWith(1)) << session.describe();
   EXPECT_EQ(session.output(),
             "quillset: RIVULET or SFMCONF.DAT changed while the run was starting; nothing was "
             "changed\r\n");
-  EXPECT_EQ(contents(bbs), before);
+  EXPECT_EQ(bbs.contents(), before);
 }
 
 TEST(OptionRun, IsRefusedWhileAnotherRunHoldsTheLock) {
   TemporaryBbs bbs;
-  copySample(bbs);
+  bbs.copyFrom(sampleBbs);
   auto first = std::make_unique<TerminalSession>(bbs);
   ASSERT_TRUE(first->waitForText(4, 1, hubPrompt)) << first->describe();
-  const auto before = contents(bbs);
+  const auto before = bbs.contents();
   PipeResult run = withOptions(bbs, {"--hub", "RIVULET", "--accept", "none"});
   EXPECT_EQ(run.status, exitedWith(1));
   EXPECT_EQ(run.errors, "quillset: another run of quillset is using this directory\n");
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(contents(bbs), before);
+  EXPECT_EQ(bbs.contents(), before);
   // The first run ends at the break, with the key it then waits for.
   first->send("\x03");
   ASSERT_TRUE(first->waitUntilKeysTaken()) << first->describe();

@@ -26,24 +26,6 @@ namespace fs = std::filesystem;
 
 const fs::path sampleBbs = QUILLSET_SAMPLE_BBS;
 
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The sample BBS directory, copied.
-void copySample(const TemporaryBbs& directory) {
-  for (const auto& entry : fs::directory_iterator(sampleBbs)) {
-    directory.write(entry.path().filename().string(), fileBytes(entry.path()));
-  }
-}
-
-std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : directory.names()) files[name] = directory.read(name).value_or("");
-  return files;
-}
-
 PipeResult report(const TemporaryBbs& directory, std::vector<std::string> arguments) {
   PipeOptions options;
   options.arguments = std::move(arguments);
@@ -60,8 +42,8 @@ class SampleCheck : public ::testing::TestWithParam<SampleHub> {};
 
 TEST_P(SampleCheck, OffersEveryEntryAndChangesNothing) {
   TemporaryBbs directory;
-  copySample(directory);
-  const auto before = contents(directory);
+  directory.copyFrom(sampleBbs);
+  const auto before = directory.contents();
   PipeResult result = report(directory, {"--check", GetParam().name});
   EXPECT_EQ(result.status, exitedWith(0)) << result.output << result.errors;
   EXPECT_EQ(result.errors, "");
@@ -73,7 +55,7 @@ TEST_P(SampleCheck, OffersEveryEntryAndChangesNothing) {
   EXPECT_NE(result.output.find("Verdict: a run that accepts every conference ends on the closing "
                                "screen.\n"),
             std::string::npos);
-  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(directory.contents(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +88,7 @@ class BrokenCheck : public ::testing::TestWithParam<BrokenHub> {};
 
 TEST_P(BrokenCheck, SaysWhereAndWhyTheRunWouldEndOnTheErrorScreen) {
   TemporaryBbs directory;
-  copySample(directory);
+  directory.copyFrom(sampleBbs);
   directory.write("BROKEN", GetParam().bytes);
   PipeResult result = report(directory, {"--check", "BROKEN"});
   EXPECT_EQ(result.status, exitedWith(1)) << result.output;
@@ -139,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
   TemporaryBbs directory;
-  copySample(directory);
+  directory.copyFrom(sampleBbs);
   PipeResult whole = report(directory, {"--list"});
   EXPECT_EQ(whole.status, exitedWith(0)) << whole.errors;
   EXPECT_EQ(whole.output.find("SFMCONF.DAT: 30 records of 128 bytes\n"), 0u) << whole.output;
@@ -152,14 +134,14 @@ TEST(ListReport, ShowsTheSampleConferencesAndATailThatIsNoRecord) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
   directory.write("SFMCONF.DAT", directory.read("SFMCONF.DAT").value() + "misaligned");
-  const auto before = contents(directory);
+  const auto before = directory.contents();
   PipeResult misaligned = report(directory, {"--list", "--format=tsv"});
   EXPECT_EQ(misaligned.status, exitedWith(1));
   EXPECT_EQ(std::count(misaligned.output.begin(), misaligned.output.end(), '\n'), 31);
   EXPECT_EQ(misaligned.errors,
             "quillset: SFMCONF.DAT: a tail of 10 bytes after record 30 is not a whole record: the "
             "run refuses this file\n");
-  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(directory.contents(), before);
 }
 
 TEST(Reports, UsageErrorsEndWithStatusTwo) {
@@ -179,7 +161,7 @@ TEST(Reports, UsageErrorsEndWithStatusTwo) {
 // name: the first import can still be undone.
 TEST(OlderBackups, KeepTheStatesBeforeEachOfTheLastRuns) {
   TemporaryBbs directory;
-  copySample(directory);
+  directory.copyFrom(sampleBbs);
   const std::string original = directory.read("SFMCONF.DAT").value();
 
   // General Chat accepted, the others declined; the configuration declined.

@@ -26,15 +26,6 @@ const std::string oakshade = hubList(
 // Someone else's temporary, as a live run has it while it copies.
 const std::string liveTemporary = ".quillset-tmp-99999-SFMCONF.TLV";
 
-// Every entry with its bytes, so that any change to the directory shows.
-std::map<std::string, std::string> contents(const TemporaryBbs& directory) {
-  std::map<std::string, std::string> all;
-  for (const std::string& name : directory.names()) {
-    all[name] = directory.read(name).value_or("<not a regular file>");
-  }
-  return all;
-}
-
 void writeDirectory(const TemporaryBbs& directory) {
   directory.write("SFMCONF.DAT", records);
   directory.write("OAKSHADE", oakshade);
@@ -71,13 +62,13 @@ TEST(RunLock, PipedSecondRunIsRefusedHavingTouchedNothing) {
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
   directory.write(liveTemporary, "half a backup");
-  const auto before = contents(directory);
+  const auto before = directory.contents();
 
   PipeResult second = runPiped(directory, "RIVULET\ryyy\rY");
   EXPECT_EQ(second.status, exitedWith(1));
   EXPECT_EQ(second.errors, refusal);
   EXPECT_EQ(second.output, "");
-  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(directory.contents(), before);
 
   finishFirstRun(*first, directory);
 }
@@ -87,7 +78,7 @@ TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
   writeDirectory(directory);
   auto first = firstRunWaiting(directory);
   if (HasFailure()) return;
-  const auto before = contents(directory);
+  const auto before = directory.contents();
 
   TerminalSession second(directory);
   ASSERT_EQ(second.waitForExit(), exitedWith(1)) << second.describe();
@@ -95,7 +86,7 @@ TEST(RunLock, TerminalSecondRunIsRefusedLeavingTheTerminalAsItWas) {
             std::string::npos)
       << second.describe();
   EXPECT_TRUE(sameTerminalSettings(second.shellSettings(), second.terminalSettings()));
-  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(directory.contents(), before);
 
   finishFirstRun(*first, directory);
 }
@@ -153,14 +144,14 @@ TEST_P(RunLockRefusal, RefusesTheRunHavingTouchedNothing) {
   writeDirectory(directory);
   directory.write(liveTemporary, "half a backup");
   c.make(directory, outside.path());
-  const auto before = contents(directory);
+  const auto before = directory.contents();
 
   PipeResult result = runPiped(directory, "OAKSHADE\rny99\rN");
   EXPECT_EQ(result.status, exitedWith(1));
   EXPECT_EQ(result.errors,
             std::string("quillset: cannot lock this directory: .quillset.lock ") + c.reason + "\n");
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(contents(directory), before);
+  EXPECT_EQ(directory.contents(), before);
   EXPECT_EQ(outside.names(), std::set<std::string>{});
 }
 

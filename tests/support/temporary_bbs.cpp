@@ -72,4 +72,18 @@ void TemporaryBbs::reset(const std::vector<std::pair<std::string, std::string>>&
   for (const auto& [name, bytes] : files) write(name, bytes);
 }
 
+std::map<std::string, std::string> TemporaryBbs::contents() const {
+  std::map<std::string, std::string> all;
+  for (const std::string& name : names()) all[name] = read(name).value_or("<not a regular file>");
+  return all;
+}
+
+void TemporaryBbs::copyFrom(const std::filesystem::path& directory) const {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    write(entry.path().filename().string(),
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+}
+
 }  // namespace quillset::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,10 @@ class TemporaryBbs {
   bool exists(std::string_view name) const;
   // Every entry of the directory, whatever its kind.
   std::set<std::string> names() const;
+  // Every entry with its bytes, so that any change to the directory shows.
+  std::map<std::string, std::string> contents() const;
+  // Every file of `directory` (the sample BBS, say) copied in.
+  void copyFrom(const std::filesystem::path& directory) const;
   // Empties the directory and fills it with the given files.
   void reset(const std::vector<std::pair<std::string, std::string>>& files) const;
 
